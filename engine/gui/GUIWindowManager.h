@@ -1,0 +1,72 @@
+#pragma once
+// The one registry of the GUI's windows: updates, draws and feeds them
+// messages, holds the focus pointers and keeps window places in a layout file.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/foundation/String.h"
+#include "engine/runtime/fsm/Base.h"
+
+class GUIObject;
+class Window;
+
+class GUIWindowManager : public Base {
+ public:
+  GUIWindowManager();
+  ~GUIWindowManager() override;
+
+  // Null for an empty name; else the window of that name, created when missing.
+  Window* RequestWindow(const char* name);
+  // The last registered window of that name, or null.
+  Window* FindWindow(const char* name) const;
+  // The window with that manager index, or null.
+  Window* FindWindowByIndex(int index) const;
+  // Appends the window, gives it its index, then applies the layer ordering.
+  void RegisterWindow(Window* window);
+  // Removes the window and any focus it (or one of its children) held.
+  void UnregisterWindow(Window* window);
+  // Steps every window's state machine, first to last.
+  void UpdateWindows();
+  // Draws the shown windows that pass the layer filter, last to first.
+  void DrawWindows();
+  // exact: only that layer; else every layer up to the value.
+  void SetLayerFilter(bool exact, float value);
+  bool IsLayerFilterExact() const { return layerFilterExact != 0; }
+  float GetLayerFilter() const { return layerFilterValue; }
+  // True when DrawWindows would draw a window of this layer.
+  bool PassesLayerFilter(float layer) const;
+  void SetFocusedElement(GUIObject* element);
+  void SetFocusedWindow(Window* window);
+  GUIObject* GetFocusedElement() const { return focusedElement; }
+  Window* GetFocusedWindow() const { return focusedWindow; }
+  // Drops every focus pointer to the object (it is being destroyed).
+  void ForgetObject(const GUIObject* object);
+  int GetWindowCount() const { return static_cast<int>(windows.size()); }
+  // The window at a list position (0 first), or null.
+  Window* GetWindowAt(int position) const;
+  // Offers the message to the windows, last to first, until one handles it.
+  void OnMessage(CMSGMessage* message) override;
+
+  // Writes every window's name, position and size (atomically); false when
+  // the file cannot be written.
+  bool WriteLayout(const char* path) const;
+  // Places the named windows as the file says; unknown names are skipped.
+  bool ReadLayout(const char* path);
+  // Creates and sets up windows from a GUI definition file.
+  bool LoadGUIDefinition(const char* path);
+
+ private:
+  bool IsRegistered(const Window* window) const;
+
+  std::vector<Window*> windows;  // not owned
+  uint8_t layerFilterExact = 0;
+  float layerFilterValue = 0.0f;
+  Window* focusedWindow = nullptr;
+  GUIObject* focusedElement = nullptr;
+};
+
+// The manager, built on first use.
+GUIWindowManager* GetWindowManager();
+// The manager when it exists, else null (destructors at exit).
+GUIWindowManager* ExistingWindowManager();
