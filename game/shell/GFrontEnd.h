@@ -230,6 +230,9 @@ class GFrontEnd : public Window {
   uint32_t listedProfiles_ = 0;
   // The display as the Visuals page last read it.
   DisplayView visualsDisplay_;
+  // Name entry: the name whose new profile could not be saved, which the
+  // next Return plays without saving; empty otherwise.
+  String unsavedName_;
 };
 
 // The front end while one exists (the pause menu of a running game shows

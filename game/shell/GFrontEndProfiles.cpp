@@ -31,9 +31,10 @@ constexpr const char* kUnreadableProfile = "THIS PROFILE CANNOT BE READ";
 constexpr const char* kTypeAnotherName = "TYPE ANOTHER NAME";
 // Said when a new profile's file cannot be written. Such a failure is the
 // folder's or the disk's, not the name's, so another name would fare no
-// better: the terminal names the file and the system's reason.
+// better; the player may still play, unsaved. The terminal is not named: a
+// run that keeps out of its user folder does not tell it each failed save.
 constexpr const char* kUnsavedProfile = "THIS PROFILE CANNOT BE SAVED";
-constexpr const char* kTerminalSaysWhy = "THE TERMINAL SAYS WHICH FILE AND WHY";
+constexpr const char* kReturnPlaysUnsaved = "RETURN PLAYS WITHOUT SAVING IT";
 
 namespace key = platform::key;
 
@@ -207,6 +208,7 @@ void GFrontEnd::OnEnterNewProfileFSM() {
   newProfileMenu->items[0].text = "";
   EnterMenu(newProfileMenu.get(), escapeState ? escapeState : &fsmProfilesMenu, 0);
   ClearHelpLines();
+  unsavedName_ = "";
   cursorVisible = true;
   cursorTimer = kCursorBlinkSeconds;
 }
@@ -236,6 +238,7 @@ void GFrontEnd::NewProfileFSM(CMSGMessage* message) {
 
 void GFrontEnd::TypeKey(uint8_t code) {
   String& typed = newProfileMenu->items[0].text;
+  const String before = typed;
   if (const char character = NameEntryCharacter(code)) {
     if (typed.Length() < kMaxNameLength) {
       const char text[2] = {character, '\0'};
@@ -245,6 +248,11 @@ void GFrontEnd::TypeKey(uint8_t code) {
     if (!typed.IsEmpty()) typed = typed.Left(static_cast<int>(typed.Length()) - 1);
   } else if (code == key::Return) {
     if (!typed.IsEmpty()) FinishNameEntry();
+  }
+  // The offer to play unsaved was for the name as it stood.
+  if (!unsavedName_.IsEmpty() && typed != before) {
+    unsavedName_ = "";
+    ClearHelpLines();
   }
 }
 
@@ -260,13 +268,19 @@ void GFrontEnd::FinishNameEntry() {
       helpLine2 = kTypeAnotherName;
       return;
     }
+  } else if (typed == unsavedName_) {
+    // Told that the profile cannot be saved, the player plays it unsaved.
+    // No file holds it, so nothing remembers it as the last used profile;
+    // its later saves are tried, and told when they fail, as any other's.
+    profile_ = MakeUnsavedProfile(typed);
+    unsavedName_ = "";
   } else {
-    // A profile that could not be saved is not made: the one in use stays in
-    // use and the last used name stays as it was.
     std::unique_ptr<Profile> created = CreateProfileNamed(typed);
     if (!created) {
+      // The profile in use stays in use until the player says to go on.
       helpLine1 = kUnsavedProfile;
-      helpLine2 = kTerminalSaysWhy;
+      helpLine2 = kReturnPlaysUnsaved;
+      unsavedName_ = typed;
       return;
     }
     profile_ = std::move(created);

@@ -60,10 +60,15 @@ std::unique_ptr<Profile> LoadProfileNamed(const String& profileName) {
   return nullptr;
 }
 
-std::unique_ptr<Profile> CreateProfileNamed(const String& profileName) {
-  GameProfile* previous = GetCurrentProfile();
+std::unique_ptr<Profile> MakeUnsavedProfile(const String& profileName) {
   auto profile = std::make_unique<Profile>();
   profile->SetName(profileName.Chars());
+  return profile;
+}
+
+std::unique_ptr<Profile> CreateProfileNamed(const String& profileName) {
+  GameProfile* previous = GetCurrentProfile();
+  std::unique_ptr<Profile> profile = MakeUnsavedProfile(profileName);
   if (profile->SaveReported()) return profile;
   profile.reset();
   SetCurrentProfile(previous);

@@ -57,5 +57,8 @@ std::unique_ptr<Profile> LoadProfileNamed(const String& profileName);
 // A new profile of that name written to its file, current on success. When
 // the file cannot be written (told on the terminal) the profile is dropped,
 // whichever profile was current before is current again, and the result is
-// null: a profile that exists only in memory would lose the player's games.
+// null: the caller decides whether it is played unsaved.
 std::unique_ptr<Profile> CreateProfileNamed(const String& profileName);
+// A new profile of that name that is not written now (its file could not
+// be), current from here on.
+std::unique_ptr<Profile> MakeUnsavedProfile(const String& profileName);

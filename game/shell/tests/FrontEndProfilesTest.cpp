@@ -271,7 +271,7 @@ TEST_F(FrontEndProfiles, AnUnreadableProfileIsNeverReplacedByANewOne) {
     ClearProfiles();
     shell_test::MakeUnreadable(ProfilePath("alice"), shape);
     const std::string kind = shell_test::KindAt(ProfilePath("alice"));
-    shell_test::ClearTerminalLines();
+    shell_test::TerminalCapture terminal;
     Enter(frontEnd_->fsmNewProfile);
     Type("ALICE");
     EXPECT_TRUE(SendKeys({key::Return}));
@@ -281,7 +281,7 @@ TEST_F(FrontEndProfiles, AnUnreadableProfileIsNeverReplacedByANewOne) {
     EXPECT_EQ(frontEnd_->helpLine1, "THIS PROFILE CANNOT BE READ");
     EXPECT_EQ(frontEnd_->helpLine2, "TYPE ANOTHER NAME");
     EXPECT_EQ(shell_test::KindAt(ProfilePath("alice")), kind);
-    EXPECT_TRUE(shell_test::TerminalSays({ProfilePath("alice"), shape.reason}));
+    EXPECT_TRUE(terminal.Says({ProfilePath("alice"), shape.reason}));
 
     // Another name makes its profile.
     while (!ItemTexts()[0].empty()) SendKeys({key::Backspace});
@@ -311,31 +311,36 @@ TEST_F(FrontEndProfiles, AnUnreadableProfileChosenFromThePageIsSaidAndLeftAlone)
   for (const auto& [name, shape] : unreadable) {
     SCOPED_TRACE(shape.what);
     const std::string kind = shell_test::KindAt(ProfilePath(name));
-    shell_test::ClearTerminalLines();
+    shell_test::TerminalCapture terminal;
     Choose(name);
     EXPECT_EQ(profile_.get(), ann);
     EXPECT_TRUE(frontEnd_->IsCurrent(&frontEnd_->fsmProfilesMenu));
     EXPECT_EQ(frontEnd_->helpLine2, "THIS PROFILE CANNOT BE READ");
     EXPECT_EQ(shell_test::KindAt(ProfilePath(name)), kind);
-    EXPECT_TRUE(shell_test::TerminalSays({ProfilePath(name), shape.reason}));
+    EXPECT_TRUE(terminal.Says({ProfilePath(name), shape.reason}));
   }
 }
 
 // A new profile whose file cannot be written (here "Profiles" is a plain
-// file) is not made: the page says so and stays, the profile in use stays in
-// use, no other is welcomed, and the last used name is kept.
-TEST_F(FrontEndProfiles, ANewProfileThatCannotBeSavedIsNotMade) {
+// file) is not made at once: the page says so, and that Return plays it
+// without saving it, and the profile in use stays in use meanwhile. The next
+// Return plays it; nothing on disk names it, and its later saves are told.
+// Editing the name takes the offer back.
+TEST_F(FrontEndProfiles, ANewProfileThatCannotBeSavedIsPlayedUnsavedAfterTheWarning) {
   // Started as the player starts it: from a folder other than the user folder.
   const shell_test::PlayerFolders folders;
   const std::string folder = std::string(std::getenv("VYRE_USER_DIR")) + "/Profiles";
   struct Case {
     const char* what;
     const char* inUse;  // null: no profile in use
+    FsmStateOf<GFrontEnd> GFrontEnd::*next;
   };
-  const Case cases[] = {{"no profile in use", nullptr}, {"a profile in use", "ann"}};
+  const Case cases[] = {{"no profile in use", nullptr, &GFrontEnd::fsmStartMenu},
+                        {"a profile in use", "ann", &GFrontEnd::fsmProfilesMenu}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     profile_.reset();
+    ClearProfiles();
     if (c.inUse != nullptr) {
       AddProfile(c.inUse, 5);
       profile_ = LoadProfileNamed(c.inUse);
@@ -350,32 +355,53 @@ TEST_F(FrontEndProfiles, ANewProfileThatCannotBeSavedIsNotMade) {
     Choose(c.inUse != nullptr ? "Profiles" : "Start Game");
     if (c.inUse != nullptr) Choose("New Profile");
     ASSERT_TRUE(frontEnd_->IsCurrent(&frontEnd_->fsmNewProfile));
-    shell_test::ClearTerminalLines();
+    shell_test::TerminalCapture terminal;
 
+    auto warned = [&](const char* name) {
+      EXPECT_TRUE(frontEnd_->IsCurrent(&frontEnd_->fsmNewProfile));
+      EXPECT_EQ(profile_.get(), inUse);
+      EXPECT_EQ(GetCurrentProfile(), inUse);
+      EXPECT_EQ(frontEnd_->helpLine1, "THIS PROFILE CANNOT BE SAVED");
+      EXPECT_EQ(frontEnd_->helpLine2, "RETURN PLAYS WITHOUT SAVING IT");
+      EXPECT_TRUE(terminal.Says(
+          {"Failed to save profile " + std::string(name), folder + "/" + name + ".profile", "Not a directory"}));
+      terminal.Clear();
+    };
     Type("BOB");
     EXPECT_TRUE(SendKeys({key::Return}));
     Wait(GFrontEnd::kFadeSeconds);
-    EXPECT_TRUE(frontEnd_->IsCurrent(&frontEnd_->fsmNewProfile));
-    EXPECT_EQ(profile_.get(), inUse);
-    EXPECT_EQ(GetCurrentProfile(), inUse);
-    EXPECT_EQ(LastProfile(), lastUsed);
-    EXPECT_EQ(frontEnd_->helpLine1, "THIS PROFILE CANNOT BE SAVED");
-    EXPECT_EQ(frontEnd_->helpLine2, "THE TERMINAL SAYS WHICH FILE AND WHY");
-    EXPECT_TRUE(shell_test::TerminalSays({"Failed to save profile bob", folder + "/bob.profile", "Not a directory"}));
-    EXPECT_EQ(shell_test::KindAt(folder), "file");
+    warned("bob");
     Draw();
     EXPECT_EQ(canvas_->Find("Welcome bob!"), nullptr);
-    EXPECT_NE(canvas_->Find("THIS PROFILE CANNOT BE SAVED"), nullptr);
-    if (c.inUse != nullptr) EXPECT_NE(canvas_->Find(std::string("Welcome ") + c.inUse + "!"), nullptr);
-    // The name stays typed, and Return tries again once the folder is mended.
-    EXPECT_EQ(ItemTexts(), std::vector<std::string>{"BOB"});
-    std::filesystem::remove(folder);
+    EXPECT_NE(canvas_->Find("RETURN PLAYS WITHOUT SAVING IT"), nullptr);
+    if (c.inUse != nullptr) {
+      EXPECT_NE(canvas_->Find(std::string("Welcome ") + c.inUse + "!"), nullptr);
+    }
+    // A changed name is another profile: the offer goes, and its Return
+    // tries to save it first.
+    Type("S");
+    EXPECT_EQ(frontEnd_->helpLine1, "");
+    EXPECT_EQ(frontEnd_->helpLine2, "");
+    EXPECT_TRUE(SendKeys({key::Return}));
+    warned("bobs");
+    EXPECT_TRUE(SendKeys({key::Backspace}));
+    EXPECT_EQ(frontEnd_->helpLine2, "");
+    EXPECT_TRUE(SendKeys({key::Return}));
+    warned("bob");
+
     EXPECT_TRUE(SendKeys({key::Return}));
     ASSERT_NE(profile_, nullptr);
+    EXPECT_NE(profile_.get(), inUse);
+    EXPECT_EQ(GetCurrentProfile(), profile_.get());
     EXPECT_STREQ(profile_->name.Chars(), "bob");
-    EXPECT_EQ(LastProfile(), "bob");
+    EXPECT_TRUE(terminal.Lines().empty()) << "no second try at saving it";
     Wait(GFrontEnd::kFadeSeconds);
-    EXPECT_FALSE(frontEnd_->IsCurrent(&frontEnd_->fsmNewProfile));
+    EXPECT_TRUE(frontEnd_->IsCurrent(&(frontEnd_.get()->*c.next)));
+    EXPECT_EQ(LastProfile(), lastUsed);
+    EXPECT_EQ(shell_test::ReadBytes(folder), "not a folder");
+    // Its games are saved as any profile's are, and a failure is told.
+    EXPECT_FALSE(profile_->SaveReported());
+    EXPECT_TRUE(terminal.Says({"Failed to save profile bob", "Not a directory"}));
     frontEnd_.reset();
   }
 }

@@ -200,7 +200,7 @@ TEST_F(HighScores, ADamagedFileIsMovedAsideAndTheTablesStartAfresh) {
     SCOPED_TRACE(c.what);
     WriteBytes(filePath_, c.bytes);
     FillDefaultHighScores(rows_);
-    ClearTerminalLines();
+    TerminalCapture terminal;
     EXPECT_EQ(HighScoreTable::Load(rows_), HighScoreTable::FileState::Missing);
     EXPECT_EQ(Table(rows_, 0), std::vector<std::string>(10, "Doh:0"));
     EXPECT_EQ(Table(rows_, 1), std::vector<std::string>(10, "Dur:0"));
@@ -208,7 +208,7 @@ TEST_F(HighScores, ADamagedFileIsMovedAsideAndTheTablesStartAfresh) {
     ++moved;
     EXPECT_FALSE(platform::PathExists(filePath_));
     EXPECT_EQ(ReadBytes(aside), c.bytes);
-    EXPECT_TRUE(TerminalSays({filePath_ + " is damaged (" + c.fault + ")", "moved aside to " + aside}));
+    EXPECT_TRUE(terminal.Says({filePath_ + " is damaged (" + c.fault + ")", "moved aside to " + aside}));
   }
   EXPECT_EQ(ReadBytes(filePath_ + ".damaged"), cases[0].bytes) << "the first copy is kept";
 
@@ -239,9 +239,9 @@ TEST_F(HighScores, AFileThatCannotBeReadIsKeptAndNeverSavedOver) {
     SCOPED_TRACE(shape.what);
     std::filesystem::remove(filePath_);
     MakeUnreadable(filePath_, shape);
-    ClearTerminalLines();
+    TerminalCapture terminal;
     EXPECT_EQ(HighScoreTable::Load(rows_), HighScoreTable::FileState::Kept);
-    EXPECT_TRUE(TerminalSays({"Cannot read high-score file " + filePath_, shape.reason}));
+    EXPECT_TRUE(terminal.Says({"Cannot read high-score file " + filePath_, shape.reason}));
     Profile bob;
     bob.SetName("bob");
     const std::string kind = KindAt(filePath_);
@@ -255,9 +255,9 @@ TEST_F(HighScores, AFileThatCannotBeReadIsKeptAndNeverSavedOver) {
 TEST_F(HighScores, AFailedSaveTellsTheFileAndTheReason) {
   // A file where the user folder should be: nothing can be written in it.
   WriteBytes(folders_.userFolder, "not a folder");
-  ClearTerminalLines();
+  TerminalCapture terminal;
   EXPECT_FALSE(HighScoreTable::Save(rows_));
-  EXPECT_EQ(TerminalLines(),
+  EXPECT_EQ(terminal.Lines(),
             std::vector<std::string>{"Failed to save the high scores to " + filePath_ + " : Not a directory"});
   Profile bob;
   bob.SetName("bob");

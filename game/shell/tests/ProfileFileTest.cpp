@@ -120,12 +120,12 @@ TEST_F(ProfileFile, OnlyTheExactVersionTagLoadsAndARefusalChangesNothing) {
     Profile profile;
     profile.SetName("keep");
     profile.stars = 7;
-    ClearTerminalLines();
+    TerminalCapture terminal;
     EXPECT_EQ(profile.Load("bob"), c.loads);
     EXPECT_STREQ(profile.name.Chars(), c.loads ? "bob" : "keep");
     EXPECT_EQ(profile.stars, c.loads ? 37u : 7u);
     // A refusal is a warning: the player sees it on the terminal.
-    const std::vector<std::string> lines = TerminalLines();
+    const std::vector<std::string> lines = terminal.Lines();
     if (!c.loads) {
       ASSERT_EQ(lines.size(), 1u);
       EXPECT_EQ(lines[0], "Profile file " + bobPath_ + " refused : no version tag \"0.5\"");
@@ -249,6 +249,7 @@ TEST_F(ProfileFile, SavesLandInTheUserFolderAndAWorkingDirectoryCopyStillLoads) 
 TEST_F(ProfileFile, ASaveThatCannotWriteReturnsFalseAndLogsTheFile) {
   // A file where the folder should be: nothing can be written under it.
   WriteBytes(folders_.User("Profiles"), "not a folder");
+  TerminalCapture terminal;
   Profile bob;
   bob.SetName("bob");
   EXPECT_FALSE(bob.Save());
@@ -256,7 +257,7 @@ TEST_F(ProfileFile, ASaveThatCannotWriteReturnsFalseAndLogsTheFile) {
   EXPECT_STREQ(bob.saveFailure.Chars(), (bobPath_ + " : Not a directory").c_str());
   // The player is told once, with the file and the reason.
   EXPECT_FALSE(bob.SaveReported());
-  EXPECT_EQ(TerminalLines(),
+  EXPECT_EQ(terminal.Lines(),
             std::vector<std::string>{"Failed to save profile bob : " + bobPath_ + " : Not a directory"});
   std::remove(folders_.User("Profiles").c_str());
   EXPECT_TRUE(bob.SaveReported());
@@ -268,13 +269,14 @@ TEST_F(ProfileFile, AFileThatIsThereButCannotBeReadExistsAndDoesNotLoad) {
     SCOPED_TRACE(shape.what);
     std::filesystem::remove(bobPath_);
     MakeUnreadable(bobPath_, shape);
-    ClearTerminalLines();
+    TerminalCapture terminal;
     EXPECT_TRUE(Profile::Exists("bob"));
     Profile profile;
     profile.stars = 7;
     EXPECT_FALSE(profile.Load("bob"));
     EXPECT_EQ(profile.stars, 7u);
-    EXPECT_EQ(TerminalLines(), std::vector<std::string>{"Cannot read profile file " + bobPath_ + " : " + shape.reason});
+    EXPECT_EQ(terminal.Lines(),
+              std::vector<std::string>{"Cannot read profile file " + bobPath_ + " : " + shape.reason});
   }
   std::filesystem::remove(bobPath_);
   EXPECT_FALSE(Profile::Exists("bob"));

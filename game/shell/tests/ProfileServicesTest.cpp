@@ -60,18 +60,18 @@ TEST(ProfileServices, AHighScoreFileThatCannotBeReadIsNeverSavedOver) {
     const std::string path = platform::CurrentDirectory() + "/" + HighScoreTable::kFileName;
     MakeUnreadable(path, shape);
     const std::string kind = KindAt(path);
-    ClearTerminalLines();
+    TerminalCapture terminal;
     ProfileServices services;
     Game game(services);
     EXPECT_STREQ(game.highScores[kModePanic][0].name.Chars(), "Dur");
-    EXPECT_TRUE(TerminalSays({"Cannot read high-score file " + path, shape.reason}));
+    EXPECT_TRUE(terminal.Says({"Cannot read high-score file " + path, shape.reason}));
     Profile bob;
     bob.SetName("bob");
     EXPECT_EQ(services.AddHighScore(game.highScores, kModePanic, 41000, 2), HighScoreOutcome::NotSaved);
     // The result stands in the table on show; the file is what it was.
     EXPECT_STREQ(game.highScores[kModePanic][0].name.Chars(), "bob");
     EXPECT_EQ(KindAt(path), kind);
-    EXPECT_TRUE(TerminalSays({"The high scores are not saved", path}));
+    EXPECT_TRUE(terminal.Says({"The high scores are not saved", path}));
   }
 }
 

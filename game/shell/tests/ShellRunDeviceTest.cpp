@@ -179,9 +179,10 @@ constexpr int kMinimisedPasses = 10;
 using InPlay = std::function<bool(platform::Event* event, const GameHud* hud)>;
 
 // The program from the logos to a Panic game under a new profile "tess"
-// (named on the way), then on as inPlay says. Returns the program's status,
-// or kScriptFailed when the script ran out of frames before the game.
-int PlayPanicThen(InPlay inPlay) {
+// (named on the way; when the profile cannot be saved, a second Return
+// plays it all the same), then on as inPlay says. Returns the program's
+// status, or kScriptFailed when the script ran out of frames before the game.
+int PlayPanicThen(InPlay inPlay, bool playUnsaved = false) {
   // Game time runs three times as fast as the frames, so fades and menus
   // take fewer of them.
   Clock::Instance().SetFixedStep(0.05f);
@@ -189,10 +190,11 @@ int PlayPanicThen(InPlay inPlay) {
   Script script;
   // Main menu "Start Game", the name, then "Panic Mode"; each press waits
   // the frames given after the one before.
-  const std::vector<std::pair<uint8_t, int>> presses = {
+  std::vector<std::pair<uint8_t, int>> presses = {
       {platform::key::Return, 30}, {platform::key::T, 30},     {platform::key::E, 8},     {platform::key::S, 8},
       {platform::key::S, 8},       {platform::key::Return, 8}, {platform::key::Down, 30}, {platform::key::Return, 20},
   };
+  if (playUnsaved) presses.insert(presses.begin() + 6, {platform::key::Return, 8});
   const uint8_t used[] = {platform::key::Return, platform::key::T, platform::key::E, platform::key::S,
                           platform::key::Down};
   size_t nextPress = 0;
@@ -286,6 +288,57 @@ TEST(ShellRunDevice, ClosingTheTerminalDuringAPanicGameEndsTheProgramAsAQuitDoes
     const std::string bytes((std::istreambuf_iterator<char>(scores)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find(std::string("tess\0", 5)), std::string::npos) << "the Panic result is in the table";
     EXPECT_TRUE(platform::PathExists(user + "/Vyre/GUI.TXT")) << "the layout is written";
+  }
+}
+
+// A new player who cannot save, because "Profiles" is a plain file or the
+// user folder lies below one (then the run keeps out of it), names a
+// profile, is told it cannot be saved, plays it with a second Return and
+// reaches a Panic game. The window closed there ends the run as a quit
+// does; nothing on disk names the profile, and the plain file is as it was.
+TEST(ShellRunDevice, APlayerWhoCannotSaveStillPlaysAPanicGame) {
+  for (const bool keptOut : {false, true}) {
+    SCOPED_TRACE(keptOut ? "the user folder below a plain file" : "Profiles a plain file");
+    puzzle_test::GameFixture folders;
+    // The user folder lies away from the folder the game runs in, as a
+    // player's does.
+    const std::string scratch = platform::UserFolder();
+    const std::string plainFile = scratch + (keptOut ? "/plain" : "/home/Profiles");
+    const std::string user = keptOut ? plainFile + "/user" : scratch + "/home";
+    ASSERT_TRUE(platform::MakeParentFolders(plainFile));
+    std::ofstream(plainFile) << "not a folder";
+    platform::ChildOptions options;
+    options.seconds = 200;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string&) {
+          setenv("VYRE_USER_DIR", user.c_str(), 1);
+          return PlayPanicThen(
+              [closed = false](platform::Event* event, const GameHud*) mutable {
+                if (closed) return false;
+                closed = true;
+                event->type = platform::EventType::WindowClose;
+                return true;
+              },
+              true);
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0") << end.terminal;
+    std::ifstream plain(plainFile);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>()), "not a folder");
+    std::ifstream store(std::getenv("VYRE_REGISTRY"));
+    const std::string stored((std::istreambuf_iterator<char>(store)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored.find("tess"), std::string::npos) << "the registry names a profile with no file";
+    if (keptOut) {
+      EXPECT_NE(end.terminal.find("nothing will be saved this run"), std::string::npos) << end.terminal;
+      EXPECT_EQ(end.terminal.find("Failed to save"), std::string::npos) << end.terminal;
+    } else {
+      // The profile's own saves fail and are told; the high scores are saved.
+      EXPECT_NE(end.terminal.find("Failed to save profile tess"), std::string::npos) << end.terminal;
+      std::ifstream scores(user + "/00000000.dat", std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(scores)), std::istreambuf_iterator<char>());
+      EXPECT_NE(bytes.find(std::string("tess\0", 5)), std::string::npos) << "the Panic result is in the table";
+    }
   }
 }
 

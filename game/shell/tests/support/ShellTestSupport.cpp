@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +27,6 @@ PlayerFolders::PlayerFolders() {
   if (chdir(workFolder.c_str()) != 0) std::perror("chdir");
   EnableTestLogChannels();
   ClearLogLines(kLogGEM);
-  ClearLogLines(kLogDBG);
 }
 
 PlayerFolders::~PlayerFolders() {
@@ -120,12 +120,47 @@ std::vector<std::string> GemLines() { return LogLinesOf(kLogGEM); }
 
 void ClearGemLines() { ClearLogLines(kLogGEM); }
 
-std::vector<std::string> TerminalLines() { return LogLinesOf(kLogDBG); }
+TerminalCapture::TerminalCapture() {
+  file_ = memfd_create("terminal", MFD_CLOEXEC);
+  terminal_ = dup(STDERR_FILENO);
+  if (file_ < 0 || terminal_ < 0 || dup2(file_, STDERR_FILENO) < 0) std::perror("terminal capture");
+}
 
-void ClearTerminalLines() { ClearLogLines(kLogDBG); }
+TerminalCapture::~TerminalCapture() {
+  if (terminal_ >= 0) {
+    dup2(terminal_, STDERR_FILENO);
+    close(terminal_);
+  }
+  const std::string shown = Written();
+  if (!shown.empty() && write(STDERR_FILENO, shown.data(), shown.size()) < 0) std::perror("terminal capture");
+  if (file_ >= 0) close(file_);
+}
 
-bool TerminalSays(std::initializer_list<std::string> texts) {
-  for (const std::string& line : TerminalLines()) {
+std::string TerminalCapture::Written() const {
+  std::string bytes;
+  char piece[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(file_, piece, sizeof piece, at);
+    if (got <= 0) break;
+    bytes.append(piece, static_cast<size_t>(got));
+    at += got;
+  }
+  return bytes;
+}
+
+std::vector<std::string> TerminalCapture::Lines() const {
+  const std::string written = Written();
+  std::vector<std::string> lines;
+  for (size_t start = clearedAt_, end; (end = written.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(written.substr(start, end - start));
+  }
+  return lines;
+}
+
+void TerminalCapture::Clear() { clearedAt_ = Written().size(); }
+
+bool TerminalCapture::Says(std::initializer_list<std::string> texts) const {
+  for (const std::string& line : Lines()) {
     bool all = true;
     for (const std::string& text : texts) all = all && line.find(text) != std::string::npos;
     if (all) return true;

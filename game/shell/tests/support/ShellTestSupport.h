@@ -57,12 +57,31 @@ void FillDefaultHighScores(HighScoreRows& rows);
 // The GEM lines logged since the folders were made or the last ClearGemLines.
 std::vector<std::string> GemLines();
 void ClearGemLines();
-// The lines the terminal shows as warnings and errors (the DBG channel)
-// since the folders were made or the last ClearTerminalLines.
-std::vector<std::string> TerminalLines();
-void ClearTerminalLines();
-// True when a terminal line holds all the texts.
-bool TerminalSays(std::initializer_list<std::string> texts);
+// What the player's terminal shows (standard error) while it lives: the
+// lines go to a file that stands in for the terminal and are read back from
+// it. When it goes, the terminal is given back and shown what it missed, so
+// a failing test still prints them.
+class TerminalCapture {
+ public:
+  TerminalCapture();
+  ~TerminalCapture();
+  TerminalCapture(const TerminalCapture&) = delete;
+  TerminalCapture& operator=(const TerminalCapture&) = delete;
+
+  // The whole lines shown since it was made or last cleared.
+  std::vector<std::string> Lines() const;
+  void Clear();
+  // True when a line holds all the texts.
+  bool Says(std::initializer_list<std::string> texts) const;
+
+ private:
+  // Everything written to it so far.
+  std::string Written() const;
+
+  int terminal_ = -1;
+  int file_ = -1;
+  size_t clearedAt_ = 0;
+};
 
 // A name that is there but cannot be read, in a shape a player's disk can
 // hold (tests run as root, whom permission bits do not stop), and the
