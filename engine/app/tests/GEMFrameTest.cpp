@@ -283,9 +283,11 @@ TEST(GEMFrame, TheCdsSwitchIsABoolTheConsoleSetsAndLists) {
     uint8_t value;
     const char* listed;
   } cases[] = {
-      {"gem:cds:show = true", 1, "true"}, {"gem:cds:show = FALSE", 0, "false"}, {"gem:cds:show = 1", 1, "true"},
-      {"gem:cds:show = yes", 1, "true"},  {"gem:cds:show = 0", 0, "false"},     {"gem:cds:show = True", 1, "true"},
-      {"gem:cds:show = 2", 1, "true"},
+      // Each word that leaves the switch alone follows the value it would
+      // change if it were taken for a bool.
+      {"gem:cds:show = true", 1, "true"}, {"gem:cds:show = FALSE", 0, "false"}, {"gem:cds:show = yes", 0, "false"},
+      {"gem:cds:show = 2", 0, "false"},   {"gem:cds:show = 1", 1, "true"},      {"gem:cds:show = no", 1, "true"},
+      {"gem:cds:show = 0", 0, "false"},   {"gem:cds:show = True", 1, "true"},
   };
   LogCapture log(kLogGEM);
   for (const Case& c : cases) {

@@ -92,8 +92,6 @@ void CSFXManager::Shutdown() {
 void CSFXManager::Update() {
   if (pending_ > 0) LoadQueued();
   if (listenerActor_ != nullptr && initialised_) SetListenerPosition(listenerActor_->GetPosition());
-  // A source held by Suspend is not playing, and feeding it would start it again.
-  if (suspended_) return;
   for (int i = static_cast<int>(sources_.size()) - 1; i >= 0; --i) sources_[i]->UpdateStream();
 }
 

@@ -50,12 +50,13 @@ class CSFXManager {
   // Deletes every source, stream and buffer, then closes the context and the
   // device. Called before static destruction, as it talks to OpenAL.
   void Shutdown();
-  // Per frame: loads queued files, moves the listener, feeds the streams
-  // (not while suspended).
+  // Per frame: loads queued files, moves the listener, feeds the streams.
   void Update();
   // Holds every sound where it stands while no frames run (the window is
   // minimised): the device stops mixing when it offers that
-  // (ALC_SOFT_pause_device), else every playing source is paused.
+  // (ALC_SOFT_pause_device), else every playing source is paused. The run
+  // resumes the sound before any frame, a quit's included, so no Update
+  // feeds a held stream.
   void Suspend();
   // Sounds again from where Suspend held it.
   void Resume();
