@@ -21,8 +21,11 @@ bool TerminalShows(Severity severity);
 // Both streams often end in one file, pipe or terminal ("-dev >file 2>&1"):
 // every line goes out whole, in one write, when its line end is written, so
 // the lines of the two streams come out in the order they were finished and
-// never cut into each other. A piece without a line end waits for the rest
-// of its line (or for FlushTerminal, or the end of the process).
+// never cut into each other, whichever threads write them. A piece without
+// a line end waits, apart from other threads' pieces, for the rest of its
+// line, for FlushTerminal, for the end of its thread, or for the end of the
+// process: an exit, an abort or a fatal signal (a crash).
+// Any thread may write; a signal handler may not.
 
 // Writes the text as it is (no line end added) to standard error, when the
 // terminal shows the severity.
@@ -30,8 +33,8 @@ void DebugOutput(const char* text, Severity severity = Severity::Info);
 // Writes the text as it is to the standard output, when the terminal shows
 // the severity.
 void StandardOutput(const char* text, Severity severity = Severity::Info);
-// Sends the pieces of unfinished lines as they are: for a process about to
-// end without running its exit handlers.
+// Sends the pieces of unfinished lines, every thread's, as they are: for a
+// process about to end without running its exit handlers.
 void FlushTerminal();
 
 }  // namespace platform

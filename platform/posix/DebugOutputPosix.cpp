@@ -1,31 +1,93 @@
+#include <sched.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 
 #include "platform/DebugOutput.h"
+#include "platform/posix/FatalSignals.h"
 
 namespace platform {
 namespace {
 
-bool gEveryLine = false;
+std::atomic<bool> gEveryLine{false};
 
 // A line is held back until its end arrives, so that it goes out in one
 // write: the two streams often share one file or pipe (">file 2>&1"), and
 // neither may cut into a line of the other. Longer pieces without a line end
 // go out as they come.
 constexpr size_t kHeldBytes = 2048;
+// Each thread holds its own unfinished line, so that the pieces of two
+// threads never join into one line. A thread that finds every place taken
+// sends its piece as it comes, as a piece too long to hold.
+constexpr int kHeldLines = 8;
 
 struct HeldLine {
-  int fd;
-  char bytes[kHeldBytes];
-  size_t size;
+  // The thread whose line it is, while it holds bytes.
+  const void* thread = nullptr;
+  char bytes[kHeldBytes] = {};
+  // Atomic: the flush of a fatal signal may read it while a writer works.
+  // The writer keeps it true at every step: the bytes are copied before the
+  // size counts them, and the size goes back to 0 before they are sent.
+  std::atomic<size_t> size{0};
+};
+
+struct Stream {
+  const int fd;
+  HeldLine lines[kHeldLines];
+};
+
+// Standard output and standard error, written by their descriptors: the C
+// library's buffers would keep the lines of one stream back while the other
+// wrote.
+constinit Stream gOutput{STDOUT_FILENO, {}};
+constinit Stream gError{STDERR_FILENO, {}};
+
+// The lock over the held lines and their writes, so that threads take
+// turns. A spin lock, because the flush of a fatal signal must try it
+// inside a signal handler, where no mutex may be taken.
+constinit std::atomic_flag gLock;
+// Set while this thread holds the lock: a fatal signal on this thread then
+// came inside a write, and waiting for the lock would never end. Its
+// address names the thread; initial-exec, so that reaching it inside a
+// signal handler never allocates.
+[[gnu::tls_model("initial-exec")]] constinit thread_local std::atomic<bool> tHoldsLock{false};
+
+const void* ThisThread() { return &tHoldsLock; }
+
+// A lock is held for one copy or one write; a thread that waits long is
+// behind a write to a full pipe, and sleeps rather than spin.
+void WaitABit(int round) {
+  if (round < 64) {
+    sched_yield();
+    return;
+  }
+  const timespec millisecond{0, 1000000};
+  nanosleep(&millisecond, nullptr);
+}
+
+class TerminalLock {
+ public:
+  TerminalLock() {
+    for (int round = 0; gLock.test_and_set(std::memory_order_acquire); ++round) WaitABit(round);
+    tHoldsLock.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
+  ~TerminalLock() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    tHoldsLock.store(false, std::memory_order_relaxed);
+    gLock.clear(std::memory_order_release);
+  }
+  TerminalLock(const TerminalLock&) = delete;
+  TerminalLock& operator=(const TerminalLock&) = delete;
 };
 
 // Writes every byte of the pieces, in order, as few writes as the system
-// allows (one, for a file, a pipe or a terminal with room).
+// allows (one, for a file, a pipe or a terminal with room). Safe inside a
+// signal handler.
 void WriteAll(int fd, iovec* pieces, int count) {
   while (count > 0) {
     const ssize_t written = writev(fd, pieces, count);
@@ -46,73 +108,156 @@ void WriteAll(int fd, iovec* pieces, int count) {
   }
 }
 
-// Sends what is held and then the text, in one write.
-void SendWithHeld(HeldLine& line, const char* text, size_t length) {
-  iovec pieces[2] = {{line.bytes, line.size}, {const_cast<char*>(text), length}};
-  WriteAll(line.fd, pieces, 2);
-  line.size = 0;
+// Sends what the line holds (none: nothing) and then the text, in one
+// write. Under the lock.
+void SendWithHeld(int fd, HeldLine* line, const char* text, size_t length) {
+  iovec pieces[2];
+  int count = 0;
+  const size_t held = line != nullptr ? line->size.load(std::memory_order_relaxed) : 0;
+  if (held > 0) {
+    pieces[count++] = {line->bytes, held};
+    // Sent from here on: a fatal signal inside the write must not send the
+    // bytes a second time.
+    line->size.store(0, std::memory_order_release);
+  }
+  if (length > 0) pieces[count++] = {const_cast<char*>(text), length};
+  WriteAll(fd, pieces, count);
 }
 
-void Hold(HeldLine& line, const char* text, size_t length) {
-  if (line.size + length > kHeldBytes) {
-    SendWithHeld(line, text, length);
+// Sends every thread's held piece as it is, in one write. Safe inside a
+// signal handler.
+void SendEveryHeld(Stream& stream) {
+  iovec pieces[kHeldLines];
+  int count = 0;
+  for (HeldLine& line : stream.lines) {
+    const size_t held = line.size.load(std::memory_order_acquire);
+    if (held == 0 || held > kHeldBytes) continue;
+    pieces[count++] = {line.bytes, held};
+    line.size.store(0, std::memory_order_relaxed);
+  }
+  WriteAll(stream.fd, pieces, count);
+}
+
+HeldLine* LineOfThisThread(Stream& stream) {
+  for (HeldLine& line : stream.lines) {
+    if (line.size.load(std::memory_order_relaxed) > 0 && line.thread == ThisThread()) return &line;
+  }
+  return nullptr;
+}
+
+HeldLine* FreeLine(Stream& stream) {
+  for (HeldLine& line : stream.lines) {
+    if (line.size.load(std::memory_order_relaxed) == 0) return &line;
+  }
+  return nullptr;
+}
+
+void FlushFromFatalSignal();
+
+// A thread that ends with a piece held sends it as it is: its line can have
+// no more, and another thread must not find it as its own.
+struct SendHeldAtThreadEnd {
+  ~SendHeldAtThreadEnd() {
+    TerminalLock lock;
+    for (Stream* stream : {&gOutput, &gError}) {
+      if (HeldLine* line = LineOfThisThread(*stream)) SendWithHeld(stream->fd, line, "", 0);
+    }
+  }
+};
+thread_local SendHeldAtThreadEnd tSendHeldAtThreadEnd;
+
+// Adds the piece to this thread's held line (line: null when it has none).
+// Under the lock.
+void Hold(Stream& stream, HeldLine* line, const char* text, size_t length) {
+  if (length == 0) return;
+  if (line == nullptr) line = FreeLine(stream);
+  const size_t held = line != nullptr ? line->size.load(std::memory_order_relaxed) : 0;
+  if (line == nullptr || held + length > kHeldBytes) {
+    SendWithHeld(stream.fd, line, text, length);
     return;
   }
-  std::memcpy(line.bytes + line.size, text, length);
-  line.size += length;
+  if (held == 0) {
+    line->thread = ThisThread();
+    (void)&tSendHeldAtThreadEnd;  // its first use in a thread makes it, to be undone at the thread's end
+    // Only a process that holds a piece has anything to lose to a crash.
+    FlushOnFatalSignals(&FlushFromFatalSignal);
+  }
+  std::memcpy(line->bytes + held, text, length);
+  line->size.store(held + length, std::memory_order_release);
 }
 
-// Every whole line goes out at once with what was held before it; a last
-// piece without a line end is held.
-void Write(HeldLine& line, const char* text) {
+// Every whole line goes out at once with what this thread held before it; a
+// last piece without a line end is held.
+void Write(Stream& stream, const char* text) {
   const size_t length = std::strlen(text);
   const void* lastEnd = memrchr(text, '\n', length);
+  TerminalLock lock;
+  HeldLine* line = LineOfThisThread(stream);
   if (lastEnd == nullptr) {
-    Hold(line, text, length);
+    Hold(stream, line, text, length);
     return;
   }
   const size_t whole = static_cast<size_t>(static_cast<const char*>(lastEnd) - text) + 1;
-  SendWithHeld(line, text, whole);
-  if (whole < length) Hold(line, text + whole, length - whole);
+  SendWithHeld(stream.fd, line, text, whole);
+  if (whole < length) Hold(stream, line, text + whole, length - whole);
 }
 
-// Standard output and standard error, written by their descriptors: the C
-// library's buffers would keep the lines of one stream back while the other
-// wrote.
-struct Terminal {
-  constexpr Terminal() = default;
-  // A line still unfinished at exit goes out as it is.
-  ~Terminal() { Flush(); }
-  void Flush() {
-    for (HeldLine* line : {&output, &error}) {
-      if (line->size > 0) SendWithHeld(*line, "", 0);
+void SendEveryHeld() {
+  TerminalLock lock;
+  SendEveryHeld(gOutput);
+  SendEveryHeld(gError);
+}
+
+// How long a fatal signal waits for another thread to finish its write.
+constexpr int kSignalWaitMilliseconds = 100;
+
+// The flush of a fatal signal: async-signal-safe calls only. The lock is
+// only tried, for a bounded time: held by this thread, the signal came
+// inside a write and the lock would never come free, so it is not tried at
+// all; held by another thread, that thread finishes its copy or write
+// within a moment, unless it is stuck behind a full pipe. Either way the
+// held pieces go out in the end, without the lock if need be: the writer
+// keeps them true at every step, so the worst that can happen in a dying
+// process is a piece sent twice, never bytes out of bounds, and a lost
+// piece is the greater harm.
+void FlushFromFatalSignal() {
+  bool taken = false;
+  if (!tHoldsLock.load(std::memory_order_relaxed)) {
+    const timespec millisecond{0, 1000000};
+    for (int waited = 0; waited < kSignalWaitMilliseconds; ++waited) {
+      taken = !gLock.test_and_set(std::memory_order_acquire);
+      if (taken) break;
+      nanosleep(&millisecond, nullptr);
     }
   }
+  SendEveryHeld(gOutput);
+  SendEveryHeld(gError);
+  if (taken) gLock.clear(std::memory_order_release);
+}
 
-  HeldLine output{STDOUT_FILENO, {}, 0};
-  HeldLine error{STDERR_FILENO, {}, 0};
-};
-
-constinit Terminal gTerminal;
+// A line still unfinished at exit goes out as it is.
+struct SendHeldAtExit {
+  ~SendHeldAtExit() { SendEveryHeld(); }
+} gSendHeldAtExit;
 
 }  // namespace
 
-void SetTerminalShowsEveryLine(bool every) { gEveryLine = every; }
+void SetTerminalShowsEveryLine(bool every) { gEveryLine.store(every, std::memory_order_relaxed); }
 
-bool TerminalShowsEveryLine() { return gEveryLine; }
+bool TerminalShowsEveryLine() { return gEveryLine.load(std::memory_order_relaxed); }
 
-bool TerminalShows(Severity severity) { return gEveryLine || severity != Severity::Info; }
+bool TerminalShows(Severity severity) { return TerminalShowsEveryLine() || severity != Severity::Info; }
 
 void DebugOutput(const char* text, Severity severity) {
   if (text == nullptr || !TerminalShows(severity)) return;
-  Write(gTerminal.error, text);
+  Write(gError, text);
 }
 
 void StandardOutput(const char* text, Severity severity) {
   if (text == nullptr || !TerminalShows(severity)) return;
-  Write(gTerminal.output, text);
+  Write(gOutput, text);
 }
 
-void FlushTerminal() { gTerminal.Flush(); }
+void FlushTerminal() { SendEveryHeld(); }
 
 }  // namespace platform

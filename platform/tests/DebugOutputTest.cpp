@@ -1,22 +1,31 @@
 // The terminal's two streams often end in one place (">file 2>&1", a pipe,
 // the terminal itself): each line must come out whole, and in the order the
-// program finished writing it.
+// program finished writing it, whichever thread wrote it. A piece of a line
+// still held when the program crashes or aborts reaches the terminal too.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/DebugOutput.h"
 #include "platform/TempFolder.h"
+#include "platform/tests/support/ChildProcess.h"
 
 namespace {
 
@@ -138,6 +147,191 @@ TEST(DebugOutput, BothStreamsOnOneTerminalKeepEveryLineWholeAndInOrder) {
   });
   close(master);
   EXPECT_EQ(written, Interleave(false));
+}
+
+// Several threads write at once, each through both streams: whole lines,
+// lines in pieces, and texts holding several lines. Returns the lines as
+// they must arrive, in the order one thread writes them.
+constexpr int kThreads = 6;
+constexpr int kThreadRounds = 300;
+constexpr int kLongLinePieces = 30;  // about 1.2 KB: a line one thread may hold whole
+
+std::vector<std::string> ThreadLines(int thread, bool write) {
+  std::vector<std::string> lines;
+  char text[128];
+  for (int round = 0; round < kThreadRounds; ++round) {
+    std::snprintf(text, sizeof text, "t%d r%d a whole line\n", thread, round);
+    if (write) platform::StandardOutput(text);
+    lines.push_back(text);
+    std::snprintf(text, sizeof text, "t%d r%d ", thread, round);
+    if (write) {
+      platform::DebugOutput(text);
+      platform::DebugOutput("a line ");
+      platform::DebugOutput("in pieces\n");
+    }
+    lines.push_back(std::string(text) + "a line in pieces\n");
+    std::snprintf(text, sizeof text, "t%d r%d one\nt%d r%d two\nt%d r%d th", thread, round, thread, round, thread,
+                  round);
+    if (write) {
+      platform::StandardOutput(text);
+      platform::StandardOutput("ree\n");
+    }
+    for (const char* word : {"one\n", "two\n", "three\n"}) {
+      std::snprintf(text, sizeof text, "t%d r%d %s", thread, round, word);
+      lines.push_back(text);
+    }
+    // A long line in many pieces, held whole until its end: together, the
+    // threads' pieces fill far more than one line may hold.
+    std::snprintf(text, sizeof text, "t%d r%d a long line:", thread, round);
+    std::string longLine = text;
+    if (write) platform::DebugOutput(text);
+    for (int piece = 0; piece < kLongLinePieces; ++piece) {
+      std::snprintf(text, sizeof text, " piece %02d of a line held until its end.", piece);
+      if (write) platform::DebugOutput(text);
+      longLine += text;
+    }
+    if (write) platform::DebugOutput("\n");
+    lines.push_back(longLine + "\n");
+  }
+  return lines;
+}
+
+// The terminal cut into lines, each with its line end; a last piece without
+// one is a line of its own.
+std::vector<std::string> LinesOf(const std::string& terminal) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < terminal.size();) {
+    const size_t end = std::min(terminal.find('\n', start), terminal.size() - 1) + 1;
+    lines.push_back(terminal.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+TEST(DebugOutput, LinesFromSeveralThreadsComeOutWholeNoneLostOrCut) {
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  const platform::ChildEnd end = platform::RunInChild(
+      [](std::string&) {
+        if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 20;
+        platform::SetTerminalShowsEveryLine(true);
+        std::vector<std::thread> threads;
+        for (int thread = 0; thread < kThreads; ++thread) threads.emplace_back([thread] { ThreadLines(thread, true); });
+        for (std::thread& thread : threads) thread.join();
+        return 0;
+      },
+      options);
+  const size_t report = end.terminal.find("ERROR: AddressSanitizer");
+  ASSERT_EQ(end.ended, "exit 0") << end.terminal.substr(report == std::string::npos ? 0 : report, 2000);
+  std::vector<std::string> written = LinesOf(end.terminal);
+  std::vector<std::string> expected;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    const std::vector<std::string> lines = ThreadLines(thread, false);
+    expected.insert(expected.end(), lines.begin(), lines.end());
+    // Each thread's lines keep the order it finished them in.
+    std::vector<std::string> own;
+    const std::string mark = "t" + std::to_string(thread) + " ";
+    for (const std::string& line : written) {
+      if (line.compare(0, mark.size(), mark) == 0) own.push_back(line);
+    }
+    EXPECT_TRUE(own == lines) << "thread " << thread << " wrote " << lines.size() << " lines; " << own.size()
+                              << " lines beginning with its mark came out";
+  }
+  std::sort(written.begin(), written.end());
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> stray;
+  std::set_difference(written.begin(), written.end(), expected.begin(), expected.end(), std::back_inserter(stray));
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(stray.empty()) << stray.size() << " lines cut or mixed, the first: " << stray.front();
+}
+
+TEST(DebugOutput, APieceHeldByAThreadGoesOutWhenTheThreadEnds) {
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  const platform::ChildEnd end = platform::RunInChild(
+      [](std::string&) {
+        std::thread([] { platform::DebugOutput("a piece of a thread that ended", platform::Severity::Error); }).join();
+        platform::DebugOutput("a line of the main thread\n", platform::Severity::Error);
+        return 0;  // through _exit: nothing is sent at the process's end
+      },
+      options);
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.terminal, "a piece of a thread that endeda line of the main thread\n");
+}
+
+// A write to a page that may not be touched: a fault the processor raises
+// (not a null pointer, which the undefined-behaviour checks would catch first).
+void WriteToAForbiddenPage() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return;
+  *static_cast<volatile char*>(page) = 1;
+}
+
+// A write past the end of a block: in the sanitizer build, its report ends
+// the program by an exit of its own, no signal.
+void WritePastABlock() {
+  volatile size_t size = 4;
+  char* block = static_cast<char*>(std::malloc(size));
+  block[size] = 1;
+  std::free(block);
+}
+
+// A program that ends by a fatal signal, of its own making or sent to it,
+// still shows the piece it held, and ends as the same program holding
+// nothing ends: by the signal, or, in the sanitizer build, by the
+// sanitizer's report of the faults it catches.
+TEST(DebugOutput, APieceHeldAtAFatalSignalReachesTheTerminalAndTheSignalStillEndsTheProgram) {
+  struct Case {
+    const char* name;
+    void (*end)();
+    int signalNumber;  // 0: the sanitizer build's report alone
+  };
+  const Case cases[] = {
+      {"an abort", [] { std::abort(); }, SIGABRT},    {"std::terminate", [] { std::terminate(); }, SIGABRT},
+      {"a fault", &WriteToAForbiddenPage, SIGSEGV},   {"SIGSEGV sent", [] { raise(SIGSEGV); }, SIGSEGV},
+      {"SIGBUS sent", [] { raise(SIGBUS); }, SIGBUS}, {"SIGFPE sent", [] { raise(SIGFPE); }, SIGFPE},
+      {"SIGILL sent", [] { raise(SIGILL); }, SIGILL}, {"a write past a block", &WritePastABlock, 0},
+  };
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+#if !defined(__SANITIZE_ADDRESS__)
+    if (c.signalNumber == 0) continue;
+#endif
+    const std::string piece = std::string("the last words before ") + c.name;
+    auto run = [&](bool holding) {
+      return platform::RunInChild(
+          [&](std::string&) {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);  // the test wants the ending, not a core file
+            platform::DebugOutput("a whole line\n", platform::Severity::Error);
+            if (holding) platform::DebugOutput(piece.c_str(), platform::Severity::Error);
+            c.end();
+            return 0;
+          },
+          options);
+    };
+    const platform::ChildEnd alone = run(false);
+    const platform::ChildEnd end = run(true);
+    EXPECT_EQ(end.ended, alone.ended) << end.terminal;
+    const bool sanitizerReport = alone.terminal.find("AddressSanitizer") != std::string::npos;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(alone.ended, "signal " + std::to_string(c.signalNumber));
+#endif
+    const size_t at = end.terminal.find(piece);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "the piece was lost (" << end.ended << "): " << end.terminal;
+      continue;
+    }
+    EXPECT_EQ(end.terminal.find(piece, at + 1), std::string::npos) << "sent twice: " << end.terminal;
+    EXPECT_EQ(end.terminal.compare(0, 13, "a whole line\n"), 0) << end.terminal;
+    // A signal is handed on to the sanitizer after the flush, so its report
+    // comes after the piece.
+    if (sanitizerReport && c.signalNumber != 0) {
+      EXPECT_NE(end.terminal.find("AddressSanitizer", at), std::string::npos) << "the report before the piece";
+    }
+  }
 }
 
 }  // namespace
