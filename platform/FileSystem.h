@@ -56,7 +56,9 @@ enum class FileRead { Read, Missing, Unreadable };
 // Reads at most maxBytes of a regular file into outBytes. Missing only when
 // no file of that name exists; whatever else stops the read (a folder, a
 // FIFO or a device, which are never waited on, or an error of the system)
-// is Unreadable, with the system's reason in outReason.
+// is Unreadable, with the system's reason in outReason. This is the reader of
+// the player's own files: what it finds unreadable is remembered (see
+// WasFoundUnreadable), so game data never goes through it.
 FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outBytes, std::string& outReason);
 
 // How an open of a file as a stream went.
@@ -67,12 +69,16 @@ enum class FileOpen { Opened, Missing, Refused };
 // ("not a regular file"), as is a folder. Missing only when no file of that
 // name exists; every other failure is Refused, with the system's reason in
 // outReason, as is a mode that writes in the user folder of a run that keeps
-// out of it. outStream is null unless the file opened.
-FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& outStream, std::string& outReason);
+// out of it. outStream is null unless the file opened. outOnDisk, when
+// given, receives the path this open used: each folder and the file spelled
+// as they are on the disk, where they were found (as written where not), so
+// a line about a file that was there can name it as the player sees it.
+FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& outStream, std::string& outReason,
+                        std::string* outOnDisk = nullptr);
 
-// True when the last read of the path in this run found it there but could
-// not read it: the player's file in a state the program cannot see into,
-// which no save may replace until a read succeeds.
+// True when the last read of the path in this run by ReadFileBytes found it
+// there but could not read it: the player's file in a state the program
+// cannot see into, which no save may replace until a read succeeds.
 bool WasFoundUnreadable(std::string_view path);
 
 // Moves a file aside to the path followed by the suffix, or by the suffix and

@@ -57,15 +57,22 @@ uint32_t File::Open(const char* name, uint32_t modeBit, const char* textMode, co
   if (stream_ != nullptr) Close();
   name_ = name != nullptr ? name : "";
   name_.ReplaceChar('/', '\\');
-  refusal_.ClearText();
-  if (name != nullptr && name[0] != '\0') {
-    // Only a regular file opens: what stands in its place and is none (a
-    // FIFO, a device, a folder) is refused at once instead of waited on.
-    std::string reason;
-    if (platform::OpenFileStream(name, IsText() ? textMode : binaryMode, stream_, reason) ==
-        platform::FileOpen::Refused)
-      refusal_ = reason.c_str();
+  openFailure_.ClearText();
+  nameOnDisk_.ClearText();
+  if (name == nullptr || name[0] == '\0') {
+    openFailure_ = "no file name";
+    return 0;
   }
+  // Only a regular file opens: what stands in its place and is none (a
+  // FIFO, a device, a folder) is refused at once instead of waited on. The
+  // open says itself why it failed; asking the disk again could get another
+  // answer.
+  std::string reason;
+  std::string onDisk;
+  const platform::FileOpen opened =
+      platform::OpenFileStream(name, IsText() ? textMode : binaryMode, stream_, reason, &onDisk);
+  openFailure_ = reason.c_str();
+  if (opened != platform::FileOpen::Missing) nameOnDisk_ = onDisk.c_str();
   return stream_ != nullptr ? modeBit : 0;
 }
 

@@ -50,10 +50,17 @@ class File {
   bool IsEOF() const;
   // The name as given, with "/" turned into "\".
   const String& GetName() const { return name_; }
+  // Why the last open failed, in the system's words ("No such file or
+  // directory", "not a regular file", "Is a directory"); empty when it opened.
+  const String& GetOpenFailure() const { return openFailure_; }
+  // The name as the last open found it on the disk, each folder and the file
+  // spelled as they are there (a name written in another case finds its
+  // file); empty when nothing of that name exists.
+  const String& GetNameOnDisk() const { return nameOnDisk_; }
   // Why the last open failed although something stands under the name (not
   // a regular file, or the system's reason); empty when it opened or when
   // nothing of that name exists.
-  const String& GetRefusal() const { return refusal_; }
+  String GetRefusal() const { return nameOnDisk_.IsEmpty() ? String() : openFailure_; }
   // The C stream, for readers that scan it directly (null when closed).
   FILE* GetStream() const { return stream_; }
 
@@ -138,7 +145,8 @@ class File {
 
   String name_;
   FILE* stream_ = nullptr;
-  String refusal_;
+  String openFailure_;
+  String nameOnDisk_;
   int64_t savedPosition_ = 0;
   uint32_t flags_ = 0;
 };

@@ -28,8 +28,11 @@ void ResourceManager::UnmountAll() {
   while (archives_.Count() > 0) delete static_cast<CABArchive*>(archives_.RemoveNode(archives_.Head()));
 }
 
-File* ResourceManager::Open(const char* name, String* outRefusal) {
-  if (outRefusal != nullptr) outRefusal->ClearText();
+File* ResourceManager::Open(const char* name, LooseFileLookup* outLookup) {
+  if (outLookup != nullptr) {
+    outLookup->nameOnDisk.ClearText();
+    outLookup->failure.ClearText();
+  }
   for (PooledListNode* node = archives_.Head(); node != nullptr; node = node->next) {
     CABArchive* archive = static_cast<CABArchive*>(node->data);
     archive->Read();
@@ -38,9 +41,11 @@ File* ResourceManager::Open(const char* name, String* outRefusal) {
   }
   looseFile_.SetFlags(File::kTerminatedStrings);
   looseFile_.OpenRead(name);
-  if (looseFile_.IsOpen()) return &looseFile_;
-  if (outRefusal != nullptr) *outRefusal = looseFile_.GetRefusal();
-  return nullptr;
+  if (outLookup != nullptr) {
+    outLookup->nameOnDisk = looseFile_.GetNameOnDisk();
+    outLookup->failure = looseFile_.GetOpenFailure();
+  }
+  return looseFile_.IsOpen() ? &looseFile_ : nullptr;
 }
 
 bool ResourceManager::Close(File* file) {

@@ -9,6 +9,17 @@
 #include "engine/foundation/File.h"
 #include "engine/foundation/PooledList.h"
 
+// What the disk said of a resource that no archive held.
+struct LooseFileLookup {
+  // The file's name as the disk spells it (each folder and the file as they
+  // stand there), where something stands under the name, whether it opened
+  // or not; empty where nothing does, and for a resource from an archive.
+  String nameOnDisk;
+  // Why it did not open, in the system's words ("No such file or
+  // directory", "not a regular file"); empty when it opened.
+  String failure;
+};
+
 class ResourceManager {
  public:
   // The static manager, built on first use.
@@ -27,10 +38,10 @@ class ResourceManager {
   // Removes every mounted archive.
   void UnmountAll();
   // The resource positioned at its first byte, or null. The caller stops at
-  // the resource's end itself (see ResourceSize) and closes it. When a file
-  // of that name is on the disk but cannot be opened (no regular file, or
-  // the system refuses it), outRefusal receives why; it is emptied otherwise.
-  File* Open(const char* name, String* outRefusal = nullptr);
+  // the resource's end itself (see ResourceSize) and closes it. outLookup,
+  // when given, receives what the disk said of a loose file, from the open
+  // itself; it is emptied for a resource from an archive.
+  File* Open(const char* name, LooseFileLookup* outLookup = nullptr);
   // Closes what Open returned; returns the closed bit (false for null).
   bool Close(File* file);
   // Size of the resource Open returned: the entry's for an archive, the

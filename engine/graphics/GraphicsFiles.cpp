@@ -11,87 +11,72 @@
 #include "platform/FileTime.h"
 #include "platform/Path.h"
 
-namespace {
-
-// What the disk says of a file a read could not get: a missing file, or one
-// that is there and cannot be read, each with the system's reason.
-TextureFileRead AskTheDiskWhy(const char* path, DecodeResult& refusal) {
-  std::string nothing;
-  std::string reason;
-  const platform::FileRead found = platform::ReadFileBytes(path, 0, nothing, reason);
-  if (found == platform::FileRead::Read) return TextureFileRead::kRead;
-  refusal = DecodeResult::Failure(reason);
-  return found == platform::FileRead::Missing ? TextureFileRead::kMissing : TextureFileRead::kRefused;
-}
-
-}  // namespace
-
-TextureFileRead ReadTextureFileFromDisk(const char* path, std::vector<uint8_t>& out, DecodeResult& refusal) {
-  out.clear();
+TextureFile ReadTextureFileFromDisk(const char* path) {
+  TextureFile result;
   FILE* file = nullptr;
   std::string reason;
-  switch (platform::OpenFileStream(path, "rb", file, reason)) {
+  switch (platform::OpenFileStream(path, "rb", file, reason, &result.nameOnDisk)) {
     case platform::FileOpen::Missing:
-      refusal = DecodeResult::Failure(reason);
-      return TextureFileRead::kMissing;
+      result.nameOnDisk.clear();
+      result.refusal = DecodeResult::Failure(reason);
+      return result;
     case platform::FileOpen::Refused:
-      refusal = DecodeResult::Failure(reason);
-      return TextureFileRead::kRefused;
+      result.read = TextureFileRead::kRefused;
+      result.refusal = DecodeResult::Failure(reason);
+      return result;
     case platform::FileOpen::Opened:
       break;
   }
-  TextureFileRead result = TextureFileRead::kRead;
+  result.read = TextureFileRead::kRead;
   uint8_t piece[64 * 1024];
   for (;;) {
     const size_t got = std::fread(piece, 1, sizeof piece, file);
     if (got == 0) {
       // The disk failed the read: its reason says more than ours.
       if (std::ferror(file)) {
-        refusal = DecodeResult::Failure(std::strerror(errno));
-        out.clear();
-        result = TextureFileRead::kRefused;
+        result.refusal = DecodeResult::Failure(std::strerror(errno));
+        result.bytes.clear();
+        result.read = TextureFileRead::kRefused;
       }
       break;
     }
-    if (out.size() + got > kMostTextureFileBytes) {
-      refusal = DecodeResult::Failure("texture file is too large");
-      out.clear();
-      result = TextureFileRead::kRefused;
+    if (result.bytes.size() + got > kMostTextureFileBytes) {
+      result.refusal = DecodeResult::Failure("texture file is too large");
+      result.bytes.clear();
+      result.read = TextureFileRead::kRefused;
       break;
     }
-    out.insert(out.end(), piece, piece + got);
+    result.bytes.insert(result.bytes.end(), piece, piece + got);
   }
   std::fclose(file);
   return result;
 }
 
-TextureFileRead ReadPngResource(const char* path, std::vector<uint8_t>& out, DecodeResult& refusal) {
-  out.clear();
+TextureFile ReadPngResource(const char* path) {
+  TextureFile result;
   ResourceManager& resources = ResourceManager::Instance();
-  String refused;
-  File* file = resources.Open(path, &refused);
+  LooseFileLookup lookup;
+  File* file = resources.Open(path, &lookup);
+  result.nameOnDisk = lookup.nameOnDisk.Chars();
   if (file == nullptr) {
-    if (!refused.IsEmpty()) {
-      refusal = DecodeResult::Failure(refused.Chars());
-      return TextureFileRead::kRefused;
-    }
-    // No archive holds the name and the disk has no file of it.
-    const TextureFileRead onDisk = AskTheDiskWhy(path, refusal);
-    if (onDisk != TextureFileRead::kRead) return onDisk;
-    refusal = DecodeResult::Failure("the file cannot be opened");
-    return TextureFileRead::kRefused;
+    // The open that failed says why: a second look could find the disk
+    // changed since and tell of another file than the one refused.
+    result.read = lookup.nameOnDisk.IsEmpty() ? TextureFileRead::kMissing : TextureFileRead::kRefused;
+    result.refusal =
+        DecodeResult::Failure(lookup.failure.IsEmpty() ? "the file cannot be opened" : lookup.failure.Chars());
+    return result;
   }
   const int64_t size = resources.ResourceSize(file);
-  TextureFileRead result = TextureFileRead::kRead;
+  result.read = TextureFileRead::kRead;
   if (size < 0 || uint64_t(size) > kMostTextureFileBytes) {
-    refusal = DecodeResult::Failure("texture file is too large");
-    result = TextureFileRead::kRefused;
+    result.refusal = DecodeResult::Failure("texture file is too large");
+    result.read = TextureFileRead::kRefused;
   } else if (size > 0) {
-    out.resize(size_t(size));
-    if (file->ReadBlock(out.data(), 1, out.size()) != out.size()) {
-      refusal = DecodeResult::Failure("PNG file could not be read");
-      out.clear();
-      result = TextureFileRead::kRefused;
+    result.bytes.resize(size_t(size));
+    if (file->ReadBlock(result.bytes.data(), 1, result.bytes.size()) != result.bytes.size()) {
+      result.refusal = DecodeResult::Failure("PNG file could not be read");
+      result.bytes.clear();
+      result.read = TextureFileRead::kRefused;
     }
   }
   resources.Close(file);

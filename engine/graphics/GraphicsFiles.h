@@ -20,13 +20,24 @@ inline constexpr uint64_t kMostTextFileBytes = 64ull * 1024 * 1024;
 // ("No such file or directory", "Is a directory") where it gave any.
 enum class TextureFileRead { kMissing, kRead, kRefused };
 
+// What one read of a texture file found, all of it from the one open.
+struct TextureFile {
+  TextureFileRead read = TextureFileRead::kMissing;
+  std::vector<uint8_t> bytes;  // the whole file when read
+  DecodeResult refusal;        // why it was not read
+  // The file's name as the disk spells it (each folder and the file as they
+  // stand there) where something stands under the name, read or not; empty
+  // where nothing does, and for a file from an archive.
+  std::string nameOnDisk;
+};
+
 // Reads a whole file straight from the disk (names resolved as every open
 // is), without the resource manager's logging: loaders try many names.
-TextureFileRead ReadTextureFileFromDisk(const char* path, std::vector<uint8_t>& out, DecodeResult& refusal);
+TextureFile ReadTextureFileFromDisk(const char* path);
 
-// Reads a whole PNG file through the resource manager (a loose file that
-// fails says why as ReadTextureFileFromDisk does).
-TextureFileRead ReadPngResource(const char* path, std::vector<uint8_t>& out, DecodeResult& refusal);
+// Reads a whole PNG file through the resource manager; a loose file that
+// fails says why as ReadTextureFileFromDisk does.
+TextureFile ReadPngResource(const char* path);
 
 // Reads a text file through the resource manager; false when it cannot be
 // opened or is too large.

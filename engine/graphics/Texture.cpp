@@ -68,19 +68,26 @@ void CTEXTexture::Reset() {
 
 void CTEXTexture::ClearFailureReason() {
   failureReason_.ClearText();
+  failureName_.ClearText();
   failureFileFound_ = false;
 }
 
-void CTEXTexture::NoteFailure(const String& path, const char* why, bool fileFound) {
+void CTEXTexture::NoteFailure(const String& path, const char* nameOnDisk, const char* why, bool fileFound) {
   if (!failureReason_.IsEmpty() && (failureFileFound_ || !fileFound)) return;
   String reason;
   String asked = GetFullName();
   String tried = path;
   asked.ToLower();
   tried.ToLower();
+  // The player looks for the file the disk holds, not the lower-cased name
+  // the texture goes by.
+  const String found = nameOnDisk != nullptr && nameOnDisk[0] != '\0' ? String(nameOnDisk) : path;
   if (fileFound && tried != asked.Chars()) {
-    reason = path;
+    reason = found;
     reason += ": ";
+    failureName_ = GetFullName();
+  } else {
+    failureName_ = fileFound ? found : GetFullName();
   }
   reason += why != nullptr && why[0] != '\0' ? why : (fileFound ? "the file cannot be read" : "no such file");
   failureReason_ = reason;
@@ -111,7 +118,7 @@ bool CTEXTexture::Load(const String& searchPath) {
 
   if (path.IsEmpty()) {
     message_ = "ERROR : No filename!";
-    NoteFailure(path, "no file name", true);
+    NoteFailure(path, nullptr, "no file name", true);
     status_ = kTextureFailed;
     return false;
   }
@@ -125,7 +132,7 @@ bool CTEXTexture::Load(const String& searchPath) {
       LoadPNG(path);
     } else {
       message_ = "ERROR ! File type unrecognised! (PNG/TGA/BMP)";
-      NoteFailure(GetFullName(), "only PNG, TGA and BMP files are read", true);
+      NoteFailure(GetFullName(), nullptr, "only PNG, TGA and BMP files are read", true);
       status_ = kTextureFailed;
     }
   } else {
@@ -156,18 +163,18 @@ bool CTEXTexture::UploadDecoded(DecodedImage& image, uint32_t glFormat) {
   return true;
 }
 
-bool CTEXTexture::ReadAndDecode(const String& path, TextureFileRead read, const DecodeResult& readRefusal,
+bool CTEXTexture::ReadAndDecode(const String& path, const TextureFile& file,
                                 const std::function<DecodeResult()>& decode) {
-  if (read == TextureFileRead::kRefused) SetRefusal(message_, readRefusal);
-  if (read != TextureFileRead::kRead) {
-    NoteFailure(path, readRefusal.error.c_str(), read == TextureFileRead::kRefused);
+  if (file.read == TextureFileRead::kRefused) SetRefusal(message_, file.refusal);
+  if (file.read != TextureFileRead::kRead) {
+    NoteFailure(path, file.nameOnDisk.c_str(), file.refusal.error.c_str(), file.read == TextureFileRead::kRefused);
     status_ = kTextureFailed;
     return false;
   }
   const DecodeResult decoded = decode();
   if (!decoded.ok) {
     SetRefusal(message_, decoded);
-    NoteFailure(path, decoded.error.c_str(), true);
+    NoteFailure(path, file.nameOnDisk.c_str(), decoded.error.c_str(), true);
     status_ = kTextureFailed;
     return false;
   }
@@ -175,13 +182,11 @@ bool CTEXTexture::ReadAndDecode(const String& path, TextureFileRead read, const 
 }
 
 bool CTEXTexture::LoadTGA(const String& path) {
-  std::vector<uint8_t> bytes;
-  DecodeResult refusal;
-  const TextureFileRead read = ReadTextureFileFromDisk(path.Chars(), bytes, refusal);
+  const TextureFile file = ReadTextureFileFromDisk(path.Chars());
   DecodedImage image;
-  if (!ReadAndDecode(path, read, refusal, [&] { return DecodeTga(bytes, image); })) {
+  if (!ReadAndDecode(path, file, [&] { return DecodeTga(file.bytes, image); })) {
     // A TGA that was read but could not be decoded takes the failed GL name.
-    if (read == TextureFileRead::kRead) {
+    if (file.read == TextureFileRead::kRead) {
       DeleteOwnedGLTexture();
       glName_ = kFailedGLName;
     }
@@ -191,11 +196,9 @@ bool CTEXTexture::LoadTGA(const String& path) {
 }
 
 bool CTEXTexture::LoadPNG(const String& path) {
-  std::vector<uint8_t> bytes;
-  DecodeResult refusal;
-  const TextureFileRead read = ReadPngResource(path.Chars(), bytes, refusal);
+  const TextureFile file = ReadPngResource(path.Chars());
   DecodedImage image;
-  if (!ReadAndDecode(path, read, refusal, [&] { return DecodePng(bytes, image, ViewingGammaFromEnvironment()); })) {
+  if (!ReadAndDecode(path, file, [&] { return DecodePng(file.bytes, image, ViewingGammaFromEnvironment()); })) {
     return false;
   }
   // PNG rows come top row first; OpenGL wants the bottom row first.
@@ -204,11 +207,9 @@ bool CTEXTexture::LoadPNG(const String& path) {
 }
 
 bool CTEXTexture::LoadBMP(const String& path) {
-  std::vector<uint8_t> bytes;
-  DecodeResult refusal;
-  const TextureFileRead read = ReadTextureFileFromDisk(path.Chars(), bytes, refusal);
+  const TextureFile file = ReadTextureFileFromDisk(path.Chars());
   DecodedImage image;
-  if (!ReadAndDecode(path, read, refusal, [&] { return DecodeBmp(bytes, image); })) return false;
+  if (!ReadAndDecode(path, file, [&] { return DecodeBmp(file.bytes, image); })) return false;
   // The reader always yields RGB, whatever format the texture held before.
   return UploadDecoded(image, kGLFormatRGB);
 }

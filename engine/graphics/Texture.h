@@ -7,7 +7,7 @@
 
 #include "engine/foundation/String.h"
 
-enum class TextureFileRead;
+struct TextureFile;
 struct DecodeResult;
 
 // What became of a texture's last load.
@@ -86,8 +86,13 @@ class CTEXTexture {
   // signature is missing"); empty when none failed. A file that was found
   // and refused says more than a missing one, so its reason is kept over
   // theirs; the first of each kind stands. A file found under another name
-  // than the texture's (a search path, an added extension) is named in it.
+  // than the texture's (a search path, an added extension) is named in it,
+  // as the disk spells it.
   const String& FailureReason() const { return failureReason_; }
+  // What the reason is about, for the player: the file as the disk spells it
+  // when one was found under the texture's own name, else the texture's name
+  // (which stays lower-cased inside, whatever the disk holds).
+  String FailureName() const { return failureName_.IsEmpty() ? GetFullName() : failureName_; }
   void ClearFailureReason();
   const CTEXSourceRecord* Source() const { return source_; }
 
@@ -95,10 +100,10 @@ class CTEXTexture {
   bool UploadDecoded(struct DecodedImage& image, uint32_t glFormat);
   // Shared by the loaders: a file that was not read, or that its decoder
   // refuses, fails the load with the reason in the texture's message.
-  bool ReadAndDecode(const String& path, TextureFileRead read, const DecodeResult& readRefusal,
-                     const std::function<DecodeResult()>& decode);
-  // Records why the file at the path failed (see FailureReason).
-  void NoteFailure(const String& path, const char* why, bool fileFound);
+  bool ReadAndDecode(const String& path, const TextureFile& file, const std::function<DecodeResult()>& decode);
+  // Records why the file at the path failed (see FailureReason); nameOnDisk
+  // is its spelling on the disk where one was found (may be empty).
+  void NoteFailure(const String& path, const char* nameOnDisk, const char* why, bool fileFound);
   void DeleteOwnedGLTexture();
 
   CTEXSourceRecord* source_ = nullptr;
@@ -112,6 +117,7 @@ class CTEXTexture {
   uint32_t glFormat_ = 0x1907;
   String message_;
   String failureReason_;
+  String failureName_;
   bool failureFileFound_ = false;
   uint32_t glName_ = 0;
   // A defaulted texture shows the default's GL name without owning it: it

@@ -186,7 +186,7 @@ void CTEXManager::LoadOne(CTEXTexture* texture, uint32_t position) {
     // A name without an extension is a material's own name standing in for
     // a definition its library lacked: that library was named already.
     if (texture->GetNameString().Find(".") >= 0) {
-      WarnPlaceholder(texture->GetFullName().Chars(), texture->FailureReason().Chars());
+      WarnPlaceholder(texture->FailureName().Chars(), texture->FailureReason().Chars());
     }
   }
   LogTEX("%s ... %s", line.Chars(), texture->Message().Chars());

@@ -95,7 +95,9 @@ bool FlagsOfMode(const char* mode, int& outFlags) {
   }
 }
 
-// The paths whose last read found a file that could not be read.
+// The player's files whose last read (ReadFileBytes) found them there and
+// could not read them. Opens of game data never enter it: it keeps saves
+// from replacing what the player cannot see into, nothing more.
 std::set<std::string>& UnreadablePaths() {
   static std::set<std::string> paths;
   return paths;
@@ -233,15 +235,17 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   return result;
 }
 
-FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& outStream, std::string& outReason) {
+FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& outStream, std::string& outReason,
+                        std::string* outOnDisk) {
   outStream = nullptr;
   outReason.clear();
+  const std::string onDisk = ResolvePath(path);
+  if (outOnDisk != nullptr) *outOnDisk = onDisk;
   int flags = 0;
   if (!FlagsOfMode(mode, flags)) {
     outReason = std::strerror(EINVAL);
     return FileOpen::Refused;
   }
-  const std::string onDisk = ResolvePath(path);
   // A stream that writes is one more way into the player's files.
   if ((flags & O_ACCMODE) != O_RDONLY && !MayWriteInUserFolder(onDisk, &outReason)) return FileOpen::Refused;
   bool missing = false;

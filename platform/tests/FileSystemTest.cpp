@@ -265,6 +265,39 @@ TEST(OpenFile, OnlyARegularFileOpensAndNothingElseIsWaitedOn) {
   EXPECT_TRUE(stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
 }
 
+// An open tells the path it used as the disk spells it, so that a line about
+// a file it met can name the file the player will find.
+TEST(OpenFile, TellsThePathItUsedAsTheDiskSpellsIt) {
+  platform::ScopedTempFolder root("vyre-open-spelling");
+  ASSERT_TRUE(platform::MakeFolder(root / "Gems"));
+  ASSERT_TRUE(platform::MakeFolder(root / "Gems/Shelf.TGA"));
+  std::ofstream(root / "Gems/Ruby.PNG") << "png";
+  platform::FifoWatch fifo({root / "Gems/CrystalFacet.png"});
+  ASSERT_TRUE(fifo.Made());
+  using platform::FileOpen;
+  struct Case {
+    const char* name;
+    FileOpen result;
+    const char* onDisk;  // below the folder
+  } cases[] = {
+      {"gems/ruby.png", FileOpen::Opened, "Gems/Ruby.PNG"},
+      {"GEMS\\crystalfacet.PNG", FileOpen::Refused, "Gems/CrystalFacet.png"},
+      {"gems/shelf.tga", FileOpen::Refused, "Gems/Shelf.TGA"},
+      // What is missing keeps the spelling it was asked by.
+      {"gems/gone.png", FileOpen::Missing, "Gems/gone.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE* stream = nullptr;
+    std::string reason;
+    std::string onDisk = "old";
+    EXPECT_EQ(platform::OpenFileStream(root / c.name, "rb", stream, reason, &onDisk), c.result);
+    EXPECT_EQ(onDisk, root / c.onDisk);
+    if (stream != nullptr) std::fclose(stream);
+  }
+  EXPECT_FALSE(fifo.Waited());
+}
+
 TEST(CheckFolder, AFolderIsReadableMissingOrUnreadableWithTheReason) {
   platform::ScopedTempFolder root("vyre-check-folder");
   ASSERT_TRUE(platform::MakeFolder(root / "Resources"));

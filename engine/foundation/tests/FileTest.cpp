@@ -75,6 +75,14 @@ TEST_F(FileTest, WhatIsNoRegularFileNeverOpensAndIsNeverWaitedOn) {
   EXPECT_STREQ(text.GetRefusal().Chars(), "Is a directory");
   text.OpenRead("Missing.png");
   EXPECT_STREQ(text.GetRefusal().Chars(), "");
+  // The open keeps why it failed, and the name as the disk spells it where
+  // something stands under it.
+  EXPECT_STREQ(text.GetOpenFailure().Chars(), "No such file or directory");
+  EXPECT_STREQ(text.GetNameOnDisk().Chars(), "");
+  text.OpenRead("pipe.PNG");
+  EXPECT_STREQ(text.GetOpenFailure().Chars(), "not a regular file");
+  EXPECT_STREQ(text.GetNameOnDisk().Chars(), "Pipe.png");
+  EXPECT_STREQ(text.GetName().Chars(), "pipe.PNG");
 }
 
 TEST_F(FileTest, FlagWordFollowsOpensAndCloses) {

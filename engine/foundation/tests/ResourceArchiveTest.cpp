@@ -147,28 +147,39 @@ TEST_F(ResourceArchiveTest, WhatStandsOnTheDiskAndIsNoFileIsRefusedWithItsReason
   ResourceManager& manager = ResourceManager::Instance();
   // A FIFO in place of the archive is no archive: the lookups go to the disk.
   EXPECT_FALSE(manager.Mount("Vyre.cab"));
+  // The open itself says why, and names what it found as the disk spells it.
   struct Case {
     const char* name;
     bool opens;
-    const char* refusal;
+    const char* failure;
+    const char* nameOnDisk;
   } cases[] = {
-      {"pipe.png", false, "not a regular file"},
-      {"folder.png", false, "Is a directory"},
-      {"missing.png", false, ""},
-      {"file.png", true, ""},
+      {"pipe.png", false, "not a regular file", "Pipe.png"},
+      {"folder.png", false, "Is a directory", "Folder.png"},
+      {"missing.png", false, "No such file or directory", ""},
+      {"file.png", true, "", "File.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    String refusal("old");
-    File* file = manager.Open(c.name, &refusal);
+    LooseFileLookup lookup;
+    lookup.nameOnDisk = "old";
+    lookup.failure = "old";
+    File* file = manager.Open(c.name, &lookup);
     EXPECT_EQ(file != nullptr, c.opens);
-    EXPECT_STREQ(refusal.Chars(), c.refusal);
+    EXPECT_STREQ(lookup.failure.Chars(), c.failure);
+    EXPECT_STREQ(lookup.nameOnDisk.Chars(), c.nameOnDisk);
     manager.Close(file);
     EXPECT_EQ(CountLogLines(kLogARC, std::string("Read ") + c.name + (c.opens ? " ... OK" : " ... ERROR!")), 1);
   }
   // An archive that holds the name answers before the disk is looked at.
   ASSERT_TRUE(manager.Mount("Packed.cab"));
   EXPECT_EQ(ReadResource("pipe.png"), "packed");
+  LooseFileLookup lookup;
+  lookup.nameOnDisk = "old";
+  File* packed = manager.Open("pipe.png", &lookup);
+  EXPECT_NE(packed, nullptr);
+  EXPECT_STREQ(lookup.nameOnDisk.Chars(), "");
+  manager.Close(packed);
   EXPECT_FALSE(fifo.Waited());
 }
 

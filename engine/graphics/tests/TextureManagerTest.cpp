@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/tests/support/LogLines.h"
@@ -178,10 +182,10 @@ TEST_F(TextureManagerTest, ATextureThatCannotBeLoadedSaysWhyOnTheTerminal) {
       {"deepTga.tga", file("deeptga.tga", MakeTga(2, 1, 1, 16, {1, 2})), "TGA depth is not 24 or 32 bits"},
       {"snapshot.jpg", [] {}, "only PNG, TGA and BMP files are read"},
       // Found under a search path: the line names the file that was refused.
-      {"laterPng.png", file("Textures/laterpng.png", noise), "textures/laterpng.png: PNG signature is missing"},
+      {"laterPng.png", file("Textures/laterpng.png", noise), "Textures/laterpng.png: PNG signature is missing"},
       // A name whose extension is none of the three is tried with each.
       {"plain.jpeg", [] {}, "No such file or directory (tried .png, .TGA and .BMP)"},
-      {"odd.tiff", file("Textures/Misc/odd.tiff.BMP", noise), "textures/misc/odd.tiff.BMP: Unknown DIB file format."},
+      {"odd.tiff", file("Textures/Misc/odd.tiff.BMP", noise), "Textures/Misc/odd.tiff.BMP: Unknown DIB file format."},
   };
   for (const Case& c : cases) c.place();
   LogCapture log(kLogDBG);
@@ -220,10 +224,10 @@ TEST_F(TextureManagerTest, WhatIsNoRegularFileIsRefusedAtOnceAndNamedWithItsReas
     const char* name;
     const char* line;
   } cases[] = {
-      {"HUD/Pipe.png", "Cannot load hud/pipe.png ("},
-      {"HUD/Tube.bmp", "Cannot load hud/tube.bmp ("},
-      {"HUD/Noise.tga", "Cannot load hud/noise.tga ("},
-      {"HUD/Shelf.png", "Cannot load hud/shelf.png ("},
+      {"HUD/Pipe.png", "Cannot load HUD/Pipe.png ("},
+      {"HUD/Tube.bmp", "Cannot load HUD/Tube.bmp ("},
+      {"HUD/Noise.tga", "Cannot load HUD/Noise.tga ("},
+      {"HUD/Shelf.png", "Cannot load HUD/Shelf.png ("},
   };
   LogCapture log(kLogDBG);
   for (const Case& c : cases) manager_->GetTextureByFileName(c.name);
@@ -241,6 +245,94 @@ TEST_F(TextureManagerTest, WhatIsNoRegularFileIsRefusedAtOnceAndNamedWithItsReas
     const char* reason = i < 3 ? "not a regular file" : "Is a directory";
     EXPECT_NE(log.Lines()[i].find(reason), std::string::npos) << log.Lines()[i];
   }
+}
+
+// Texture names are lower-cased inside, but the player looks for the file the
+// disk holds: the terminal line names it as it is spelled there, with the
+// reason the open (or the decoder) gave, and the name as asked where no file
+// was found. A failed load of game data is never taken for one of the
+// player's files that a save must not replace.
+TEST_F(TextureManagerTest, ATextureThatCannotBeLoadedIsNamedAsTheDiskSpellsIt) {
+  const Bytes noise = {0x13, 0x57, 0x9b, 0xdf, 0x02, 0x46, 0x8a, 0xce, 0x11, 0x22, 0x33, 0x44,
+                       0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x00};
+  ASSERT_TRUE(platform::MakeFolder("Resources"));
+  ASSERT_TRUE(platform::MakeFolder("Resources/Gems"));
+  ASSERT_TRUE(platform::MakeFolder("Resources/Gems/Shelf.TGA"));
+  ASSERT_TRUE(folder_.Write("Resources/Gems/Static.BMP", noise));
+  ASSERT_TRUE(folder_.Write("Resources/Gems/Cloudy.PNG", noise));
+  ASSERT_TRUE(folder_.Write("Textures/Misc/Odd.Png", noise));
+  platform::FifoWatch fifo({folder_.RunPath() + "/Resources/Gems/CrystalFacet.png"});
+  ASSERT_TRUE(fifo.Made());
+  struct Case {
+    const char* asked;
+    const char* line;  // what the terminal says
+  } cases[] = {
+      {"resources/gems/crystalfacet.png", "Cannot load Resources/Gems/CrystalFacet.png (not a regular file)"},
+      {"resources/gems/shelf.tga", "Cannot load Resources/Gems/Shelf.TGA (Is a directory)"},
+      {"resources/gems/gone.png", "Cannot load resources/gems/gone.png (No such file or directory)"},
+      {"resources/gems/static.bmp", "Cannot load Resources/Gems/Static.BMP (Unknown DIB file format.)"},
+      {"resources/gems/cloudy.png", "Cannot load Resources/Gems/Cloudy.PNG (PNG signature is missing)"},
+      // Found under a search path: the texture is named as asked, the file
+      // that was refused as the disk spells it.
+      {"odd.png", "Cannot load odd.png (Textures/Misc/Odd.Png: PNG signature is missing)"},
+  };
+  LogCapture terminal(kLogDBG);
+  LogCapture textures(kLogTEX);
+  for (const Case& c : cases) manager_->GetTextureByFileName(c.asked);
+  manager_->LoadQueued(false);
+  EXPECT_FALSE(fifo.Waited());
+  ASSERT_EQ(terminal.Lines().size(), std::size(cases)) << ::testing::PrintToString(terminal.Lines());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.asked);
+    EXPECT_EQ(terminal.Lines()[i], std::string(c.line) + "; the game goes on without it");
+    CTEXTexture* texture = manager_->GetTextureByFileName(c.asked);
+    EXPECT_EQ(texture->Status(), kTextureDefaulted);
+    // Inside, the texture keeps the name the program gave it.
+    EXPECT_EQ(texture->GetFullName(), c.asked);
+    EXPECT_TRUE(textures.Contains(std::string(" - ") + texture->GetNameString().Chars() + " ... "));
+    // Game data is no file of the player's, whatever the open found.
+    const std::string named = std::string(c.line).substr(std::strlen("Cannot load "));
+    EXPECT_FALSE(platform::WasFoundUnreadable(named.substr(0, named.find(' '))));
+    EXPECT_FALSE(platform::WasFoundUnreadable(c.asked));
+  }
+}
+
+// The reason a PNG could not be read comes from the open that failed: with a
+// FIFO coming and going at the name, every read tells of what its own open
+// met, and none enters game data among the player's unreadable files.
+TEST_F(TextureManagerTest, APngReadSaysWhatItsOwnOpenMet) {
+  const std::string fifoPath = folder_.RunPath() + "/race.png";
+  std::atomic<bool> stop{false};
+  std::thread toggler([&] {
+    while (!stop.load()) {
+      if (mkfifo(fifoPath.c_str(), 0644) == 0) unlink(fifoPath.c_str());
+    }
+  });
+  int missing = 0;
+  int refused = 0;
+  bool enteredUnreadable = false;
+  bool unmatched = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int round = 0; round < 4000 || ((missing == 0 || refused == 0) && std::chrono::steady_clock::now() < deadline);
+       ++round) {
+    const TextureFile file = ReadPngResource("race.png");
+    if (file.read == TextureFileRead::kMissing) {
+      ++missing;
+      unmatched |= file.refusal.error != "No such file or directory" || !file.nameOnDisk.empty();
+    } else {
+      ++refused;
+      unmatched |= file.read != TextureFileRead::kRefused || file.refusal.error != "not a regular file" ||
+                   file.nameOnDisk != "race.png";
+    }
+    enteredUnreadable |= platform::WasFoundUnreadable("race.png");
+  }
+  stop = true;
+  toggler.join();
+  EXPECT_GT(missing, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_FALSE(unmatched);
+  EXPECT_FALSE(enteredUnreadable);
 }
 
 TEST_F(TextureManagerTest, UnloadAllQueuesEverythingForTheNextLoadStep) {

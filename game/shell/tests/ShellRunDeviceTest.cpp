@@ -464,15 +464,17 @@ TEST(ShellRunDevice, FifosInPlaceOfGameDataAreNamedOnceAndTheMainMenuComesUp) {
     return text;
   };
   for (const std::string& fifo : fifos) {
-    // Textures keep their names lower-cased; the others as the game asked.
+    // Compared ignoring case: a line names what it could not use as the
+    // disk spells it where one was found, the name as the game asked where not.
     const std::string named = lower("Cannot load " + fifo + " (");
     int lines = 0;
     std::istringstream in(terminal);
     for (std::string line; std::getline(in, line);) lines += lower(line).find(named) != std::string::npos;
     EXPECT_EQ(lines, 1) << fifo << "\n" << terminal;
   }
-  // The texture's line says why the file was refused.
-  const size_t texture = terminal.find("Cannot load resources/hud/novalithsbackground.png (");
+  // The texture's line names the file as the disk spells it and says why it
+  // was refused.
+  const size_t texture = terminal.find("Cannot load Resources/HUD/novalithsbackground.png (");
   ASSERT_NE(texture, std::string::npos);
   const std::string line = terminal.substr(texture, terminal.find('\n', texture) - texture);
   EXPECT_NE(line.find("not a regular file"), std::string::npos) << line;
