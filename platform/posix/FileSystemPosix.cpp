@@ -53,7 +53,10 @@ int OpenRegularFile(const std::string& onDisk, int flags, std::string& outReason
   const int fd = open(onDisk.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
-    outMissing = error == ENOENT;
+    // A plain file where a folder of the path should be leaves no room for a
+    // file of that name: it is missing, not something there that cannot be
+    // read (nothing there is kept from a save, nor reported as kept).
+    outMissing = error == ENOENT || error == ENOTDIR;
     // A FIFO with no reader, or a socket, answers a non-blocking write open so.
     outReason = error == ENXIO ? kNotRegularFile : std::strerror(error);
     return -1;

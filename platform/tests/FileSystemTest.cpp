@@ -172,7 +172,7 @@ TEST(ReadFile, EveryShapeOfFileGivesItsAnswerAtOnce) {
       {"folder", 100, platform::FileRead::Unreadable, "", "Is a directory"},
       {"fifo", 100, platform::FileRead::Unreadable, "", "not a regular file"},
       {"loop", 100, platform::FileRead::Unreadable, "", "Too many levels of symbolic links"},
-      {"file/below", 100, platform::FileRead::Unreadable, "", "Not a directory"},
+      {"file/below", 100, platform::FileRead::Missing, "", "Not a directory"},
   };
   for (const Case& c : cases) {
     std::string bytes = "old";
@@ -229,7 +229,7 @@ TEST(OpenFile, OnlyARegularFileOpensAndNothingElseIsWaitedOn) {
       {"device", "rb", FileOpen::Refused, "not a regular file"},
       {"device", "wb", FileOpen::Refused, "not a regular file"},
       {"loop", "rb", FileOpen::Refused, "Too many levels of symbolic links"},
-      {"file/below", "rb", FileOpen::Refused, "Not a directory"},
+      {"file/below", "rb", FileOpen::Missing, "Not a directory"},
       {"file", "x", FileOpen::Refused, "Invalid argument"},
   };
   for (const Case& c : cases) {

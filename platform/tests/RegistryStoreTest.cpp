@@ -196,17 +196,26 @@ TEST_F(RegistryStoreTest, UnwritableFolderReportsFailure) {
 // however often the run reads it; skipped lines of a store that is read are
 // notes for the log.
 TEST_F(RegistryStoreTest, AStoreLeftAloneIsOneWarningForTheRunAndSkippedLinesAreNotes) {
-  // A file where the store's folder should be: every read fails anew.
-  WriteStoreFile("");
-  const std::string inside = storePath_ + "/store.reg";
-  setenv("VYRE_REGISTRY", inside.c_str(), 1);
+  // A folder where the store should be: every read fails anew.
+  const std::string folder = storePath_ + ".folder";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  setenv("VYRE_REGISTRY", folder.c_str(), 1);
   int32_t value = 4;
   for (int read = 0; read < 3; ++read) EXPECT_EQ(RegistryRead(kAppKey, "Value", &value, 4), 0u);
   EXPECT_FALSE(RegistryWrite(kAppKey, "Value", RegistryValueType::Binary, &value, 4));
-  EXPECT_EQ(gDiagnostics, std::vector<std::string>{"Registry store '" + inside +
-                                                   "' cannot be read: Not a directory; its values are ignored and "
+  EXPECT_EQ(gDiagnostics, std::vector<std::string>{"Registry store '" + folder +
+                                                   "' cannot be read: Is a directory; its values are ignored and "
                                                    "the file is kept as it is"});
   EXPECT_EQ(gSeverities, std::vector<platform::Severity>{platform::Severity::Warning});
+
+  // A plain file where the store's folder should be leaves no store to keep
+  // or to warn of: it reads as none.
+  gDiagnostics.clear();
+  gSeverities.clear();
+  WriteStoreFile("");
+  setenv("VYRE_REGISTRY", (storePath_ + "/store.reg").c_str(), 1);
+  EXPECT_EQ(RegistryRead(kAppKey, "Value", &value, 4), 0u);
+  EXPECT_TRUE(gDiagnostics.empty()) << gDiagnostics.front();
 
   // The store's own header line makes a file a store, even one whose only
   // value line is damaged; a store cut inside its last line is left alone.
