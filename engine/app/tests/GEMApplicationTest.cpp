@@ -21,6 +21,7 @@
 #include "engine/tools/DBGEngineLinks.h"
 #include "engine/tools/DBGSystemWindow.h"
 #include "engine/tools/HelpWindow.h"
+#include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/tests/support/ChildProcess.h"
 
@@ -214,6 +215,9 @@ TEST_F(GEMApplicationTest, AQuitOrALostDisplayKeepsTheSavedPlacesOfWindowsNotMad
   for (const bool displayLost : {false, true}) {
     SCOPED_TRACE(displayLost ? "the display lost" : "a quit");
     const std::string failures = platform::ReportFromChild([displayLost] {
+      // A user folder of its own: the tests beside it write their layouts too.
+      const platform::ScopedTempFolder userFolder("vyre-layout-kept");
+      setenv("VYRE_USER_DIR", userFolder.Path().c_str(), 1);
       const std::string path = platform::UserWritePath("Vyre//GUI.TXT");
       std::ofstream(path, std::ios::binary)
           << "[GUI]\n[NWINDOWS]2\n[WINDOW]A\n[1,2][3,4]\n[WINDOW]B\n[5,6][7,8]\n[END]";
