@@ -169,8 +169,12 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
   }
 }
 
-// The ending of a child on whose X server no box can be shown.
-constexpr int kNoBoxShown = 77;
+// True when no box could be shown at all, so it was answered unattended:
+// SDL's X11 box needs the server's core fonts (xfonts-base).
+bool NoBoxCouldBeShown(const ChildEnd& end) {
+  return end.terminal.find(std::string("[MessageBox] ") + kTitle + " : " + kText + " -> Yes\n") != std::string::npos ||
+         end.terminal.find(std::string("[MessageBox] ") + kTitle + " : " + kText + " -> OK\n") != std::string::npos;
+}
 
 // SDL's own box on a private X server, in the process the program starts
 // to show it: a player's key answers it, a quit signal takes it off the
@@ -201,17 +205,15 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
           TreatQuitSignalsAsQuit();
           const pid_t program = getpid();
           std::atomic<bool> answered{false};
-          std::atomic<bool> seen{false};
           // The player (or the terminal) acts once the box is on the display;
           // a key is pressed again until the box takes it.
-          std::thread player([&server, &c, &answered, &seen, program] {
+          std::thread player([&server, &c, &answered, program] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             bool hungUp = false;
             while (!answered.load() && !hungUp && std::chrono::steady_clock::now() < deadline) {
               if (c.key != 0) {
-                if (server.PressKeyInWindowsTitled(kTitle, c.key) > 0) seen.store(true);
+                server.PressKeyInWindowsTitled(kTitle, c.key);
               } else if (server.CountWindowsTitled(kTitle) > 0) {
-                seen.store(true);
                 hungUp = kill(program, SIGHUP) == 0;
               }
               usleep(50000);
@@ -221,11 +223,6 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
           answered.store(true);
           player.join();
-          // SDL's X11 box needs the server's core fonts (xfonts-base).
-          if (!seen.load()) {
-            report = "SDL could not show its box on Xvfb (are X fonts installed?)\n";
-            return kNoBoxShown;
-          }
           if (answer != c.answer) report += "another answer\n";
           if (QuitRequested() != (c.key == 0)) report += "the quit request is not as the signals left it\n";
           if (c.key == 0) report += OrphanKilled();
@@ -236,7 +233,7 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
           return 0;
         },
         {.seconds = 60, .captureTerminal = true});
-    if (end.ended == "exit " + std::to_string(kNoBoxShown)) GTEST_SKIP() << end.report;
+    if (NoBoxCouldBeShown(end)) GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)";
     EXPECT_EQ(end.ended, "exit 0") << end.terminal;
     EXPECT_EQ(end.report, "") << end.terminal;
   }
@@ -261,20 +258,16 @@ TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
         }
         const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (server.CountWindowsTitled(kTitle) == 0 && std::chrono::steady_clock::now() < shown) usleep(20000);
-        const bool seen = server.CountWindowsTitled(kTitle) > 0;
+        if (server.CountWindowsTitled(kTitle) == 0) report += "no box came up\n";
         kill(program, SIGKILL);
         waitpid(program, nullptr, 0);
-        if (!seen) {
-          report = "SDL could not show its box on Xvfb (are X fonts installed?)\n";
-          return kNoBoxShown;
-        }
         const auto gone = std::chrono::steady_clock::now() + kOrphanWait;
         while (server.CountWindowsTitled(kTitle) > 0 && std::chrono::steady_clock::now() < gone) usleep(20000);
         if (server.CountWindowsTitled(kTitle) > 0) report += "the box is still on the display\n";
         return 0;
       },
       {.seconds = 60, .captureTerminal = true});
-  if (end.ended == "exit " + std::to_string(kNoBoxShown)) GTEST_SKIP() << end.report;
+  if (NoBoxCouldBeShown(end)) GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)";
   EXPECT_EQ(end.ended, "exit 0") << end.terminal;
   EXPECT_EQ(end.report, "") << end.terminal;
 }

@@ -63,10 +63,15 @@ namespace {
 
 // Runs act on every top-level window with this title, through a connection
 // of its own; the number of windows acted on.
+// A window that goes while it is looked at (a box closing) is no error of
+// the test's: without this, Xlib's own handler would end the process.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 int ForWindowsTitled(const std::string& displayName, const char* title, void (*act)(Display*, Window, unsigned long),
                      unsigned long argument) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (display == nullptr) return 0;
+  XErrorHandler previous = XSetErrorHandler(&IgnoreXError);
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -87,7 +92,9 @@ int ForWindowsTitled(const std::string& displayName, const char* title, void (*a
     }
     if (children != nullptr) XFree(children);
   }
+  XSync(display, False);
   XCloseDisplay(display);
+  XSetErrorHandler(previous);
   return found;
 }
 
