@@ -9,7 +9,7 @@ namespace platform {
 
 enum class EventType {
   None,
-  Quit,         // the system asks the program to end
+  Quit,         // the system asks the program to end (a quit signal among others, see QuitSignals.h)
   WindowClose,  // the player closed the window
   Resized,      // new client size in width, height (never 0 x 0)
   Minimised,
@@ -34,13 +34,5 @@ bool PollEvent(Event* event);
 // Waits until an event is pending or the time is up, and takes nothing: the
 // frame loop rests here while no frames run.
 void WaitForEvent(uint32_t timeoutMs);
-
-// A closed terminal ends the program as SIGTERM and SIGINT do: a hang-up
-// (SIGHUP) becomes a Quit event, so the program shuts down cleanly. A
-// hang-up that was ignored when the program started (nohup) stays ignored.
-// Lines written to a terminal or pipe that has gone fail quietly instead of
-// ending the program (SIGPIPE is ignored). Installed once; later calls do
-// nothing.
-void TreatHangUpAsQuit();
 
 }  // namespace platform

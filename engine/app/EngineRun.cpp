@@ -32,6 +32,7 @@
 #include "engine/scene/core/SceneDrawingHooks.h"
 #include "engine/scene/model/ModelManager.h"
 #include "engine/tools/DBGSystemWindow.h"
+#include "platform/QuitSignals.h"
 #include "platform/Random.h"
 #include "platform/Time.h"
 
@@ -185,8 +186,9 @@ bool HasCommandLineFlag(const std::string& commandLine, const char* flag) {
 }
 
 int EngineRun(EngineRunOptions options) {
-  // A closed terminal ends the run as a quit does, from the first step on.
-  platform::TreatHangUpAsQuit();
+  // A closed terminal, Ctrl+C or kill ends the run as a quit does, from the
+  // first step on.
+  platform::TreatQuitSignalsAsQuit();
   // "-dev" is for the developer: the terminal shows every line, from the
   // first. Without it the terminal is the player's (warnings and errors).
   const bool developer = HasCommandLineFlag(options.commandLine, "dev");

@@ -1,54 +1,15 @@
-// Window and system events from SDL's queue, and the signals that end the
-// program as SDL's own (SIGINT, SIGTERM) do.
+// Window and system events from SDL's queue, and the quit signals' request
+// as one Quit event before them.
 
 #include <SDL2/SDL.h>
-#include <signal.h>
 
 #include "platform/Events.h"
+#include "platform/QuitSignals.h"
 
 namespace platform {
-namespace {
-
-volatile sig_atomic_t gHangUp = 0;
-bool gHangUpHandled = false;
-
-// Only a flag: everything else happens where the events are taken.
-void OnHangUp(int) { gHangUp = 1; }
-
-bool TakeHangUp() {
-  if (gHangUp == 0) return false;
-  gHangUp = 0;
-  return true;
-}
-
-// Installs the handling only where the signal still has its default one, so
-// a hang-up ignored from the start (nohup) stays ignored.
-bool StillDefault(int signalNumber) {
-  struct sigaction current {};
-  return sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-         current.sa_handler == SIG_DFL;
-}
-
-}  // namespace
-
-void TreatHangUpAsQuit() {
-  if (gHangUpHandled) return;
-  gHangUpHandled = true;
-  if (StillDefault(SIGHUP)) {
-    struct sigaction action {};
-    action.sa_handler = &OnHangUp;
-    sigemptyset(&action.sa_mask);
-    // A save under way when the signal comes goes on undisturbed.
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &action, nullptr);
-  }
-  // A line written to a pipe whose reader has gone then fails with EPIPE,
-  // as one written to a terminal that hung up fails with EIO.
-  if (StillDefault(SIGPIPE)) signal(SIGPIPE, SIG_IGN);
-}
 
 void WaitForEvent(uint32_t timeoutMs) {
-  if (gHangUp != 0) return;
+  if (QuitRequested()) return;
   // Without SDL's events there is nothing to wait on; the time passes all the same.
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
     SDL_Delay(timeoutMs);
@@ -58,7 +19,7 @@ void WaitForEvent(uint32_t timeoutMs) {
 }
 
 bool PollEvent(Event* event) {
-  if (TakeHangUp()) {
+  if (TakeQuitRequest()) {
     *event = Event{};
     event->type = EventType::Quit;
     return true;

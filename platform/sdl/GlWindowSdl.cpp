@@ -8,6 +8,7 @@
 #include "platform/GlWindow.h"
 #include "platform/sdl/DisplayLossX11.h"
 #include "platform/sdl/SdlInputState.h"
+#include "platform/sdl/SdlStart.h"
 
 namespace platform {
 namespace {
@@ -259,7 +260,7 @@ class SdlGlWindow final : public GlWindow {
 
  private:
   bool StartVideo() {
-    if (!videoStarted_) videoStarted_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoStarted_) videoStarted_ = StartSdlSubSystem(SDL_INIT_VIDEO);
     return videoStarted_;
   }
 

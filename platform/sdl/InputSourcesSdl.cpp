@@ -6,6 +6,7 @@
 
 #include "platform/InputSources.h"
 #include "platform/sdl/SdlInputState.h"
+#include "platform/sdl/SdlStart.h"
 
 namespace platform {
 namespace {
@@ -47,7 +48,7 @@ class SdlPadSource final : public PadSource {
  public:
   SdlPadSource() {
     StartSdlInputState();
-    started_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    started_ = StartSdlSubSystem(SDL_INIT_JOYSTICK);
   }
   ~SdlPadSource() override {
     Close();

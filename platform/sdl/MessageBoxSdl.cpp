@@ -1,15 +1,21 @@
-// Message boxes over SDL2, answered from VYRE_MESSAGEBOX in scripted runs.
+// Message boxes over SDL2, answered from VYRE_MESSAGEBOX in scripted runs,
+// shown by a process of their own otherwise (see MessageBoxProcess.h).
 
-#include <SDL2/SDL.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
+#include "platform/ChildAnswer.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
+#include "platform/sdl/MessageBoxProcess.h"
 
 namespace platform {
 namespace {
+
+MessageBoxStandIn gStandIn = nullptr;
 
 const char* AnswerName(MessageBoxAnswer answer) {
   switch (answer) {
@@ -23,6 +29,12 @@ const char* AnswerName(MessageBoxAnswer answer) {
   return "OK";
 }
 
+// The player is told what was asked and answered, developer switch or not.
+void Tell(const std::string& title, const std::string& text, MessageBoxAnswer answer, const char* why) {
+  const std::string line = "[MessageBox] " + title + " : " + text + " -> " + AnswerName(answer) + why + "\n";
+  DebugOutput(line.c_str(), Severity::Warning);
+}
+
 MessageBoxAnswer AnswerUnattended(const std::string& title, const std::string& text, MessageBoxButtons buttons) {
   MessageBoxAnswer answer = MessageBoxAnswer::Ok;
   if (!ScriptedMessageBoxAnswer(buttons, &answer)) {
@@ -30,10 +42,13 @@ MessageBoxAnswer AnswerUnattended(const std::string& title, const std::string& t
     // most likely press (Yes or OK).
     answer = buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
   }
-  // The player is told what was asked and answered, developer switch or not.
-  const std::string line = "[MessageBox] " + title + " : " + text + " -> " + AnswerName(answer) + "\n";
-  DebugOutput(line.c_str(), Severity::Warning);
+  Tell(title, text, answer, "");
   return answer;
+}
+
+// A box closed without a button counts as its escape button.
+MessageBoxAnswer EscapeAnswer(MessageBoxButtons buttons) {
+  return buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
 }
 
 }  // namespace
@@ -52,34 +67,48 @@ bool ScriptedMessageBoxAnswer(MessageBoxButtons buttons, MessageBoxAnswer* answe
   return true;
 }
 
+MessageBoxStandIn SetMessageBoxStandIn(MessageBoxStandIn standIn) {
+  const MessageBoxStandIn previous = gStandIn;
+  gStandIn = standIn;
+  return previous;
+}
+
 MessageBoxAnswer ShowMessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                                 MessageBoxIcon icon) {
   MessageBoxAnswer scripted;
   if (ScriptedMessageBoxAnswer(buttons, &scripted)) return AnswerUnattended(title, text, buttons);
 
-  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-  if (icon == MessageBoxIcon::Exclamation) flags = SDL_MESSAGEBOX_WARNING;
-  if (icon == MessageBoxIcon::Error) flags = SDL_MESSAGEBOX_ERROR;
-  const SDL_MessageBoxButtonData okButtons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
-  const SDL_MessageBoxButtonData yesNoButtons[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-                                                   {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "No"}};
-  SDL_MessageBoxData data{};
-  data.flags = flags;
-  data.title = title.c_str();
-  data.message = text.c_str();
-  if (buttons == MessageBoxButtons::YesNo) {
-    data.numbuttons = 2;
-    data.buttons = yesNoButtons;
+  ChildAnswer reply;
+  if (const MessageBoxStandIn standIn = gStandIn) {
+    reply = WaitForChildAnswer([standIn, buttons](int answerFd) {
+      const char pressed = standIn(buttons);
+      [[maybe_unused]] const ssize_t written = write(answerFd, &pressed, 1);
+    });
   } else {
-    data.numbuttons = 1;
-    data.buttons = okButtons;
+    reply = ShowInBoxProcess(title, text, buttons, icon);
   }
-  int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) return AnswerUnattended(title, text, buttons);
-  if (buttons == MessageBoxButtons::Ok) return MessageBoxAnswer::Ok;
-  // A box closed without a button counts as its escape button.
-  return pressed == 1 ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
+  switch (reply.end) {
+    case ChildAnswerEnd::QuitAsked: {
+      // The program is ending: the box goes without a button.
+      const MessageBoxAnswer answer = EscapeAnswer(buttons);
+      Tell(title, text, answer, " (closed by a request to quit)");
+      return answer;
+    }
+    case ChildAnswerEnd::NoAnswer:
+      return AnswerUnattended(title, text, buttons);
+    case ChildAnswerEnd::Answered:
+      break;
+  }
+  switch (reply.answer) {
+    case kBoxPressedYes:
+      return buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+    case kBoxPressedNo:
+    case kBoxPressedOk:
+      return EscapeAnswer(buttons);
+    default:
+      // No display could show it.
+      return AnswerUnattended(title, text, buttons);
+  }
 }
 
 }  // namespace platform

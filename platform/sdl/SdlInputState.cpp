@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/KeyCodes.h"
+#include "platform/sdl/SdlStart.h"
 
 namespace platform {
 namespace {
@@ -109,7 +110,7 @@ int Watch(void*, SDL_Event* event) {
 }  // namespace
 
 void StartSdlInputState() {
-  SDL_InitSubSystem(SDL_INIT_EVENTS);
+  StartSdlSubSystem(SDL_INIT_EVENTS);
   // SDL forgets its watches whenever its event loop stops, so install ours
   // again on every start (removing it first keeps it from running twice).
   SDL_DelEventWatch(Watch, nullptr);

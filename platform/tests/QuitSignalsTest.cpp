@@ -1,10 +1,11 @@
-// A closed terminal: its hang-up ends the program as a request to quit does,
-// and lines written to a terminal or pipe that has gone neither end the
+// A closed terminal, Ctrl+C and kill end the program as a request to quit
+// does, and lines written to a terminal or pipe that has gone neither end the
 // program nor hold it up. Each case runs in a child of its own, whose signal
 // handling the test then judges by how it ended.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/Events.h"
+#include "platform/QuitSignals.h"
 #include "platform/tests/support/ChildProcess.h"
 
 namespace {
@@ -28,25 +30,46 @@ int QuitEvents() {
   return quits;
 }
 
-TEST(QuitSignals, AHangUpIsOneQuitEventUnlessItWasIgnoredFromTheStart) {
+// True when a wait on the quit signals' descriptor would end now.
+bool WakesUp() {
+  pollfd wait{platform::QuitWakeUpDescriptor(), POLLIN, 0};
+  return wait.fd >= 0 && poll(&wait, 1, 0) == 1;
+}
+
+TEST(QuitSignals, EachQuitSignalIsOneQuitEventUnlessItWasIgnoredFromTheStart) {
   struct Case {
     const char* name;
-    bool ignoredAtStart;  // started under nohup
+    int signalNumber;
+    bool ignoredAtStart;  // a hang-up under nohup, Ctrl+C for a job started in the background
     int quits;
   };
-  for (const Case& c : {Case{"a terminal closed", false, 1}, Case{"started under nohup", true, 0}}) {
+  const Case cases[] = {
+      {"a terminal closed", SIGHUP, false, 1},
+      {"started under nohup", SIGHUP, true, 0},
+      {"Ctrl+C", SIGINT, false, 1},
+      {"Ctrl+C for a background job", SIGINT, true, 0},
+      {"kill", SIGTERM, false, 1},
+      {"kill, ignored from the start", SIGTERM, true, 0},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string ended = platform::RunInChild(
-                                  [&c](std::string&) {
-                                    if (c.ignoredAtStart) signal(SIGHUP, SIG_IGN);
-                                    platform::TreatHangUpAsQuit();
-                                    platform::TreatHangUpAsQuit();  // a second call changes nothing
-                                    raise(SIGHUP);
-                                    const int quits = QuitEvents();
-                                    return quits == c.quits && QuitEvents() == 0 ? 0 : 10 + quits;
-                                  },
-                                  kStallLimit)
-                                  .ended;
+    const std::string ended =
+        platform::RunInChild(
+            [&c](std::string&) {
+              if (c.ignoredAtStart) signal(c.signalNumber, SIG_IGN);
+              platform::TreatQuitSignalsAsQuit();
+              platform::TreatQuitSignalsAsQuit();  // a second call changes nothing
+              // Signals that come before anyone looks make one quit.
+              raise(c.signalNumber);
+              raise(c.signalNumber);
+              // A wait on the descriptor wakes; after a look it sleeps again.
+              if (WakesUp() != (c.quits == 1)) return 30;
+              if (platform::QuitRequested() != (c.quits == 1) || WakesUp()) return 31;
+              const int quits = QuitEvents();
+              return quits == c.quits && QuitEvents() == 0 && !platform::QuitRequested() ? 0 : 10 + quits;
+            },
+            kStallLimit)
+            .ended;
     EXPECT_EQ(ended, "exit 0");
   }
 }
@@ -81,7 +104,7 @@ TEST(QuitSignals, LinesToATerminalOrPipeThatHasGoneFailQuietly) {
                                   [&c](std::string&) {
                                     const int output = c.makeOutput();
                                     if (output < 0 || dup2(output, STDERR_FILENO) < 0) return 20;
-                                    platform::TreatHangUpAsQuit();
+                                    platform::TreatQuitSignalsAsQuit();
                                     for (int i = 0; i < 1000; ++i)
                                       platform::DebugOutput("a warning nobody reads\n", platform::Severity::Warning);
                                     return 0;

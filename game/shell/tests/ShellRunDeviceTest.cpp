@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/foundation/Clock.h"
@@ -338,6 +339,83 @@ TEST(ShellRunDevice, APlayerWhoCannotSaveStillPlaysAPanicGame) {
       std::ifstream scores(user + "/00000000.dat", std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(scores)), std::istreambuf_iterator<char>());
       EXPECT_NE(bytes.find(std::string("tess\0", 5)), std::string::npos) << "the Panic result is in the table";
+    }
+  }
+}
+
+// A box the start shows waits for a player who has gone (the terminal
+// closed, Ctrl+C, kill): the program ends as a quit does, with status 0.
+// The box that nothing will be saved (the user folder below a plain file):
+// nothing is written. The box that full screen is not available (the
+// stored size is no mode of the screen's): the stored choice of full
+// screen stays as it was, and the layout a quit writes is written.
+TEST(ShellRunDevice, AQuitSignalWhileTheStartsBoxWaitsEndsTheProgramAsAQuitDoes) {
+  struct Case {
+    const char* name;
+    int signalNumber;
+    bool keptOut;  // the user folder cannot be locked; otherwise full screen is refused
+  };
+  const Case cases[] = {
+      {"nothing will be saved, the terminal closed", SIGHUP, true},
+      {"nothing will be saved, Ctrl+C", SIGINT, true},
+      {"full screen not available, the terminal closed", SIGHUP, false},
+      {"full screen not available, kill", SIGTERM, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    puzzle_test::GameFixture folders;
+    const std::string user = platform::UserFolder();
+    const std::string plainFile = user + "/plain";
+    const char* boxTitle = c.keptOut ? "Novaliths" : "Vyre Core";
+    if (c.keptOut) {
+      std::ofstream(plainFile) << "a file where a folder should be";
+    } else {
+      std::ofstream(user + "/Settings.ini") << "[Display]\nFullscreen=1\nWidth=800\nHeight=600\n";
+    }
+    platform::ChildOptions options;
+    options.seconds = 200;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          platform::PrivateXServer server("1024x768x24");
+          if (!server.Started()) {
+            report = "Xvfb could not start";
+            return 2;
+          }
+          server.PointVideoHere();
+          unsetenv("VYRE_MESSAGEBOX");
+          if (c.keptOut) setenv("VYRE_USER_DIR", (plainFile + "/user").c_str(), 1);
+          // The terminal goes once the box is on the display.
+          const pid_t program = getpid();
+          std::thread terminal([&server, &c, boxTitle, program] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (server.CountWindowsTitled(boxTitle) == 0 && std::chrono::steady_clock::now() < deadline) {
+              usleep(20000);
+            }
+            kill(program, c.signalNumber);
+          });
+          ShellServices services;
+          const int status = RunGame(services, EngineRunOptions{});
+          terminal.join();
+          return status;
+        },
+        options);
+    // SDL's X11 box needs the server's core fonts (xfonts-base).
+    if (end.terminal.find(std::string("[MessageBox] ") + boxTitle + " : ") != std::string::npos &&
+        end.terminal.find("(closed by a request to quit)") == std::string::npos) {
+      GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)\n" << end.terminal;
+    }
+    EXPECT_EQ(end.ended, "exit 0") << end.report << "\n" << end.terminal;
+    EXPECT_NE(end.terminal.find(" -> " + std::string(c.keptOut ? "OK" : "No") + " (closed by a request to quit)\n"),
+              std::string::npos)
+        << end.terminal;
+    if (c.keptOut) {
+      EXPECT_FALSE(platform::PathExists(user + "/Vyre")) << "nothing is written";
+    } else {
+      EXPECT_TRUE(platform::PathExists(user + "/Vyre/GUI.TXT")) << "the layout is written";
+      std::ifstream ini(user + "/Settings.ini");
+      const std::string settings((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+      EXPECT_NE(settings.find("Fullscreen=1\n"), std::string::npos) << settings;
     }
   }
 }

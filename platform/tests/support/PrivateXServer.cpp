@@ -1,6 +1,7 @@
 #include "platform/tests/support/PrivateXServer.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -8,7 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -58,29 +59,81 @@ void PrivateXServer::Kill() {
   pid_ = -1;
 }
 
-int PrivateXServer::DestroyWindowsTitled(const char* title) const {
-  Display* display = XOpenDisplay(name_.c_str());
+namespace {
+
+// Runs act on every top-level window with this title, through a connection
+// of its own; the number of windows acted on.
+// A window that goes while it is looked at (a box closing) is no error of
+// the test's: without this, Xlib's own handler would end the process.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+int ForWindowsTitled(const std::string& displayName, const char* title, void (*act)(Display*, Window, unsigned long),
+                     unsigned long argument) {
+  Display* display = XOpenDisplay(displayName.c_str());
   if (display == nullptr) return 0;
+  XErrorHandler previous = XSetErrorHandler(&IgnoreXError);
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  int destroyed = 0;
+  int found = 0;
   if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
     for (unsigned i = 0; i < count; ++i) {
-      char* name = nullptr;
-      if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-        if (std::strcmp(name, title) == 0) {
-          XDestroyWindow(display, children[i]);
-          ++destroyed;
+      // The name's bytes as they are: SDL's message box stores it as UTF-8,
+      // which XFetchName does not give.
+      XTextProperty name{};
+      if (XGetWMName(display, children[i], &name) != 0 && name.value != nullptr) {
+        if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title) {
+          act(display, children[i], argument);
+          ++found;
         }
-        XFree(name);
+        XFree(name.value);
       }
     }
     if (children != nullptr) XFree(children);
   }
+  XSync(display, False);
   XCloseDisplay(display);
-  return destroyed;
+  XSetErrorHandler(previous);
+  return found;
+}
+
+void SendKey(Display* display, Window window, int type, KeyCode code) {
+  XEvent event{};
+  event.xkey.type = type;
+  event.xkey.display = display;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(display);
+  event.xkey.subwindow = None;
+  event.xkey.time = CurrentTime;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = code;
+  // Both go to whoever listens for presses, as xdotool sends them: a client
+  // may take its releases without asking for them.
+  XSendEvent(display, window, True, KeyPressMask, &event);
+}
+
+}  // namespace
+
+int PrivateXServer::DestroyWindowsTitled(const char* title) const {
+  return ForWindowsTitled(
+      name_, title, [](Display* display, Window window, unsigned long) { XDestroyWindow(display, window); }, 0);
+}
+
+int PrivateXServer::CountWindowsTitled(const char* title) const {
+  return ForWindowsTitled(
+      name_, title, [](Display*, Window, unsigned long) {}, 0);
+}
+
+int PrivateXServer::PressKeyInWindowsTitled(const char* title, unsigned long keySymbol) const {
+  return ForWindowsTitled(
+      name_, title,
+      [](Display* display, Window window, unsigned long symbol) {
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        SendKey(display, window, KeyPress, code);
+        SendKey(display, window, KeyRelease, code);
+      },
+      keySymbol);
 }
 
 }  // namespace platform

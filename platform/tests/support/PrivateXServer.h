@@ -30,6 +30,12 @@ class PrivateXServer {
   // title, as another program closing it does (xdotool windowclose); the
   // number destroyed.
   int DestroyWindowsTitled(const char* title) const;
+  // The number of top-level windows with this title.
+  int CountWindowsTitled(const char* title) const;
+  // From a connection of its own, presses and releases the key (an X key
+  // symbol, XK_Return say) in every top-level window with this title, as a
+  // player would; the number of windows pressed in.
+  int PressKeyInWindowsTitled(const char* title, unsigned long keySymbol) const;
 
  private:
   pid_t pid_ = -1;

@@ -1,0 +1,30 @@
+#pragma once
+// A question put to a child process (a message box, say), waited for in a
+// way a quit signal can end: a box must never keep the program up after the
+// player asked it to end, and a box a library shows cannot be interrupted
+// inside the program, but a process can be killed.
+
+#include <functional>
+
+namespace platform {
+
+enum class ChildAnswerEnd {
+  Answered,   // the child wrote its answer
+  NoAnswer,   // no child could be made, or it ended without answering
+  QuitAsked,  // a quit signal came first; the child and its group are gone
+};
+
+struct ChildAnswer {
+  ChildAnswerEnd end = ChildAnswerEnd::NoAnswer;
+  char answer = 0;  // the byte the child wrote, when Answered
+};
+
+// Runs ask in a forked child, in a process group of its own (so what the
+// child starts in turn goes with it), and waits for the one byte it writes
+// to the descriptor it is given. A quit signal (QuitSignals.h) while it
+// waits, or before, kills the child's group, reaps the child and ends the
+// wait; the quit request stays pending for the event poll. In the child,
+// ask runs just after fork: only async-signal-safe calls (it may exec).
+ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask);
+
+}  // namespace platform

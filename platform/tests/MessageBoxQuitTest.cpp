@@ -1,0 +1,276 @@
+// A message box waits in a process of its own, so a quit signal ends the
+// wait: the box and what its process started are killed, it answers as its
+// escape button, and the quit stays for the event poll. Each case runs in a
+// child (signal handling cannot be undone), which reaps the box's orphans
+// itself to show they were killed.
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/Events.h"
+#include "platform/InputSources.h"
+#include "platform/MessageBox.h"
+#include "platform/QuitSignals.h"
+#include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/PrivateXServer.h"
+
+namespace platform {
+namespace {
+
+// A child that takes longer than this has stalled: the box kept it waiting.
+constexpr ChildOptions kStallLimit{.seconds = 30, .captureTerminal = true};
+// Time enough for a killed process to be gone.
+constexpr auto kOrphanWait = std::chrono::seconds(10);
+
+const char kTitle[] = "Quit box test";
+const char kText[] = "Fullscreen mode not available - use window instead?";
+
+// The signal the stand-in's box sends the program once it is up (set before
+// the fork; the box's process has its own copy).
+int gSignalToSend = 0;
+
+// A box nobody answers, which (as SDL's X11 box does) waits in a child of
+// its own; the program gets its quit signal once both are up.
+char BoxNobodyAnswers(MessageBoxButtons) {
+  // Both end by themselves should the test go wrong (they are out of its
+  // child's process group).
+  if (fork() == 0) {
+    alarm(kStallLimit.seconds);
+    for (;;) pause();
+  }
+  alarm(kStallLimit.seconds);
+  kill(getppid(), gSignalToSend);
+  for (;;) pause();
+}
+
+// Becomes the parent of whatever the boxes leave behind, so the test can
+// see how it ended.
+void AdoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+// Waits for a killed orphan of the box (SDL's own box child, the stand-in's
+// grandchild): "" when one ended by SIGKILL.
+std::string OrphanKilled() {
+  const auto deadline = std::chrono::steady_clock::now() + kOrphanWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t ended = waitpid(-1, &status, WNOHANG);
+    if (ended > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return "";
+    if (ended == 0 || ended > 0) {
+      if (ended == 0) usleep(10000);
+      continue;
+    }
+    return "no process the box started is left to reap\n";
+  }
+  return "what the box started still runs\n";
+}
+
+// The Quit events the poll gives now.
+int QuitEvents() {
+  int quits = 0;
+  Event event;
+  while (PollEvent(&event)) quits += event.type == EventType::Quit ? 1 : 0;
+  return quits;
+}
+
+TEST(MessageBoxQuit, AQuitSignalEndsTheWaitAndTheBoxAnswersAsItsEscapeButton) {
+  struct Case {
+    const char* name;
+    int signalNumber;
+    MessageBoxButtons buttons;
+    MessageBoxAnswer escape;
+    bool sdlEventsFirst;  // SDL's events started before the program's handling
+  };
+  const Case cases[] = {
+      {"a terminal closed, Yes/No", SIGHUP, MessageBoxButtons::YesNo, MessageBoxAnswer::No, false},
+      {"kill, OK", SIGTERM, MessageBoxButtons::Ok, MessageBoxAnswer::Ok, false},
+      {"Ctrl+C, Yes/No", SIGINT, MessageBoxButtons::YesNo, MessageBoxAnswer::No, false},
+      {"Ctrl+C after SDL's events started", SIGINT, MessageBoxButtons::Ok, MessageBoxAnswer::Ok, true},
+      {"kill after SDL's events started", SIGTERM, MessageBoxButtons::YesNo, MessageBoxAnswer::No, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunInChild(
+        [&c](std::string& report) {
+          AdoptOrphans();
+          unsetenv("VYRE_MESSAGEBOX");
+          // SDL would take these signals for itself were it let.
+          std::unique_ptr<KeyboardSource> keyboard;
+          if (c.sdlEventsFirst) keyboard = CreateSdlKeyboardSource();
+          TreatQuitSignalsAsQuit();
+          gSignalToSend = c.signalNumber;
+          SetMessageBoxStandIn(&BoxNobodyAnswers);
+          const MessageBoxAnswer answer = ShowMessageBox(kTitle, kText, c.buttons, MessageBoxIcon::Exclamation);
+          if (answer != c.escape) report += "the box did not answer as its escape button\n";
+          if (!QuitRequested()) report += "the quit was taken before the event poll\n";
+          report += OrphanKilled();
+          const int quits = QuitEvents();
+          if (quits != 1) report += "the poll gave " + std::to_string(quits) + " Quit events\n";
+          return 0;
+        },
+        kStallLimit);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    const std::string told = std::string("[MessageBox] ") + kTitle + " : " + kText + " -> " +
+                             (c.escape == MessageBoxAnswer::No ? "No" : "OK") + " (closed by a request to quit)\n";
+    EXPECT_NE(end.terminal.find(told), std::string::npos) << end.terminal;
+  }
+}
+
+// How the box's process ends without a quit signal.
+char PressesYes(MessageBoxButtons) { return kBoxPressedYes; }
+char PressesNo(MessageBoxButtons) { return kBoxPressedNo; }
+char FindsNoDisplay(MessageBoxButtons) { return kBoxNotShown; }
+char DiesSilently(MessageBoxButtons) { _exit(3); }
+
+TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
+  struct Case {
+    const char* name;
+    MessageBoxStandIn box;
+    bool quitBefore;  // a quit signal came before the box
+    MessageBoxAnswer answer;
+    bool told;  // the terminal gets the box
+  };
+  const Case cases[] = {
+      {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, false},
+      {"No pressed", &PressesNo, false, MessageBoxAnswer::No, false},
+      {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, true},
+      {"the box process died", &DiesSilently, false, MessageBoxAnswer::Yes, true},
+      {"a quit already asked for", &PressesYes, true, MessageBoxAnswer::No, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunInChild(
+        [&c](std::string& report) {
+          unsetenv("VYRE_MESSAGEBOX");
+          TreatQuitSignalsAsQuit();
+          if (c.quitBefore) raise(SIGTERM);
+          SetMessageBoxStandIn(c.box);
+          const MessageBoxAnswer answer =
+              ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+          if (answer != c.answer) report += "another answer\n";
+          if (QuitRequested() != c.quitBefore) report += "the quit request changed\n";
+          return 0;
+        },
+        kStallLimit);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal.find(std::string("[MessageBox] ") + kTitle) != std::string::npos, c.told) << end.terminal;
+  }
+}
+
+// True when no box could be shown at all, so it was answered unattended:
+// SDL's X11 box needs the server's core fonts (xfonts-base).
+bool NoBoxCouldBeShown(const ChildEnd& end) {
+  return end.terminal.find(std::string("[MessageBox] ") + kTitle + " : " + kText + " -> Yes\n") != std::string::npos ||
+         end.terminal.find(std::string("[MessageBox] ") + kTitle + " : " + kText + " -> OK\n") != std::string::npos;
+}
+
+// SDL's own box on a private X server, in the process the program starts
+// to show it: a player's key answers it, a quit signal takes it off the
+// display with all SDL started for it.
+TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
+  struct Case {
+    const char* name;
+    unsigned long key;  // pressed in the box once it is up; 0: the terminal closes instead
+    MessageBoxAnswer answer;
+  };
+  const Case cases[] = {
+      {"Return pressed", XK_Return, MessageBoxAnswer::Yes},
+      {"Escape pressed", XK_Escape, MessageBoxAnswer::No},
+      {"the terminal closed", 0, MessageBoxAnswer::No},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunInChild(
+        [&c](std::string& report) {
+          PrivateXServer server;
+          if (!server.Started()) {
+            report = "Xvfb could not start\n";
+            return 2;
+          }
+          server.PointVideoHere();
+          AdoptOrphans();
+          unsetenv("VYRE_MESSAGEBOX");
+          TreatQuitSignalsAsQuit();
+          const pid_t program = getpid();
+          std::atomic<bool> answered{false};
+          // The player (or the terminal) acts once the box is on the display;
+          // a key is pressed again until the box takes it.
+          std::thread player([&server, &c, &answered, program] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            bool hungUp = false;
+            while (!answered.load() && !hungUp && std::chrono::steady_clock::now() < deadline) {
+              if (c.key != 0) {
+                server.PressKeyInWindowsTitled(kTitle, c.key);
+              } else if (server.CountWindowsTitled(kTitle) > 0) {
+                hungUp = kill(program, SIGHUP) == 0;
+              }
+              usleep(50000);
+            }
+          });
+          const MessageBoxAnswer answer =
+              ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+          answered.store(true);
+          player.join();
+          if (answer != c.answer) report += "another answer\n";
+          if (QuitRequested() != (c.key == 0)) report += "the quit request is not as the signals left it\n";
+          if (c.key == 0) report += OrphanKilled();
+          // Gone from the display, not only from the program.
+          const auto deadline = std::chrono::steady_clock::now() + kOrphanWait;
+          while (server.CountWindowsTitled(kTitle) > 0 && std::chrono::steady_clock::now() < deadline) usleep(20000);
+          if (server.CountWindowsTitled(kTitle) > 0) report += "the box is still on the display\n";
+          return 0;
+        },
+        {.seconds = 60, .captureTerminal = true});
+    if (NoBoxCouldBeShown(end)) GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)";
+    EXPECT_EQ(end.ended, "exit 0") << end.terminal;
+    EXPECT_EQ(end.report, "") << end.terminal;
+  }
+}
+
+// A program killed outright (SIGKILL) while its box waits leaves no box
+// behind: the box's process sees it go.
+TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
+  const ChildEnd end = RunInChild(
+      [](std::string& report) {
+        PrivateXServer server;
+        if (!server.Started()) {
+          report = "Xvfb could not start\n";
+          return 2;
+        }
+        server.PointVideoHere();
+        unsetenv("VYRE_MESSAGEBOX");
+        const pid_t program = fork();
+        if (program == 0) {
+          ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+          _exit(0);
+        }
+        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server.CountWindowsTitled(kTitle) == 0 && std::chrono::steady_clock::now() < shown) usleep(20000);
+        if (server.CountWindowsTitled(kTitle) == 0) report += "no box came up\n";
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
+        const auto gone = std::chrono::steady_clock::now() + kOrphanWait;
+        while (server.CountWindowsTitled(kTitle) > 0 && std::chrono::steady_clock::now() < gone) usleep(20000);
+        if (server.CountWindowsTitled(kTitle) > 0) report += "the box is still on the display\n";
+        return 0;
+      },
+      {.seconds = 60, .captureTerminal = true});
+  if (NoBoxCouldBeShown(end)) GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)";
+  EXPECT_EQ(end.ended, "exit 0") << end.terminal;
+  EXPECT_EQ(end.report, "") << end.terminal;
+}
+
+}  // namespace
+}  // namespace platform
