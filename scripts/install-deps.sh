@@ -10,6 +10,8 @@ packages=(
   libopenal-dev libvorbis-dev libogg-dev
   libpng-dev zlib1g-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   xvfb xauth
+  # The X server's core fonts: SDL's message boxes on X11 draw with them.
+  xfonts-base
   # 14 on Debian 12, the version the tree is formatted with (make check-format).
   clang-format
 )
