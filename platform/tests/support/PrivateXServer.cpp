@@ -25,7 +25,10 @@ PrivateXServer::PrivateXServer(const char* screen) {
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
     const std::string fd = std::to_string(channel[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+    // Without -noreset the server resets whenever its last client leaves
+    // (a test's look at its windows, say) and drops whoever connects
+    // meanwhile: a box or a game starting then would find no display.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }
