@@ -637,12 +637,16 @@ TEST_F(EngineRunDevice, AStoredWindowTheDisplayCannotMakeGivesTheDefaultWindowAn
     }
     if (c.workingIni != nullptr) std::ofstream("Settings.ini") << c.workingIni;
     PrepareSettings("Vyre", "Settings.ini");
-    if (c.storeWidth != 0) ASSERT_TRUE(RegistryWriteValue("Display\\Width", 1, &c.storeWidth, sizeof c.storeWidth));
+    if (c.storeWidth != 0) {
+      ASSERT_TRUE(RegistryWriteValue("Display\\Width", 1, &c.storeWidth, sizeof c.storeWidth));
+    }
     if (c.storeHeight != 0) {
       ASSERT_TRUE(RegistryWriteValue("Display\\Height", 1, &c.storeHeight, sizeof c.storeHeight));
     }
     const uint8_t on = 1;
-    if (c.storeFullscreen) ASSERT_TRUE(RegistryWriteValue("Display\\Fullscreen", 1, &on, sizeof on));
+    if (c.storeFullscreen) {
+      ASSERT_TRUE(RegistryWriteValue("Display\\Fullscreen", 1, &on, sizeof on));
+    }
     PrepareSettings("Vyre", "Settings.ini");
     auto owned = std::make_unique<CGEMApplication>();
     CGEMApplication& application = *owned;
@@ -769,7 +773,9 @@ TEST_F(EngineRunDevice, TheTerminalShowsTheRunsStepsOnlyWithDev) {
     }
     const size_t earlyAt = terminal.find(early);
     EXPECT_EQ(earlyAt != std::string::npos, dev);
-    if (dev) EXPECT_LT(earlyAt, terminal.rfind("Checking for CLI arguments..."));
+    if (dev) {
+      EXPECT_LT(earlyAt, terminal.rfind("Checking for CLI arguments..."));
+    }
     ExpectInOrder(LogLinesOf(kLogDBG), {"Checking for CLI arguments...", "Shutting down Vyre..."});
   }
 }
