@@ -313,8 +313,11 @@ class Game : public CGEMApplication {
   uint8_t menuInputActive = 1;
   float idleTime = 0.0f;
   bool showHighScoresAsAttract = false;
-  // The Challenge game reloads the current profile when it is entered.
+  // The Challenge game goes back to the profile as it was last saved when
+  // it is entered again by a restart: the record as the last save packed it
+  // (whether or not that save reached the disk), or as the game began.
   bool reloadProfile = false;
+  std::string profileAtLastSave;
 
  private:
   // Input acts while the game is faded in and its disc is unlocked.

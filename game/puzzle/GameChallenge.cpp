@@ -40,16 +40,17 @@ void Game::OnEnterChallengeGameFSM() {
   ReleaseDiscs();
 
   if (reloadProfile && profile) {
-    // The restart plays the constellation again from the saved profile; an
-    // achievement earned since that save stays earned, so it is never
-    // announced a second time.
-    const String name = profile->name;
+    // The restart plays the constellation again from the profile as it was
+    // last saved (kept here, so a profile whose saves fail goes back too);
+    // an achievement earned since stays earned, so it is never announced a
+    // second time.
     uint8_t earned[GameProfile::kAchievementCount];
     std::memcpy(earned, profile->achieved, sizeof earned);
-    if (!profile->Load(name)) LogError("Failed to reload profile %s", name.Chars());
+    if (!profile->Unpack(profileAtLastSave)) LogError("Failed to restore profile %s", profile->name.Chars());
     for (int i = 0; i < GameProfile::kAchievementCount; ++i) profile->achieved[i] |= earned[i];
   }
   reloadProfile = false;
+  if (profile) profileAtLastSave = profile->Pack();
 
   if (!galacticPlane) galacticPlane = MakeGalacticPlane(kConstellationListPath);
   if (renderer) renderer->galacticPlane = galacticPlane.get();

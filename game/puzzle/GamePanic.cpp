@@ -58,6 +58,7 @@ void Game::CreatePanicDisc() {
 
 bool Game::SaveProfile() {
   if (!profile) return false;
+  profileAtLastSave = profile->Pack();
   if (profile->SaveReported()) return true;
   resultNotSaved = true;
   return false;

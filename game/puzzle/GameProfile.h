@@ -6,6 +6,7 @@
 // the statistics page; exactly one profile is current at a time.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/foundation/String.h"
 #include "game/rules/MatchRecord.h"
@@ -54,6 +55,11 @@ class GameProfile {
   // Save, telling the player of a failure: one line on the terminal and in
   // the log naming the profile and, when known, its file and the reason.
   bool SaveReported();
+  // The stored record packed as a save writes it, and the record set back
+  // from such bytes as a load reads them (false when they are refused): a
+  // restart goes back to the last save, also one that never reached the disk.
+  virtual std::string Pack() const = 0;
+  virtual bool Unpack(const std::string& bytes) = 0;
 
   // Adds points to the current mode's pending score (saturating), then
   // raises the mode's best score to its score.

@@ -199,6 +199,9 @@ class GFrontEnd : public Window {
   // Name entry.
   void TypeKey(uint8_t code);
   void FinishNameEntry();
+  // Writes the profile of that name, the one in use or a new one (then in
+  // use), and remembers it as the last used; false when it cannot be saved.
+  bool SaveNamedProfile(const String& profileName, bool inUse);
   // Visuals page.
   // What the page shows of the display; read again only when it changes,
   // so a choice not applied yet stays while the display stays as it was.

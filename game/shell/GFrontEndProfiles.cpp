@@ -260,6 +260,10 @@ void GFrontEnd::FinishNameEntry() {
   // Stored names are lower case: the file of a name typed in capitals is found.
   String typed = newProfileMenu->items[0].text;
   typed.ToLower();
+  GameProfile* current = CurrentProfile();
+  // The profile in use, played unsaved so far, is never replaced by a blank
+  // one of its name: it is saved now where it can be, else played on.
+  const bool inUseWithoutFile = current != nullptr && typed == current->name;
   if (Profile::Exists(typed)) {
     // A file that does not load is never replaced by a new profile: the
     // player stays to type another name.
@@ -272,19 +276,26 @@ void GFrontEnd::FinishNameEntry() {
     // Told that the profile cannot be saved, the player plays it unsaved.
     // No file holds it, so nothing remembers it as the last used profile;
     // its later saves are tried, and told when they fail, as any other's.
-    profile_ = MakeUnsavedProfile(typed);
+    if (!inUseWithoutFile) profile_ = MakeUnsavedProfile(typed);
     unsavedName_ = "";
-  } else {
-    std::unique_ptr<Profile> created = CreateProfileNamed(typed);
-    if (!created) {
-      // The profile in use stays in use until the player says to go on.
-      helpLine1 = kUnsavedProfile;
-      helpLine2 = kReturnPlaysUnsaved;
-      unsavedName_ = typed;
-      return;
-    }
-    profile_ = std::move(created);
-    RememberProfile(profile_->name.Chars());
+  } else if (!SaveNamedProfile(typed, inUseWithoutFile)) {
+    // The profile in use stays in use until the player says to go on.
+    helpLine1 = kUnsavedProfile;
+    helpLine2 = kReturnPlaysUnsaved;
+    unsavedName_ = typed;
+    return;
   }
   FadeToMenu(escapeState ? escapeState : &fsmProfilesMenu, kFadeSeconds);
+}
+
+bool GFrontEnd::SaveNamedProfile(const String& profileName, bool inUse) {
+  if (inUse) {
+    if (!profile_->SaveReported()) return false;
+  } else {
+    std::unique_ptr<Profile> created = CreateProfileNamed(profileName);
+    if (!created) return false;
+    profile_ = std::move(created);
+  }
+  RememberProfile(profile_->name.Chars());
+  return true;
 }

@@ -43,11 +43,19 @@ class Profile : public GameProfile {
   // (the last two told on the terminal); a refused file leaves the profile
   // as it was, a cut one loads as far as it goes.
   bool Load(const String& profileName) override;
+  // The bytes of the profile file, and the profile set back from them.
+  std::string Pack() const override;
+  bool Unpack(const std::string& bytes) override;
   // Removes this profile's file from the user folder; true when it was removed.
   bool Delete();
   // True when there is a profile file of that name, also one that cannot be
   // read: such a file is never written over by a new profile.
   static bool Exists(const String& profileName);
+
+ private:
+  // Takes the fields from a profile file's bytes; the path names it in the
+  // log, the wanted name stands in for a stored name that is unsafe.
+  bool UnpackFrom(const std::string& contents, const std::string& path, const String& wanted);
 };
 
 // A new profile loaded by name, current on success. On failure it is

@@ -145,12 +145,7 @@ bool IsPlausibleRainbow(int32_t nextColour, int32_t runType, int32_t runStarted)
 
 }  // namespace
 
-bool Profile::Save() {
-  if (!IsSafeProfileName(name.Chars())) {
-    LogGEM("Failed to save profile '%s' : not a safe file name", name.Chars());
-    saveFailure = "not a safe file name";
-    return false;
-  }
+std::string Profile::Pack() const {
   std::string bytes(kVersionTag, sizeof kVersionTag);
   packed::AppendTerminated(bytes, name.Chars(), name.Length());
   WriteModeStats(bytes, modes[kModeChallenge]);
@@ -169,10 +164,18 @@ bool Profile::Save() {
   packed::AppendI32(bytes, rainbow.colour);
   packed::AppendI32(bytes, rainbow.type);
   packed::AppendI32(bytes, static_cast<int32_t>(rainbow.state));
+  return bytes;
+}
 
+bool Profile::Save() {
+  if (!IsSafeProfileName(name.Chars())) {
+    LogGEM("Failed to save profile '%s' : not a safe file name", name.Chars());
+    saveFailure = "not a safe file name";
+    return false;
+  }
   const std::string path = platform::UserWritePath(ProfileRelativePath(name.Chars()));
   std::string reason;
-  if (!platform::ReplaceFileAtomically(path, bytes, &reason)) {
+  if (!platform::ReplaceFileAtomically(path, Pack(), &reason)) {
     LogGEM("Failed to write profile file %s : %s", path.c_str(), reason.c_str());
     saveFailure = (path + " : " + reason).c_str();
     return false;
@@ -200,6 +203,12 @@ bool Profile::Load(const String& profileName) {
     case platform::FileRead::Read:
       break;
   }
+  return UnpackFrom(contents, path, wanted);
+}
+
+bool Profile::Unpack(const std::string& bytes) { return UnpackFrom(bytes, ProfileRelativePath(name.Chars()), name); }
+
+bool Profile::UnpackFrom(const std::string& contents, const std::string& path, const String& wanted) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(contents.data());
   const size_t size = contents.size();
 

@@ -135,23 +135,35 @@ TEST_F(ChallengeGame, ADiscOffParShowsThePlainPicture) {
   EXPECT_STRCASEEQ(game().completedPicture->GetFullName().Chars(), kChallengeCompletedPicture);
 }
 
-TEST_F(ChallengeGame, ARestartReloadsTheSavedProfileAndDoesNotSaveOnLeaving) {
-  ASSERT_TRUE(Start());
-  FinishStar(10.0f);  // saved at disc 1
-  const int saves = harness_.fakeProfile().saves;
-  const int loads = harness_.fakeProfile().loads;
-  Challenge().discIndex = 0;
-  Challenge().score = 999;
-  PostGameMessage(eMSG_GRestartChallenge, 0, 0.0);
-  EXPECT_TRUE(game().reloadProfile);
-  ASSERT_TRUE(harness_.RunUntil([&] { return game().fadedIn; }, 3.0f));
-  EXPECT_TRUE(harness_.InState(GameStateId::ChallengeGame));
-  EXPECT_EQ(harness_.fakeProfile().saves, saves);
-  EXPECT_EQ(harness_.fakeProfile().loads, loads + 1);
-  EXPECT_FALSE(game().reloadProfile);
-  EXPECT_EQ(Challenge().discIndex, 1u);
-  EXPECT_EQ(Challenge().score, 0u);
-  EXPECT_EQ(harness_.disc(), game().discs[1].get());
+// A restart goes back to the profile as the last save packed it, whether or
+// not that save reached the disk (a profile played unsaved, a full disk),
+// and leaving for it saves nothing.
+TEST_F(ChallengeGame, ARestartGoesBackToTheLastSaveAndDoesNotSaveOnLeaving) {
+  for (const bool savesReachTheDisk : {true, false}) {
+    SCOPED_TRACE(savesReachTheDisk ? "saves reach the disk" : "saves fail");
+    harness_.fakeProfile().saveSucceeds = savesReachTheDisk;
+    harness_.fakeProfile().hasSaved = false;
+    Challenge() = ModeStats{};
+    ASSERT_TRUE(Start());
+    FinishStar(10.0f);  // saved at disc 1
+    const int saves = harness_.fakeProfile().saves;
+    const int loads = harness_.fakeProfile().loads;
+    const int unpacks = harness_.fakeProfile().unpacks;
+    Challenge().discIndex = 0;
+    Challenge().score = 999;
+    PostGameMessage(eMSG_GRestartChallenge, 0, 0.0);
+    EXPECT_TRUE(game().reloadProfile);
+    ASSERT_TRUE(harness_.RunUntil([&] { return game().fadedIn; }, 3.0f));
+    EXPECT_TRUE(harness_.InState(GameStateId::ChallengeGame));
+    EXPECT_EQ(harness_.fakeProfile().saves, saves);
+    EXPECT_EQ(harness_.fakeProfile().loads, loads) << "the disk is not asked";
+    EXPECT_EQ(harness_.fakeProfile().unpacks, unpacks + 1);
+    EXPECT_FALSE(game().reloadProfile);
+    EXPECT_EQ(Challenge().discIndex, 1u);
+    EXPECT_EQ(Challenge().score, 0u);
+    EXPECT_EQ(harness_.disc(), game().discs[1].get());
+    ASSERT_TRUE(harness_.EnterState(GameStateId::FrontEnd));
+  }
 }
 
 // The game's time recorded at once (the display gone) counts once, whether

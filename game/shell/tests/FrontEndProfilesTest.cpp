@@ -406,6 +406,51 @@ TEST_F(FrontEndProfiles, ANewProfileThatCannotBeSavedIsPlayedUnsavedAfterTheWarn
   }
 }
 
+// The name of the profile played unsaved, typed again on the name page, is
+// that profile: never replaced by a blank one of its name. It is saved when
+// its folder lets it be, with what it has won; until then it plays on.
+TEST_F(FrontEndProfiles, TheNameOfTheProfilePlayedUnsavedKeepsItsProgress) {
+  const shell_test::PlayerFolders folders;
+  const std::string folder = std::string(std::getenv("VYRE_USER_DIR")) + "/Profiles";
+  ClearProfiles();
+  shell_test::WriteBytes(folder, "not a folder");
+  Build();
+  Choose("Start Game");
+  Type("BOB");
+  EXPECT_TRUE(SendKeys({key::Return}));
+  EXPECT_TRUE(SendKeys({key::Return}));
+  Wait(GFrontEnd::kFadeSeconds);
+  ASSERT_NE(profile_, nullptr);
+  GameProfile* played = profile_.get();
+  played->stars = 7;
+  const auto typeItAgain = [&] {
+    Enter(frontEnd_->fsmProfilesMenu);
+    Choose("New Profile");
+    ASSERT_TRUE(frontEnd_->IsCurrent(&frontEnd_->fsmNewProfile));
+    Type("BOB");
+    EXPECT_TRUE(SendKeys({key::Return}));
+  };
+
+  typeItAgain();
+  EXPECT_EQ(frontEnd_->helpLine2, "RETURN PLAYS WITHOUT SAVING IT");
+  EXPECT_TRUE(SendKeys({key::Return}));
+  Wait(GFrontEnd::kFadeSeconds);
+  EXPECT_FALSE(frontEnd_->IsCurrent(&frontEnd_->fsmNewProfile));
+  ASSERT_EQ(profile_.get(), played);
+  EXPECT_EQ(played->stars, 7u);
+  EXPECT_EQ(LastProfile(), "");
+
+  std::filesystem::remove(folder);
+  typeItAgain();
+  Wait(GFrontEnd::kFadeSeconds);
+  EXPECT_FALSE(frontEnd_->IsCurrent(&frontEnd_->fsmNewProfile));
+  EXPECT_EQ(profile_.get(), played);
+  EXPECT_EQ(LastProfile(), "bob");
+  Profile saved;
+  ASSERT_TRUE(saved.Load(String("bob")));
+  EXPECT_EQ(saved.stars, 7u);
+}
+
 TEST_F(FrontEndProfiles, APageWithNothingToChooseLetsThePlayerBackToTheMainMenu) {
   for (const char* name : {"abcdefghijklmnop", "bcdefghijklmnopq", "cdefghijklmnopqr", "defghijklmnopqrs"}) {
     shell_test::WriteBytes(ProfilePath(name), "0.5");

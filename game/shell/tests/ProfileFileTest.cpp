@@ -99,6 +99,13 @@ TEST_F(ProfileFile, BobIsSavedAsTheGoldenFileAndLoadsBackWithEveryStoredField) {
   EXPECT_EQ(loaded.modes[kModeChallenge].discsCompleted, 99u);
   EXPECT_EQ(loaded.modes[kModePanic].discsCompleted, 0u);
   EXPECT_TRUE(GemLines().empty());
+
+  // The record a restart goes back to is the file's bytes, kept in memory.
+  EXPECT_EQ(bob.Pack(), GoldenBob());
+  Profile restored;
+  restored.SetName("bob");
+  ASSERT_TRUE(restored.Unpack(bob.Pack()));
+  ExpectSameStoredFields(restored, bob);
 }
 
 TEST_F(ProfileFile, OnlyTheExactVersionTagLoadsAndARefusalChangesNothing) {

@@ -35,6 +35,15 @@ bool FakeProfile::Save() {
   return true;
 }
 
+std::string FakeProfile::Pack() const { return std::string(reinterpret_cast<const char*>(modes), sizeof modes); }
+
+bool FakeProfile::Unpack(const std::string& bytes) {
+  ++unpacks;
+  if (bytes.size() != sizeof modes) return false;
+  std::memcpy(static_cast<void*>(modes), bytes.data(), sizeof modes);
+  return true;
+}
+
 void FakeAudioLayer::OnMessage(CMSGMessage* message) {
   received.push_back(message->id);
   if (message->id == eMSG_ALayer_VolumeFadeIn || message->id == eMSG_ALayer_VolumeFadeOut) {

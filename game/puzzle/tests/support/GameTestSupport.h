@@ -26,10 +26,14 @@ class FakeProfile : public GameProfile {
   // A save that succeeds keeps the modes' records; a later load brings
   // them back, as a file would.
   bool Save() override;
+  // The modes' records, as bytes.
+  std::string Pack() const override;
+  bool Unpack(const std::string& bytes) override;
   const std::set<std::string>* loadable;
   bool saveSucceeds = true;
   int saves = 0;
   int loads = 0;
+  int unpacks = 0;
   bool hasSaved = false;
   ModeStats savedModes[kModeCount];
 };
