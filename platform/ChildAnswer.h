@@ -21,10 +21,13 @@ struct ChildAnswer {
 
 // Runs ask in a forked child, in a process group of its own (so what the
 // child starts in turn goes with it), and waits for the one byte it writes
-// to the descriptor it is given. A quit signal (QuitSignals.h) while it
-// waits, or before, kills the child's group, reaps the child and ends the
-// wait; the quit request stays pending for the event poll. In the child,
-// ask runs just after fork: only async-signal-safe calls (it may exec).
+// to the descriptor it is given. The wait also ends when the child ends
+// without that byte, even while something it started still holds the
+// descriptor (a child killed alone). A quit signal (QuitSignals.h) while it
+// waits, or before, ends it too; the quit request stays pending for the
+// event poll. However the wait ends, the child's group is killed and the
+// child reaped. In the child, ask runs just after fork: only
+// async-signal-safe calls (it may exec).
 ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask);
 
 }  // namespace platform

@@ -132,6 +132,16 @@ char PressesYes(MessageBoxButtons) { return kBoxPressedYes; }
 char PressesNo(MessageBoxButtons) { return kBoxPressedNo; }
 char FindsNoDisplay(MessageBoxButtons) { return kBoxNotShown; }
 char DiesSilently(MessageBoxButtons) { _exit(3); }
+// The box's process killed alone (or by the kernel short of memory) while
+// the child it started for the box, as SDL's X11 box does, still holds the
+// answer pipe.
+char DiesLeavingItsChild(MessageBoxButtons) {
+  if (fork() == 0) {
+    alarm(kStallLimit.seconds);  // out of the test child's group: it ends by itself should the test go wrong
+    for (;;) pause();
+  }
+  _exit(3);
+}
 
 TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
   struct Case {
@@ -139,19 +149,23 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
     MessageBoxStandIn box;
     bool quitBefore;  // a quit signal came before the box
     MessageBoxAnswer answer;
-    bool told;  // the terminal gets the box
+    bool told;          // the terminal gets the box
+    bool leavesAChild;  // the box's process leaves a child of its own, which must be killed
   };
   const Case cases[] = {
-      {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, false},
-      {"No pressed", &PressesNo, false, MessageBoxAnswer::No, false},
-      {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, true},
-      {"the box process died", &DiesSilently, false, MessageBoxAnswer::Yes, true},
-      {"a quit already asked for", &PressesYes, true, MessageBoxAnswer::No, true},
+      {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, false, false},
+      {"No pressed", &PressesNo, false, MessageBoxAnswer::No, false, false},
+      {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, true, false},
+      {"the box process died", &DiesSilently, false, MessageBoxAnswer::Yes, true, false},
+      {"the box process died, its child holding the answer", &DiesLeavingItsChild, false, MessageBoxAnswer::Yes, true,
+       true},
+      {"a quit already asked for", &PressesYes, true, MessageBoxAnswer::No, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ChildEnd end = RunInChild(
         [&c](std::string& report) {
+          AdoptOrphans();
           unsetenv("VYRE_MESSAGEBOX");
           TreatQuitSignalsAsQuit();
           if (c.quitBefore) raise(SIGTERM);
@@ -160,6 +174,7 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
           if (answer != c.answer) report += "another answer\n";
           if (QuitRequested() != c.quitBefore) report += "the quit request changed\n";
+          if (c.leavesAChild) report += OrphanKilled();
           return 0;
         },
         kStallLimit);
