@@ -32,6 +32,8 @@ namespace {
 constexpr ChildOptions kStallLimit{.seconds = 30, .captureTerminal = true};
 // Time enough for a killed process to be gone.
 constexpr auto kOrphanWait = std::chrono::seconds(10);
+// Time enough for SDL's box to come up on the private X server.
+constexpr auto kBoxUpWait = std::chrono::seconds(20);
 
 const char kTitle[] = "Quit box test";
 const char kText[] = "Fullscreen mode not available - use window instead?";
@@ -223,14 +225,14 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
           // The player (or the terminal) acts once the box is on the display;
           // a key is pressed again until the box takes it.
           std::thread player([&server, &c, &answered, program] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            bool hungUp = false;
-            while (!answered.load() && !hungUp && std::chrono::steady_clock::now() < deadline) {
-              if (c.key != 0) {
-                server.PressKeyInWindowsTitled(kTitle, c.key);
-              } else if (server.CountWindowsTitled(kTitle) > 0) {
-                hungUp = kill(program, SIGHUP) == 0;
-              }
+            if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) return;
+            if (c.key == 0) {
+              kill(program, SIGHUP);
+              return;
+            }
+            const auto deadline = std::chrono::steady_clock::now() + kBoxUpWait;
+            while (!answered.load() && std::chrono::steady_clock::now() < deadline) {
+              server.PressKeyInWindowsTitled(kTitle, c.key);
               usleep(50000);
             }
           });
@@ -242,9 +244,7 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
           if (QuitRequested() != (c.key == 0)) report += "the quit request is not as the signals left it\n";
           if (c.key == 0) report += OrphanKilled();
           // Gone from the display, not only from the program.
-          const auto deadline = std::chrono::steady_clock::now() + kOrphanWait;
-          while (server.CountWindowsTitled(kTitle) > 0 && std::chrono::steady_clock::now() < deadline) usleep(20000);
-          if (server.CountWindowsTitled(kTitle) > 0) report += "the box is still on the display\n";
+          if (!server.WaitForWindowsTitled(kTitle, 0, kOrphanWait)) report += "the box is still on the display\n";
           return 0;
         },
         {.seconds = 60, .captureTerminal = true});
@@ -271,14 +271,10 @@ TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
           ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
           _exit(0);
         }
-        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (server.CountWindowsTitled(kTitle) == 0 && std::chrono::steady_clock::now() < shown) usleep(20000);
-        if (server.CountWindowsTitled(kTitle) == 0) report += "no box came up\n";
+        if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += "no box came up\n";
         kill(program, SIGKILL);
         waitpid(program, nullptr, 0);
-        const auto gone = std::chrono::steady_clock::now() + kOrphanWait;
-        while (server.CountWindowsTitled(kTitle) > 0 && std::chrono::steady_clock::now() < gone) usleep(20000);
-        if (server.CountWindowsTitled(kTitle) > 0) report += "the box is still on the display\n";
+        if (!server.WaitForWindowsTitled(kTitle, 0, kOrphanWait)) report += "the box is still on the display\n";
         return 0;
       },
       {.seconds = 60, .captureTerminal = true});

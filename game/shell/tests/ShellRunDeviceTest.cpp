@@ -388,10 +388,7 @@ TEST(ShellRunDevice, AQuitSignalWhileTheStartsBoxWaitsEndsTheProgramAsAQuitDoes)
           // The terminal goes once the box is on the display.
           const pid_t program = getpid();
           std::thread terminal([&server, &c, boxTitle, program] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (server.CountWindowsTitled(boxTitle) == 0 && std::chrono::steady_clock::now() < deadline) {
-              usleep(20000);
-            }
+            server.WaitForWindowsTitled(boxTitle, 1, std::chrono::seconds(60));
             kill(program, c.signalNumber);
           });
           ShellServices services;

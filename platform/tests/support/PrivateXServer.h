@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 namespace platform {
@@ -26,15 +27,22 @@ class PrivateXServer {
   void PointVideoHere() const;
   // Kills the server and waits for its end: every client's connection breaks.
   void Kill();
-  // From a connection of its own, destroys every top-level window with this
-  // title, as another program closing it does (xdotool windowclose); the
-  // number destroyed.
+  // The window helpers below each use a connection of their own, and touch
+  // nothing of the process's (Xlib's error handler, say, which a game
+  // running in the same process relies on), so any thread may call them.
+  // A window that goes while they look at it (a box closing) is no error.
+
+  // Destroys every top-level window with this title, as another program
+  // closing it does (xdotool windowclose); the number destroyed.
   int DestroyWindowsTitled(const char* title) const;
   // The number of top-level windows with this title.
   int CountWindowsTitled(const char* title) const;
-  // From a connection of its own, presses and releases the key (an X key
-  // symbol, XK_Return say) in every top-level window with this title, as a
-  // player would; the number of windows pressed in.
+  // Waits until exactly count top-level windows have this title (a box up,
+  // or gone with 0); false when the time ran out first.
+  bool WaitForWindowsTitled(const char* title, int count, std::chrono::milliseconds timeout) const;
+  // Presses and releases the key (an X key symbol, XK_Return say) in every
+  // top-level window with this title, as a player would; the number of
+  // windows pressed in.
   int PressKeyInWindowsTitled(const char* title, unsigned long keySymbol) const;
 
  private:
