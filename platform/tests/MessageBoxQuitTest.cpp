@@ -186,13 +186,6 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
   }
 }
 
-// True when no box could be shown at all, so it was answered unattended:
-// SDL's X11 box needs the server's core fonts (xfonts-base).
-bool NoBoxCouldBeShown(const ChildEnd& end) {
-  return end.terminal.find(std::string("[MessageBox] ") + kTitle + " : " + kText + " -> Yes\n") != std::string::npos ||
-         end.terminal.find(std::string("[MessageBox] ") + kTitle + " : " + kText + " -> OK\n") != std::string::npos;
-}
-
 // SDL's own box on a private X server, in the process the program starts
 // to show it: a player's key answers it, a quit signal takes it off the
 // display with all SDL started for it.
@@ -224,8 +217,12 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
           std::atomic<bool> answered{false};
           // The player (or the terminal) acts once the box is on the display;
           // a key is pressed again until the box takes it.
-          std::thread player([&server, &c, &answered, program] {
-            if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) return;
+          std::string shown;  // what the player found on the display
+          std::thread player([&server, &c, &answered, &shown, program] {
+            if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) {
+              shown = kNoBoxCameUp;
+              return;
+            }
             if (c.key == 0) {
               kill(program, SIGHUP);
               return;
@@ -240,6 +237,7 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
           answered.store(true);
           player.join();
+          report += shown;
           if (answer != c.answer) report += "another answer\n";
           if (QuitRequested() != (c.key == 0)) report += "the quit request is not as the signals left it\n";
           if (c.key == 0) report += OrphanKilled();
@@ -248,7 +246,6 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
           return 0;
         },
         {.seconds = 60, .captureTerminal = true});
-    if (NoBoxCouldBeShown(end)) GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)";
     EXPECT_EQ(end.ended, "exit 0") << end.terminal;
     EXPECT_EQ(end.report, "") << end.terminal;
   }
@@ -271,14 +268,13 @@ TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
           ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
           _exit(0);
         }
-        if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += "no box came up\n";
+        if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += kNoBoxCameUp;
         kill(program, SIGKILL);
         waitpid(program, nullptr, 0);
         if (!server.WaitForWindowsTitled(kTitle, 0, kOrphanWait)) report += "the box is still on the display\n";
         return 0;
       },
       {.seconds = 60, .captureTerminal = true});
-  if (NoBoxCouldBeShown(end)) GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)";
   EXPECT_EQ(end.ended, "exit 0") << end.terminal;
   EXPECT_EQ(end.report, "") << end.terminal;
 }

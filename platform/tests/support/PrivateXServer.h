@@ -10,6 +10,13 @@
 
 namespace platform {
 
+// What a test says when SDL's message box never came up on its private X
+// server: SDL's X11 box draws with the server's core fonts, and a server
+// that went takes the box with it.
+inline constexpr char kNoBoxCameUp[] =
+    "no box came up on the private X server: check that the X server's core fonts are installed (Debian's "
+    "xfonts-base, which scripts/install-deps.sh installs) and that Xvfb starts and keeps running\n";
+
 class PrivateXServer {
  public:
   // Starts Xvfb with one screen of that size ("WIDTHxHEIGHTxDEPTH") and
