@@ -9,9 +9,10 @@
 namespace platform {
 
 enum class ChildAnswerEnd {
-  Answered,   // the child wrote its answer
-  NoAnswer,   // no child could be made, or it ended without answering
-  QuitAsked,  // a quit signal came first; the child and its group are gone
+  Answered,     // the child wrote its answer
+  NoAnswer,     // no child could be made, or it ended without answering
+  QuitPending,  // a quit signal had come before: no child was made
+  QuitAsked,    // a quit signal came while the child was asked; the child and its group are gone
 };
 
 struct ChildAnswer {
@@ -24,10 +25,10 @@ struct ChildAnswer {
 // to the descriptor it is given. The wait also ends when the child ends
 // without that byte, even while something it started still holds the
 // descriptor (a child killed alone). A quit signal (QuitSignals.h) while it
-// waits, or before, ends it too; the quit request stays pending for the
-// event poll. However the wait ends, the child's group is killed and the
-// child reaped. In the child, ask runs just after fork: only
-// async-signal-safe calls (it may exec).
+// waits ends it too, and one that came before makes no child at all; the
+// quit request stays pending for the event poll. However the wait ends,
+// the child's group is killed and the child reaped. In the child, ask runs
+// just after fork: only async-signal-safe calls (it may exec).
 ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask);
 
 }  // namespace platform

@@ -67,7 +67,7 @@ void KillGroup(pid_t child) {
 ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
   ChildAnswer result;
   if (QuitRequested()) {
-    result.end = ChildAnswerEnd::QuitAsked;
+    result.end = ChildAnswerEnd::QuitPending;
     return result;
   }
   int ends[2];

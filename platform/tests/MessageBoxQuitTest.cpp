@@ -156,17 +156,18 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
     MessageBoxStandIn box;
     bool quitBefore;  // a quit signal came before the box
     MessageBoxAnswer answer;
-    bool told;          // the terminal gets the box
+    const char* told;   // the end of the terminal's line for the box; null: no line
     bool leavesAChild;  // the box's process leaves a child of its own, which must be killed
   };
   const Case cases[] = {
-      {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, false, false},
-      {"No pressed", &PressesNo, false, MessageBoxAnswer::No, false, false},
-      {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, true, false},
-      {"the box process died", &DiesSilently, false, MessageBoxAnswer::Yes, true, false},
-      {"the box process died, its child holding the answer", &DiesLeavingItsChild, false, MessageBoxAnswer::Yes, true,
-       true},
-      {"a quit already asked for", &PressesYes, true, MessageBoxAnswer::No, true, false},
+      {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, nullptr, false},
+      {"No pressed", &PressesNo, false, MessageBoxAnswer::No, nullptr, false},
+      {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, " -> Yes\n", false},
+      {"the box process died", &DiesSilently, false, MessageBoxAnswer::Yes, " -> Yes\n", false},
+      {"the box process died, its child holding the answer", &DiesLeavingItsChild, false, MessageBoxAnswer::Yes,
+       " -> Yes\n", true},
+      {"a quit already asked for", &PressesYes, true, MessageBoxAnswer::No,
+       " -> No (not shown: the program is ending)\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +188,11 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
         kStallLimit);
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
-    EXPECT_EQ(end.terminal.find(std::string("[MessageBox] ") + kTitle) != std::string::npos, c.told) << end.terminal;
+    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + (c.told ? c.told : "");
+    EXPECT_EQ(end.terminal.find(line) != std::string::npos, c.told != nullptr) << end.terminal;
+    if (c.told) {
+      EXPECT_EQ(end.terminal.find("(closed by a request to quit)"), std::string::npos) << end.terminal;
+    }
   }
 }
 
