@@ -9,9 +9,10 @@
 namespace platform {
 
 enum class ChildAnswerEnd {
-  Answered,   // the child wrote its answer
-  NoAnswer,   // no child could be made, or it ended without answering
-  QuitAsked,  // a quit signal came first; the child and its group are gone
+  Answered,     // the child wrote its answer
+  NoAnswer,     // no child could be made, or it ended without answering
+  QuitPending,  // a quit signal had come before: no child was made
+  QuitAsked,    // a quit signal came while the child was asked; the child and its group are gone
 };
 
 struct ChildAnswer {
@@ -21,10 +22,13 @@ struct ChildAnswer {
 
 // Runs ask in a forked child, in a process group of its own (so what the
 // child starts in turn goes with it), and waits for the one byte it writes
-// to the descriptor it is given. A quit signal (QuitSignals.h) while it
-// waits, or before, kills the child's group, reaps the child and ends the
-// wait; the quit request stays pending for the event poll. In the child,
-// ask runs just after fork: only async-signal-safe calls (it may exec).
+// to the descriptor it is given. The wait also ends when the child ends
+// without that byte, even while something it started still holds the
+// descriptor (a child killed alone). A quit signal (QuitSignals.h) while it
+// waits ends it too, and one that came before makes no child at all; the
+// quit request stays pending for the event poll. However the wait ends,
+// the child's group is killed and the child reaped. In the child, ask runs
+// just after fork: only async-signal-safe calls (it may exec).
 ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask);
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 // standard error and answered without asking anybody. A quit signal (see
 // QuitSignals.h) while a box waits closes it without a button: it answers
 // as its escape button (OK, or No), and the request stays for the event
-// poll, so the program then ends as a quit does.
+// poll, so the program then ends as a quit does. A box asked for after
+// such a signal is not shown and answers the same; the terminal tells
+// which of the two happened.
 
 #include <string>
 

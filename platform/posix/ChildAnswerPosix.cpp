@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+// Debian 12's C library declares pidfd_open without C linkage for C++.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 #include <cerrno>
 
@@ -12,12 +16,23 @@
 namespace platform {
 namespace {
 
-// How often a wait with no wake-up descriptor looks for a quit request.
+// How often a wait short of a descriptor (for the quit, or for the child's
+// end on a kernel without pidfd_open) looks again.
 constexpr int kLookAgainMs = 100;
 
 void Reap(pid_t child) {
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
+}
+
+// True once the child has ended, whoever holds its answer pipe now: a box
+// process killed alone leaves the box SDL forked holding it. The child
+// stays unreaped (a zombie keeps its group's number from reuse until the
+// group is killed).
+bool ChildEnded(pid_t child) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+  return info.si_pid != 0;
 }
 
 void KillGroup(pid_t child) {
@@ -52,7 +67,7 @@ void KillGroup(pid_t child) {
 ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
   ChildAnswer result;
   if (QuitRequested()) {
-    result.end = ChildAnswerEnd::QuitAsked;
+    result.end = ChildAnswerEnd::QuitPending;
     return result;
   }
   int ends[2];
@@ -70,32 +85,40 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
   setpgid(child, child);  // both sides, so the group exists before any kill
   close(ends[1]);
   const int answerFd = ends[0];
-  pollfd waits[2] = {{answerFd, POLLIN, 0}, {QuitWakeUpDescriptor(), POLLIN, 0}};
-  // Without the wake-up descriptor a signal is still seen, a little later.
-  const int lookAgainMs = waits[1].fd >= 0 ? -1 : kLookAgainMs;
+  // Read without blocking: the poll may wake for the child's end alone.
+  fcntl(answerFd, F_SETFL, O_NONBLOCK);
+  const int childEndFd = pidfd_open(child, 0);
+  pollfd waits[3] = {{answerFd, POLLIN, 0}, {childEndFd, POLLIN, 0}, {QuitWakeUpDescriptor(), POLLIN, 0}};
+  // Without either descriptor the quit or the child's end is still seen, a
+  // little later.
+  const int lookAgainMs = waits[1].fd >= 0 && waits[2].fd >= 0 ? -1 : kLookAgainMs;
   for (;;) {
     if (QuitRequested()) {
       KillGroup(child);
       result.end = ChildAnswerEnd::QuitAsked;
       break;
     }
-    if (poll(waits, 2, lookAgainMs) < 0) {
-      if (errno == EINTR) continue;
-      KillGroup(child);
-      break;
-    }
-    if (waits[0].revents == 0) continue;
+    // Whether it ended is asked before its answer is read: an answer
+    // written just before the end is then never missed.
+    const bool ended = ChildEnded(child);
     char byte = 0;
     const ssize_t got = read(answerFd, &byte, 1);
-    if (got < 0 && errno == EINTR) continue;
     if (got == 1) {
       result.end = ChildAnswerEnd::Answered;
       result.answer = byte;
     }
-    // Answered, or the child ended without a word: what it started goes too.
-    KillGroup(child);
-    break;
+    // Answered, or no answer can come (every writer gone, or the child
+    // ended and what it left holds the pipe): what it started goes too.
+    if (got >= 0 || ended || (errno != EAGAIN && errno != EINTR)) {
+      KillGroup(child);
+      break;
+    }
+    if (poll(waits, 3, lookAgainMs) < 0 && errno != EINTR) {
+      KillGroup(child);
+      break;
+    }
   }
+  if (childEndFd >= 0) close(childEndFd);
   close(answerFd);
   return result;
 }

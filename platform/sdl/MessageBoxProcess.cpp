@@ -80,6 +80,9 @@ __attribute__((constructor(101))) void ServeBoxProcess() {
   const char* form = std::getenv(kBoxFormVariable);
   struct stat answerPipe {};
   if (form == nullptr || fstat(kBoxAnswerFd, &answerPipe) != 0 || !S_ISFIFO(answerPipe.st_mode)) return;
+  // Started through /proc/self/exe, it would show as "exe" where most
+  // tools look (ps -e, top, pgrep), whatever its first argument says.
+  prctl(PR_SET_NAME, "vyre-messagebox");
   const bool yesNo = form[0] == '1';
   const char iconDigit = form[0] != '\0' ? form[1] : '\0';
   const MessageBoxIcon icon = iconDigit == '1'   ? MessageBoxIcon::Exclamation

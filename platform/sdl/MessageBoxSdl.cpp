@@ -88,6 +88,12 @@ MessageBoxAnswer ShowMessageBox(const std::string& title, const std::string& tex
     reply = ShowInBoxProcess(title, text, buttons, icon);
   }
   switch (reply.end) {
+    case ChildAnswerEnd::QuitPending: {
+      // The program is ending: the box is never put up.
+      const MessageBoxAnswer answer = EscapeAnswer(buttons);
+      Tell(title, text, answer, " (not shown: the program is ending)");
+      return answer;
+    }
     case ChildAnswerEnd::QuitAsked: {
       // The program is ending: the box goes without a button.
       const MessageBoxAnswer answer = EscapeAnswer(buttons);

@@ -1,10 +1,12 @@
 // A message box waits in a process of its own, so a quit signal ends the
 // wait: the box and what its process started are killed, it answers as its
-// escape button, and the quit stays for the event poll. Each case runs in a
-// child (signal handling cannot be undone), which reaps the box's orphans
-// itself to show they were killed.
+// escape button, and the quit stays for the event poll. That process
+// ending without an answer ends the wait too, whatever it left behind.
+// Each case runs in a child (signal handling cannot be undone), which
+// reaps the box's orphans itself to show they were killed.
 
 #include <X11/keysym.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,6 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +37,8 @@ namespace {
 constexpr ChildOptions kStallLimit{.seconds = 30, .captureTerminal = true};
 // Time enough for a killed process to be gone.
 constexpr auto kOrphanWait = std::chrono::seconds(10);
+// Time enough for SDL's box to come up on the private X server.
+constexpr auto kBoxUpWait = std::chrono::seconds(20);
 
 const char kTitle[] = "Quit box test";
 const char kText[] = "Fullscreen mode not available - use window instead?";
@@ -132,6 +139,16 @@ char PressesYes(MessageBoxButtons) { return kBoxPressedYes; }
 char PressesNo(MessageBoxButtons) { return kBoxPressedNo; }
 char FindsNoDisplay(MessageBoxButtons) { return kBoxNotShown; }
 char DiesSilently(MessageBoxButtons) { _exit(3); }
+// The box's process killed alone (or by the kernel short of memory) while
+// the child it started for the box, as SDL's X11 box does, still holds the
+// answer pipe.
+char DiesLeavingItsChild(MessageBoxButtons) {
+  if (fork() == 0) {
+    alarm(kStallLimit.seconds);  // out of the test child's group: it ends by itself should the test go wrong
+    for (;;) pause();
+  }
+  _exit(3);
+}
 
 TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
   struct Case {
@@ -139,19 +156,24 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
     MessageBoxStandIn box;
     bool quitBefore;  // a quit signal came before the box
     MessageBoxAnswer answer;
-    bool told;  // the terminal gets the box
+    const char* told;   // the end of the terminal's line for the box; null: no line
+    bool leavesAChild;  // the box's process leaves a child of its own, which must be killed
   };
   const Case cases[] = {
-      {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, false},
-      {"No pressed", &PressesNo, false, MessageBoxAnswer::No, false},
-      {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, true},
-      {"the box process died", &DiesSilently, false, MessageBoxAnswer::Yes, true},
-      {"a quit already asked for", &PressesYes, true, MessageBoxAnswer::No, true},
+      {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, nullptr, false},
+      {"No pressed", &PressesNo, false, MessageBoxAnswer::No, nullptr, false},
+      {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, " -> Yes\n", false},
+      {"the box process died", &DiesSilently, false, MessageBoxAnswer::Yes, " -> Yes\n", false},
+      {"the box process died, its child holding the answer", &DiesLeavingItsChild, false, MessageBoxAnswer::Yes,
+       " -> Yes\n", true},
+      {"a quit already asked for", &PressesYes, true, MessageBoxAnswer::No,
+       " -> No (not shown: the program is ending)\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ChildEnd end = RunInChild(
         [&c](std::string& report) {
+          AdoptOrphans();
           unsetenv("VYRE_MESSAGEBOX");
           TreatQuitSignalsAsQuit();
           if (c.quitBefore) raise(SIGTERM);
@@ -160,35 +182,66 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
           if (answer != c.answer) report += "another answer\n";
           if (QuitRequested() != c.quitBefore) report += "the quit request changed\n";
+          if (c.leavesAChild) report += OrphanKilled();
           return 0;
         },
         kStallLimit);
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
-    EXPECT_EQ(end.terminal.find(std::string("[MessageBox] ") + kTitle) != std::string::npos, c.told) << end.terminal;
+    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + (c.told ? c.told : "");
+    EXPECT_EQ(end.terminal.find(line) != std::string::npos, c.told != nullptr) << end.terminal;
+    if (c.told) {
+      EXPECT_EQ(end.terminal.find("(closed by a request to quit)"), std::string::npos) << end.terminal;
+    }
   }
 }
 
-// True when no box could be shown at all, so it was answered unattended:
-// SDL's X11 box needs the server's core fonts (xfonts-base).
-bool NoBoxCouldBeShown(const ChildEnd& end) {
-  return end.terminal.find(std::string("[MessageBox] ") + kTitle + " : " + kText + " -> Yes\n") != std::string::npos ||
-         end.terminal.find(std::string("[MessageBox] ") + kTitle + " : " + kText + " -> OK\n") != std::string::npos;
+// The program's box process as the process list names it (what ps, top
+// and pgrep -x vyre-messagebox go by); -1 when no child of the program
+// has that name.
+pid_t BoxProcessOf(pid_t program) {
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return -1;
+  pid_t found = -1;
+  while (const dirent* entry = readdir(processes)) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state parent ...": the name may hold spaces and brackets.
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
+    if (parent == program && line.substr(open + 1, close - open - 1) == "vyre-messagebox") {
+      found = static_cast<pid_t>(std::atoi(entry->d_name));
+    }
+  }
+  closedir(processes);
+  return found;
 }
 
 // SDL's own box on a private X server, in the process the program starts
-// to show it: a player's key answers it, a quit signal takes it off the
-// display with all SDL started for it.
-TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
+// to show it (named so in the process list): a player's key answers it, a
+// quit signal takes it off the display with all SDL started for it, and
+// so does the box's process killed alone (the program then takes the
+// answer a box nobody sees gets).
+TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrItsProcess) {
   struct Case {
     const char* name;
-    unsigned long key;  // pressed in the box once it is up; 0: the terminal closes instead
+    unsigned long key;     // pressed in the box once it is up, until the box takes it; 0: none
+    int programSignal;     // sent to the program once the box is up; 0: none
+    int boxProcessSignal;  // sent to the box's process alone once the box is up; 0: none
     MessageBoxAnswer answer;
+    const char* told;  // the end of the terminal's line for the box; null: no line
   };
   const Case cases[] = {
-      {"Return pressed", XK_Return, MessageBoxAnswer::Yes},
-      {"Escape pressed", XK_Escape, MessageBoxAnswer::No},
-      {"the terminal closed", 0, MessageBoxAnswer::No},
+      {"Return pressed", XK_Return, 0, 0, MessageBoxAnswer::Yes, nullptr},
+      {"Escape pressed", XK_Escape, 0, 0, MessageBoxAnswer::No, nullptr},
+      {"the terminal closed", 0, SIGHUP, 0, MessageBoxAnswer::No, " -> No (closed by a request to quit)\n"},
+      {"the box process killed alone", 0, 0, SIGKILL, MessageBoxAnswer::Yes, " -> Yes\n"},
+      {"the box process terminated alone", 0, 0, SIGTERM, MessageBoxAnswer::Yes, " -> Yes\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,17 +258,25 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
           TreatQuitSignalsAsQuit();
           const pid_t program = getpid();
           std::atomic<bool> answered{false};
-          // The player (or the terminal) acts once the box is on the display;
-          // a key is pressed again until the box takes it.
-          std::thread player([&server, &c, &answered, program] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            bool hungUp = false;
-            while (!answered.load() && !hungUp && std::chrono::steady_clock::now() < deadline) {
-              if (c.key != 0) {
-                server.PressKeyInWindowsTitled(kTitle, c.key);
-              } else if (server.CountWindowsTitled(kTitle) > 0) {
-                hungUp = kill(program, SIGHUP) == 0;
-              }
+          std::string seen;  // what the player found amiss
+          // The player (or the terminal, or whatever kills processes) acts
+          // once the box is on the display.
+          std::thread player([&server, &c, &answered, &seen, program] {
+            if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) {
+              seen = kNoBoxCameUp;
+              return;
+            }
+            const pid_t box = BoxProcessOf(program);
+            if (box < 0) seen = "no process named vyre-messagebox shows the box\n";
+            if (c.programSignal != 0) kill(program, c.programSignal);
+            if (c.boxProcessSignal != 0 && box > 0) {
+              kill(box, c.boxProcessSignal);
+            } else if (c.boxProcessSignal != 0) {
+              kill(program, SIGHUP);  // no box process found: the wait ends all the same
+            }
+            const auto deadline = std::chrono::steady_clock::now() + kBoxUpWait;
+            while (c.key != 0 && !answered.load() && std::chrono::steady_clock::now() < deadline) {
+              server.PressKeyInWindowsTitled(kTitle, c.key);
               usleep(50000);
             }
           });
@@ -223,19 +284,20 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignal) {
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
           answered.store(true);
           player.join();
+          report += seen;
           if (answer != c.answer) report += "another answer\n";
-          if (QuitRequested() != (c.key == 0)) report += "the quit request is not as the signals left it\n";
+          if (QuitRequested() != (c.programSignal != 0)) report += "the quit request is not as the signals left it\n";
+          // SDL's own box child, holding the answer pipe, is killed.
           if (c.key == 0) report += OrphanKilled();
           // Gone from the display, not only from the program.
-          const auto deadline = std::chrono::steady_clock::now() + kOrphanWait;
-          while (server.CountWindowsTitled(kTitle) > 0 && std::chrono::steady_clock::now() < deadline) usleep(20000);
-          if (server.CountWindowsTitled(kTitle) > 0) report += "the box is still on the display\n";
+          if (!server.WaitForWindowsTitled(kTitle, 0, kOrphanWait)) report += "the box is still on the display\n";
           return 0;
         },
         {.seconds = 60, .captureTerminal = true});
-    if (NoBoxCouldBeShown(end)) GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)";
     EXPECT_EQ(end.ended, "exit 0") << end.terminal;
     EXPECT_EQ(end.report, "") << end.terminal;
+    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + (c.told ? c.told : "");
+    EXPECT_EQ(end.terminal.find(line) != std::string::npos, c.told != nullptr) << end.terminal;
   }
 }
 
@@ -256,18 +318,13 @@ TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
           ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
           _exit(0);
         }
-        const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (server.CountWindowsTitled(kTitle) == 0 && std::chrono::steady_clock::now() < shown) usleep(20000);
-        if (server.CountWindowsTitled(kTitle) == 0) report += "no box came up\n";
+        if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += kNoBoxCameUp;
         kill(program, SIGKILL);
         waitpid(program, nullptr, 0);
-        const auto gone = std::chrono::steady_clock::now() + kOrphanWait;
-        while (server.CountWindowsTitled(kTitle) > 0 && std::chrono::steady_clock::now() < gone) usleep(20000);
-        if (server.CountWindowsTitled(kTitle) > 0) report += "the box is still on the display\n";
+        if (!server.WaitForWindowsTitled(kTitle, 0, kOrphanWait)) report += "the box is still on the display\n";
         return 0;
       },
       {.seconds = 60, .captureTerminal = true});
-  if (NoBoxCouldBeShown(end)) GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)";
   EXPECT_EQ(end.ended, "exit 0") << end.terminal;
   EXPECT_EQ(end.report, "") << end.terminal;
 }

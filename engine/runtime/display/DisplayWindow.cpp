@@ -8,6 +8,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/runtime/display/Display.h"
 #include "platform/MessageBox.h"
+#include "platform/QuitSignals.h"
 
 const DisplayHooks& CurrentDisplayHooks();
 
@@ -139,6 +140,11 @@ bool CDisplay::CreateGLWindow() {
                                  platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Exclamation);
     if (answer == platform::MessageBoxAnswer::Yes) {
       state_ &= ~kFullscreen;
+    } else if (platform::QuitRequested()) {
+      // A quit closed the box (or came before it): the program is ending,
+      // and covering the desktop would only flash before the first frame
+      // quits. The window stays as it opened; full screen stays the
+      // player's choice, for the settings the quit saves.
     } else {
       // Full screen stays wanted: cover the desktop at its current mode.
       chosenWidth_ = width_;

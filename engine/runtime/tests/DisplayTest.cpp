@@ -1,6 +1,8 @@
 // Display values, mode choice and window creation over the display-less back-end.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -12,7 +14,10 @@
 #include "engine/foundation/tests/support/LogLines.h"
 #include "engine/runtime/console/VariableRegistry.h"
 #include "engine/runtime/display/Display.h"
+#include "platform/MessageBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/null/NullGlWindow.h"
+#include "platform/tests/support/ChildProcess.h"
 
 namespace {
 
@@ -177,6 +182,39 @@ TEST(Display, RefusedFullscreenAsksAndFollowsTheAnswer) {
     EXPECT_EQ(null.window->lastConfig.title, "Game");
   }
   setenv("VYRE_MESSAGEBOX", "no", 1);
+}
+
+// The box's process of a box that a quit signal closes: the signal comes
+// while it is up, and it goes without a button (No).
+char QuitComesWhileTheBoxIsUp(platform::MessageBoxButtons) {
+  kill(getppid(), SIGTERM);
+  return platform::kBoxPressedNo;
+}
+
+// A quit signal before the full-screen box or while it waits answers it
+// No, yet the program is ending: the window stays as it opened rather than
+// cover the desktop for the moment before the first frame quits, and full
+// screen stays the player's choice, for the settings the quit saves.
+TEST(Display, AQuitAtTheFullscreenBoxLeavesTheWindowAsItOpenedAndFullScreenChosen) {
+  for (const bool quitBeforeTheBox : {true, false}) {
+    SCOPED_TRACE(quitBeforeTheBox ? "before the box" : "while the box is up");
+    const std::string report = platform::ReportFromChild([quitBeforeTheBox] {
+      std::string report;
+      unsetenv("VYRE_MESSAGEBOX");
+      platform::TreatQuitSignalsAsQuit();
+      if (quitBeforeTheBox) raise(SIGTERM);
+      platform::SetMessageBoxStandIn(&QuitComesWhileTheBoxIsUp);
+      NullDisplay null({DeviceWith({{32, 640, 480, 60}})});
+      CDisplay& display = *null.display;
+      display.Configure("Game", 1024, 768, 32, true);
+      if (!display.Recreate()) report += "no window\n";
+      if (null.window->desktopFullscreen || null.window->fullscreen) report += "the window covers the screen\n";
+      if (!display.HasState(CDisplay::kFullscreen)) report += "full screen is no longer chosen\n";
+      if (!platform::QuitRequested()) report += "the quit was taken before the event poll\n";
+      return report;
+    });
+    EXPECT_EQ(report, "");
+  }
 }
 
 TEST(Display, ListedFullscreenModeSwitchesWithoutAsking) {

@@ -387,10 +387,9 @@ TEST(ShellRunDevice, AQuitSignalWhileTheStartsBoxWaitsEndsTheProgramAsAQuitDoes)
           if (c.keptOut) setenv("VYRE_USER_DIR", (plainFile + "/user").c_str(), 1);
           // The terminal goes once the box is on the display.
           const pid_t program = getpid();
-          std::thread terminal([&server, &c, boxTitle, program] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (server.CountWindowsTitled(boxTitle) == 0 && std::chrono::steady_clock::now() < deadline) {
-              usleep(20000);
+          std::thread terminal([&server, &c, &report, boxTitle, program] {
+            if (!server.WaitForWindowsTitled(boxTitle, 1, std::chrono::seconds(60))) {
+              report += platform::kNoBoxCameUp;
             }
             kill(program, c.signalNumber);
           });
@@ -400,12 +399,8 @@ TEST(ShellRunDevice, AQuitSignalWhileTheStartsBoxWaitsEndsTheProgramAsAQuitDoes)
           return status;
         },
         options);
-    // SDL's X11 box needs the server's core fonts (xfonts-base).
-    if (end.terminal.find(std::string("[MessageBox] ") + boxTitle + " : ") != std::string::npos &&
-        end.terminal.find("(closed by a request to quit)") == std::string::npos) {
-      GTEST_SKIP() << "SDL could not show its box on Xvfb (are X fonts installed?)\n" << end.terminal;
-    }
     EXPECT_EQ(end.ended, "exit 0") << end.report << "\n" << end.terminal;
+    EXPECT_EQ(end.report, "") << end.terminal;
     EXPECT_NE(end.terminal.find(" -> " + std::string(c.keptOut ? "OK" : "No") + " (closed by a request to quit)\n"),
               std::string::npos)
         << end.terminal;

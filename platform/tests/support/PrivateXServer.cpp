@@ -1,15 +1,17 @@
 #include "platform/tests/support/PrivateXServer.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -64,79 +66,152 @@ void PrivateXServer::Kill() {
 
 namespace {
 
+// The window helpers talk to the server over xcb, on a connection of
+// their own, where each request's error comes back with that request's
+// reply or check. Xlib would route errors through one handler for the
+// whole process, which the game under test installs and relies on.
+
+// A window's title may be long; more is never needed to tell it.
+constexpr uint32_t kTitleWords = 1024;
+// How often a wait for windows looks again.
+constexpr auto kLookAgain = std::chrono::milliseconds(20);
+
+using WindowAct = std::function<void(xcb_connection_t*, xcb_window_t root, xcb_window_t window)>;
+
+xcb_window_t RootWindow(xcb_connection_t* connection, int screenNumber) {
+  xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screenNumber && screen.rem > 0; ++i) xcb_screen_next(&screen);
+  return screen.rem > 0 ? screen.data->root : XCB_NONE;
+}
+
+std::vector<xcb_window_t> TopLevelWindows(xcb_connection_t* connection, xcb_window_t root) {
+  xcb_generic_error_t* error = nullptr;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), &error);
+  std::free(error);
+  std::vector<xcb_window_t> windows;
+  if (tree == nullptr) return windows;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  windows.assign(children, children + xcb_query_tree_children_length(tree));
+  std::free(tree);
+  return windows;
+}
+
+// The titles (WM_NAME) of the windows, as their bytes are: SDL's message
+// box stores its title as UTF-8. A window that has gone meanwhile (a box
+// closing) has none. The requests go out together, then the replies are read.
+std::vector<std::string> Titles(xcb_connection_t* connection, const std::vector<xcb_window_t>& windows) {
+  std::vector<xcb_get_property_cookie_t> asked;
+  for (const xcb_window_t window : windows) {
+    asked.push_back(
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, kTitleWords));
+  }
+  std::vector<std::string> titles;
+  for (const xcb_get_property_cookie_t cookie : asked) {
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(connection, cookie, &error);
+    std::free(error);
+    titles.emplace_back();
+    if (property == nullptr) continue;
+    if (property->format == 8) {
+      titles.back().assign(static_cast<const char*>(xcb_get_property_value(property)),
+                           static_cast<size_t>(xcb_get_property_value_length(property)));
+    }
+    std::free(property);
+  }
+  return titles;
+}
+
 // Runs act on every top-level window with this title, through a connection
 // of its own; the number of windows acted on.
-// A window that goes while it is looked at (a box closing) is no error of
-// the test's: without this, Xlib's own handler would end the process.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-int ForWindowsTitled(const std::string& displayName, const char* title, void (*act)(Display*, Window, unsigned long),
-                     unsigned long argument) {
-  Display* display = XOpenDisplay(displayName.c_str());
-  if (display == nullptr) return 0;
-  XErrorHandler previous = XSetErrorHandler(&IgnoreXError);
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
+int ForWindowsTitled(const std::string& displayName, const char* title, const WindowAct& act) {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(displayName.c_str(), &screenNumber);
   int found = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-    for (unsigned i = 0; i < count; ++i) {
-      // The name's bytes as they are: SDL's message box stores it as UTF-8,
-      // which XFetchName does not give.
-      XTextProperty name{};
-      if (XGetWMName(display, children[i], &name) != 0 && name.value != nullptr) {
-        if (std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title) {
-          act(display, children[i], argument);
-          ++found;
-        }
-        XFree(name.value);
-      }
+  if (xcb_connection_has_error(connection) == 0) {
+    const xcb_window_t root = RootWindow(connection, screenNumber);
+    const std::vector<xcb_window_t> windows = TopLevelWindows(connection, root);
+    const std::vector<std::string> titles = Titles(connection, windows);
+    for (size_t i = 0; i < windows.size(); ++i) {
+      if (titles[i].empty() || titles[i] != title) continue;
+      act(connection, root, windows[i]);
+      ++found;
     }
-    if (children != nullptr) XFree(children);
   }
-  XSync(display, False);
-  XCloseDisplay(display);
-  XSetErrorHandler(previous);
+  xcb_disconnect(connection);
   return found;
 }
 
-void SendKey(Display* display, Window window, int type, KeyCode code) {
-  XEvent event{};
-  event.xkey.type = type;
-  event.xkey.display = display;
-  event.xkey.window = window;
-  event.xkey.root = DefaultRootWindow(display);
-  event.xkey.subwindow = None;
-  event.xkey.time = CurrentTime;
-  event.xkey.same_screen = True;
-  event.xkey.keycode = code;
+// Waits for the server to have done the request; an error (a window gone
+// meanwhile) is no error of the test's.
+void Done(xcb_connection_t* connection, xcb_void_cookie_t request) {
+  std::free(xcb_request_check(connection, request));
+}
+
+// The key code that gives the key symbol in the server's keyboard map; 0
+// when none does.
+xcb_keycode_t KeyCodeOf(xcb_connection_t* connection, xcb_keysym_t symbol) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const int codes = setup->max_keycode - setup->min_keycode + 1;
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+      connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<uint8_t>(codes)), &error);
+  std::free(error);
+  if (map == nullptr) return 0;
+  const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+  const int perCode = map->keysyms_per_keycode;
+  const int known = xcb_get_keyboard_mapping_keysyms_length(map);
+  xcb_keycode_t found = 0;
+  for (int i = 0; i < known && found == 0; ++i) {
+    if (symbols[i] == symbol) found = static_cast<xcb_keycode_t>(setup->min_keycode + i / perCode);
+  }
+  std::free(map);
+  return found;
+}
+
+void SendKey(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, uint8_t type, xcb_keycode_t code) {
+  xcb_key_press_event_t event{};
+  static_assert(sizeof event == 32, "X sends events of 32 bytes");
+  event.response_type = type;
+  event.detail = code;
+  event.time = XCB_CURRENT_TIME;
+  event.root = root;
+  event.event = window;
+  event.child = XCB_NONE;
+  event.same_screen = 1;
   // Both go to whoever listens for presses, as xdotool sends them: a client
   // may take its releases without asking for them.
-  XSendEvent(display, window, True, KeyPressMask, &event);
+  Done(connection,
+       xcb_send_event_checked(connection, 1, window, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&event)));
 }
 
 }  // namespace
 
 int PrivateXServer::DestroyWindowsTitled(const char* title) const {
-  return ForWindowsTitled(
-      name_, title, [](Display* display, Window window, unsigned long) { XDestroyWindow(display, window); }, 0);
+  return ForWindowsTitled(name_, title, [](xcb_connection_t* connection, xcb_window_t, xcb_window_t window) {
+    Done(connection, xcb_destroy_window_checked(connection, window));
+  });
 }
 
 int PrivateXServer::CountWindowsTitled(const char* title) const {
-  return ForWindowsTitled(
-      name_, title, [](Display*, Window, unsigned long) {}, 0);
+  return ForWindowsTitled(name_, title, [](xcb_connection_t*, xcb_window_t, xcb_window_t) {});
+}
+
+bool PrivateXServer::WaitForWindowsTitled(const char* title, int count, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (CountWindowsTitled(title) == count) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kLookAgain);
+  }
 }
 
 int PrivateXServer::PressKeyInWindowsTitled(const char* title, unsigned long keySymbol) const {
-  return ForWindowsTitled(
-      name_, title,
-      [](Display* display, Window window, unsigned long symbol) {
-        const KeyCode code = XKeysymToKeycode(display, symbol);
-        SendKey(display, window, KeyPress, code);
-        SendKey(display, window, KeyRelease, code);
-      },
-      keySymbol);
+  return ForWindowsTitled(name_, title,
+                          [keySymbol](xcb_connection_t* connection, xcb_window_t root, xcb_window_t window) {
+                            const xcb_keycode_t code = KeyCodeOf(connection, static_cast<xcb_keysym_t>(keySymbol));
+                            SendKey(connection, root, window, XCB_KEY_PRESS, code);
+                            SendKey(connection, root, window, XCB_KEY_RELEASE, code);
+                          });
 }
 
 }  // namespace platform

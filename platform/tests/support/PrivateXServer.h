@@ -5,9 +5,17 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 namespace platform {
+
+// What a test says when SDL's message box never came up on its private X
+// server: SDL's X11 box draws with the server's core fonts, and a server
+// that went takes the box with it.
+inline constexpr char kNoBoxCameUp[] =
+    "no box came up on the private X server: check that the X server's core fonts are installed (Debian's "
+    "xfonts-base, which scripts/install-deps.sh installs) and that Xvfb starts and keeps running\n";
 
 class PrivateXServer {
  public:
@@ -26,15 +34,22 @@ class PrivateXServer {
   void PointVideoHere() const;
   // Kills the server and waits for its end: every client's connection breaks.
   void Kill();
-  // From a connection of its own, destroys every top-level window with this
-  // title, as another program closing it does (xdotool windowclose); the
-  // number destroyed.
+  // The window helpers below each use a connection of their own, and touch
+  // nothing of the process's (Xlib's error handler, say, which a game
+  // running in the same process relies on), so any thread may call them.
+  // A window that goes while they look at it (a box closing) is no error.
+
+  // Destroys every top-level window with this title, as another program
+  // closing it does (xdotool windowclose); the number destroyed.
   int DestroyWindowsTitled(const char* title) const;
   // The number of top-level windows with this title.
   int CountWindowsTitled(const char* title) const;
-  // From a connection of its own, presses and releases the key (an X key
-  // symbol, XK_Return say) in every top-level window with this title, as a
-  // player would; the number of windows pressed in.
+  // Waits until exactly count top-level windows have this title (a box up,
+  // or gone with 0); false when the time ran out first.
+  bool WaitForWindowsTitled(const char* title, int count, std::chrono::milliseconds timeout) const;
+  // Presses and releases the key (an X key symbol, XK_Return say) in every
+  // top-level window with this title, as a player would; the number of
+  // windows pressed in.
   int PressKeyInWindowsTitled(const char* title, unsigned long keySymbol) const;
 
  private:
