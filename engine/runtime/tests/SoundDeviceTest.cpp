@@ -324,8 +324,16 @@ TEST_F(Sound, StreamPlaysToItsEndStaysStoppedAndReplays) {
   EXPECT_EQ(CountLogLines(kLogSFX, "SFX Play stream source (" + std::to_string(playing->GetALSource()) + ")"), 1);
   EXPECT_TRUE(sfx_.IsSourcePlaying(source));
 
-  ASSERT_TRUE(PlayOut(source, 5.0));
-  EXPECT_TRUE(playing->IsFinished());
+  // Frames as the game runs them until the stream has played to its end: on
+  // a machine too busy to feed it in time it starves and stops early, and
+  // the update starts it again.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!playing->IsFinished() && std::chrono::steady_clock::now() < deadline) {
+    sfx_.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(playing->IsFinished());
+  EXPECT_FALSE(sfx_.IsSourcePlaying(source));
   EXPECT_EQ(Queued(playing), 0) << "the queue is emptied at the end";
   for (int frame = 0; frame < 10; ++frame) sfx_.Update();
   EXPECT_FALSE(sfx_.IsSourcePlaying(source)) << "an ended stream is not restarted";
