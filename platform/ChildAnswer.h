@@ -10,13 +10,14 @@ namespace platform {
 
 enum class ChildAnswerEnd {
   Answered,     // the child wrote its answer
-  NoAnswer,     // no child could be made, or it ended without answering
+  NotStarted,   // no child could be made
+  NoAnswer,     // the child ended without answering (killed, say)
   QuitPending,  // a quit signal had come before: no child was made
   QuitAsked,    // a quit signal came while the child was asked; the child and its group are gone
 };
 
 struct ChildAnswer {
-  ChildAnswerEnd end = ChildAnswerEnd::NoAnswer;
+  ChildAnswerEnd end = ChildAnswerEnd::NotStarted;
   char answer = 0;  // the byte the child wrote, when Answered
 };
 

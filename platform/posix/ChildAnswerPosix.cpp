@@ -83,6 +83,7 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
     RunChild(ask, ends[1]);
   }
   setpgid(child, child);  // both sides, so the group exists before any kill
+  result.end = ChildAnswerEnd::NoAnswer;
   close(ends[1]);
   const int answerFd = ends[0];
   // Read without blocking: the poll may wake for the child's end alone.

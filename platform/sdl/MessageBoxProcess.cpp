@@ -96,6 +96,14 @@ __attribute__((constructor(101))) void ServeBoxProcess() {
   _exit(write(kBoxAnswerFd, &answer, 1) == 1 ? 0 : 1);
 }
 
+// A box process that could not start never showed its box: it says so, and
+// the box is answered as one no display can show (a box process that ends
+// without a word was closed, by whoever ended it).
+void SayNotShown(int answerFd) {
+  const char notShown = kBoxNotShown;
+  [[maybe_unused]] const ssize_t written = write(answerFd, &notShown, 1);
+}
+
 // Everything the box process is started with, made before the fork: the
 // child may only exec.
 class BoxProcessLaunch {
@@ -122,12 +130,14 @@ class BoxProcessLaunch {
     if (answerFd == kBoxAnswerFd) {
       fcntl(kBoxAnswerFd, F_SETFD, 0);
     } else if (dup2(answerFd, kBoxAnswerFd) != kBoxAnswerFd) {
+      SayNotShown(answerFd);
       return;
     }
     close_range(kBoxAnswerFd + 1, ~0U, 0);
     char name[] = "vyre-messagebox";
     char* arguments[] = {name, nullptr};
     execve("/proc/self/exe", arguments, environmentPointers_.data());
+    SayNotShown(kBoxAnswerFd);
   }
 
  private:

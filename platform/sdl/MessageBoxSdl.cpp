@@ -100,7 +100,14 @@ MessageBoxAnswer ShowMessageBox(const std::string& title, const std::string& tex
       Tell(title, text, answer, " (closed by a request to quit)");
       return answer;
     }
-    case ChildAnswerEnd::NoAnswer:
+    case ChildAnswerEnd::NoAnswer: {
+      // Its process ended without a word (killed alone, say): the box went
+      // without a button, and the player's choices stay as they were.
+      const MessageBoxAnswer answer = EscapeAnswer(buttons);
+      Tell(title, text, answer, " (closed: its process ended)");
+      return answer;
+    }
+    case ChildAnswerEnd::NotStarted:
       return AnswerUnattended(title, text, buttons);
     case ChildAnswerEnd::Answered:
       break;

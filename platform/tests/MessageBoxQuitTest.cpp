@@ -163,9 +163,10 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
       {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, nullptr, false},
       {"No pressed", &PressesNo, false, MessageBoxAnswer::No, nullptr, false},
       {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, " -> Yes\n", false},
-      {"the box process died", &DiesSilently, false, MessageBoxAnswer::Yes, " -> Yes\n", false},
-      {"the box process died, its child holding the answer", &DiesLeavingItsChild, false, MessageBoxAnswer::Yes,
-       " -> Yes\n", true},
+      {"the box process died", &DiesSilently, false, MessageBoxAnswer::No, " -> No (closed: its process ended)\n",
+       false},
+      {"the box process died, its child holding the answer", &DiesLeavingItsChild, false, MessageBoxAnswer::No,
+       " -> No (closed: its process ended)\n", true},
       {"a quit already asked for", &PressesYes, true, MessageBoxAnswer::No,
        " -> No (not shown: the program is ending)\n", false},
   };
@@ -225,8 +226,8 @@ pid_t BoxProcessOf(pid_t program) {
 // SDL's own box on a private X server, in the process the program starts
 // to show it (named so in the process list): a player's key answers it, a
 // quit signal takes it off the display with all SDL started for it, and
-// so does the box's process killed alone (the program then takes the
-// answer a box nobody sees gets).
+// so does the box's process killed alone (the box then counts as closed
+// without a button).
 TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrItsProcess) {
   struct Case {
     const char* name;
@@ -240,8 +241,8 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrItsPro
       {"Return pressed", XK_Return, 0, 0, MessageBoxAnswer::Yes, nullptr},
       {"Escape pressed", XK_Escape, 0, 0, MessageBoxAnswer::No, nullptr},
       {"the terminal closed", 0, SIGHUP, 0, MessageBoxAnswer::No, " -> No (closed by a request to quit)\n"},
-      {"the box process killed alone", 0, 0, SIGKILL, MessageBoxAnswer::Yes, " -> Yes\n"},
-      {"the box process terminated alone", 0, 0, SIGTERM, MessageBoxAnswer::Yes, " -> Yes\n"},
+      {"the box process killed alone", 0, 0, SIGKILL, MessageBoxAnswer::No, " -> No (closed: its process ended)\n"},
+      {"the box process terminated alone", 0, 0, SIGTERM, MessageBoxAnswer::No, " -> No (closed: its process ended)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,7 +288,8 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrItsPro
           report += seen;
           if (answer != c.answer) report += "another answer\n";
           if (QuitRequested() != (c.programSignal != 0)) report += "the quit request is not as the signals left it\n";
-          // SDL's own box child, holding the answer pipe, is killed.
+          // What the box's process started is killed (its watcher among
+          // them); the box leaving the display shows that SDL's box went.
           if (c.key == 0) report += OrphanKilled();
           // Gone from the display, not only from the program.
           if (!server.WaitForWindowsTitled(kTitle, 0, kOrphanWait)) report += "the box is still on the display\n";
