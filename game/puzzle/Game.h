@@ -181,7 +181,7 @@ class Game : public CGEMApplication {
   void ChallengeGameFSM(CMSGMessage* message);
   void OnExitChallengeGameFSM();
   // What leaving the Challenge game records: its time, the profile saved
-  // (not after a restart, which reloads the saved profile). Once per game.
+  // (not after a restart, which goes back to the last save). Once per game.
   void RecordChallengeTime();
   int32_t DrawChallengeHud(int32_t);
   // A finished star: the par bonus, the counters, then the next star, the
@@ -316,7 +316,7 @@ class Game : public CGEMApplication {
   // The Challenge game goes back to the profile as it was last saved when
   // it is entered again by a restart: the record as the last save packed it
   // (whether or not that save reached the disk), or as the game began.
-  bool reloadProfile = false;
+  bool restartFromLastSave = false;
   std::string profileAtLastSave;
 
  private:

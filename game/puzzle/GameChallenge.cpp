@@ -39,7 +39,7 @@ void Game::OnEnterChallengeGameFSM() {
   if (hud != nullptr) hud->timeLeft = 0.0f;
   ReleaseDiscs();
 
-  if (reloadProfile && profile) {
+  if (restartFromLastSave && profile) {
     // The restart plays the constellation again from the profile as it was
     // last saved (kept here, so a profile whose saves fail goes back too);
     // an achievement earned since stays earned, so it is never announced a
@@ -49,7 +49,7 @@ void Game::OnEnterChallengeGameFSM() {
     if (!profile->Unpack(profileAtLastSave)) LogError("Failed to restore profile %s", profile->name.Chars());
     for (int i = 0; i < GameProfile::kAchievementCount; ++i) profile->achieved[i] |= earned[i];
   }
-  reloadProfile = false;
+  restartFromLastSave = false;
   if (profile) profileAtLastSave = profile->Pack();
 
   if (!galacticPlane) galacticPlane = MakeGalacticPlane(kConstellationListPath);
@@ -119,11 +119,11 @@ void Game::ChallengeGameFSM(CMSGMessage* message) {
       if (hud != nullptr) hud->AddMessage("Par Bonus Expired!");
       break;
     case eMSG_GRestartChallenge:
-      // Only a restart that will happen reloads the profile: a flag left set
-      // would make a later exit skip its save.
+      // Only a restart that will happen goes back to the last save: a flag
+      // left set would make a later exit skip its save.
       if (pendingState == nullptr) {
         FadeToState(kFadeMusicAndScreen, State(GameStateId::ChallengeGame), kFadeSeconds);
-        reloadProfile = true;
+        restartFromLastSave = true;
       }
       break;
     default:
@@ -170,8 +170,8 @@ void Game::CompleteChallengeStar() {
 void Game::RecordChallengeTime() {
   if (playRecorded) return;
   playRecorded = true;
-  // A restart leaves the saved profile as it is: the next entry reloads it.
-  if (!reloadProfile && profile) {
+  // A restart leaves the last save as it is: the next entry goes back to it.
+  if (!restartFromLastSave && profile) {
     if (hud != nullptr) profile->modes[kModeChallenge].timePlayed += hud->elapsed;
     SaveProfile();
   }

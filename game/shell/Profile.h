@@ -53,9 +53,10 @@ class Profile : public GameProfile {
   static bool Exists(const String& profileName);
 
  private:
-  // Takes the fields from a profile file's bytes; the path names it in the
-  // log, the wanted name stands in for a stored name that is unsafe.
-  bool UnpackFrom(const std::string& contents, const std::string& path, const String& wanted);
+  // Takes the fields from a profile file's bytes; the source names them in
+  // the log ("Profile file <path>"), the wanted name stands in for a stored
+  // name that is unsafe.
+  bool UnpackFrom(const std::string& contents, const std::string& source, const String& wanted);
 };
 
 // A new profile loaded by name, current on success. On failure it is

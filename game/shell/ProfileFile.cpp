@@ -203,17 +203,24 @@ bool Profile::Load(const String& profileName) {
     case platform::FileRead::Read:
       break;
   }
-  return UnpackFrom(contents, path, wanted);
+  return UnpackFrom(contents, "Profile file " + path, wanted);
 }
 
-bool Profile::Unpack(const std::string& bytes) { return UnpackFrom(bytes, ProfileRelativePath(name.Chars()), name); }
+bool Profile::Unpack(const std::string& bytes) {
+  // The bytes set back the record, never the name: the profile stays the one
+  // whose file its saves write, whatever name they hold.
+  const String kept = name;
+  const bool taken = UnpackFrom(bytes, std::string("The last save of profile ") + kept.Chars(), kept);
+  name = kept;
+  return taken;
+}
 
-bool Profile::UnpackFrom(const std::string& contents, const std::string& path, const String& wanted) {
+bool Profile::UnpackFrom(const std::string& contents, const std::string& source, const String& wanted) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(contents.data());
   const size_t size = contents.size();
 
   if (size < sizeof kVersionTag || std::memcmp(bytes, kVersionTag, sizeof kVersionTag) != 0) {
-    LogWarning("Profile file %s refused : no version tag \"0.5\"", path.c_str());
+    LogWarning("%s refused : no version tag \"0.5\"", source.c_str());
     return false;
   }
   const uint8_t* nameStart = bytes + sizeof kVersionTag;
@@ -221,7 +228,7 @@ bool Profile::UnpackFrom(const std::string& contents, const std::string& path, c
   const size_t nameSearch = nameRoom < kMaxStoredProfileName + 1 ? nameRoom : kMaxStoredProfileName + 1;
   const void* zero = std::memchr(nameStart, '\0', nameSearch);
   if (zero == nullptr && nameRoom > kMaxStoredProfileName) {
-    LogWarning("Profile file %s refused : stored name longer than %zu bytes", path.c_str(), kMaxStoredProfileName);
+    LogWarning("%s refused : stored name longer than %zu bytes", source.c_str(), kMaxStoredProfileName);
     return false;
   }
 
@@ -236,7 +243,7 @@ bool Profile::UnpackFrom(const std::string& contents, const std::string& path, c
     // The stored name would build a path elsewhere (or is cut): the name the
     // profile was loaded by names its file.
     if (zero != nullptr) {
-      LogGEM("Profile file %s : stored name is not a safe file name, using '%s'", path.c_str(), wanted.Chars());
+      LogGEM("%s : stored name is not a safe file name, using '%s'", source.c_str(), wanted.Chars());
     }
     name = wanted;
   }
@@ -262,10 +269,10 @@ bool Profile::UnpackFrom(const std::string& contents, const std::string& path, c
     rainbow.type = run[1];
     rainbow.state = static_cast<GemState>(run[2]);
   } else {
-    LogGEM("Profile file %s : rainbow run out of range, started afresh", path.c_str());
+    LogGEM("%s : rainbow run out of range, started afresh", source.c_str());
     rainbow = CGPuzzleGem();
   }
-  if (reader.Cut()) LogGEM("Profile file %s is cut short : it ends at byte %zu", path.c_str(), size);
+  if (reader.Cut()) LogGEM("%s is cut short : it ends at byte %zu", source.c_str(), size);
 
   if (rainbow.colour == kRainbowComplete) {
     const float rate = 5.0f + 10.0f * static_cast<float>(platform::NextRandom()) / platform::kRandomMax;

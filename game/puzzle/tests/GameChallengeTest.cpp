@@ -152,13 +152,13 @@ TEST_F(ChallengeGame, ARestartGoesBackToTheLastSaveAndDoesNotSaveOnLeaving) {
     Challenge().discIndex = 0;
     Challenge().score = 999;
     PostGameMessage(eMSG_GRestartChallenge, 0, 0.0);
-    EXPECT_TRUE(game().reloadProfile);
+    EXPECT_TRUE(game().restartFromLastSave);
     ASSERT_TRUE(harness_.RunUntil([&] { return game().fadedIn; }, 3.0f));
     EXPECT_TRUE(harness_.InState(GameStateId::ChallengeGame));
     EXPECT_EQ(harness_.fakeProfile().saves, saves);
     EXPECT_EQ(harness_.fakeProfile().loads, loads) << "the disk is not asked";
     EXPECT_EQ(harness_.fakeProfile().unpacks, unpacks + 1);
-    EXPECT_FALSE(game().reloadProfile);
+    EXPECT_FALSE(game().restartFromLastSave);
     EXPECT_EQ(Challenge().discIndex, 1u);
     EXPECT_EQ(Challenge().score, 0u);
     EXPECT_EQ(harness_.disc(), game().discs[1].get());

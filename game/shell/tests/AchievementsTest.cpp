@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "game/rules/tests/support/PuzzleTestSupport.h"
 #include "game/shell/Achievements.h"
 #include "game/shell/Profile.h"
+#include "platform/UserFolder.h"
 #include "support/ScreenTestSupport.h"
 #include "support/ShellTestSupport.h"
 
@@ -105,36 +107,51 @@ TEST(Achievements, TheFirstStarIsAwardedByTheNextScoreUpdateAndNeverAgainAfterAL
 
 // Pause -> "Restart Novalith" on star 2 plays it again from the profile saved
 // after star 1, which was saved before the check awarded that star.
+// A restart goes back to the last save, whether or not it reached the disk
+// (a profile played unsaved: "Profiles" is a plain file), and keeps what
+// was earned since, which it never announces again.
 TEST(Achievements, ARestartedStarAnnouncesNothingEarnedBefore) {
-  ScreensFixture run;
-  ASSERT_TRUE(run.RunUntil("Game.FrontEnd", 20.0f));
-  puzzle_test::WriteChallenge({{"Lyra", {60, 40}}});
-  auto profile = std::make_unique<Profile>();
-  profile->SetName("tess");
-  ASSERT_TRUE(profile->Save());
-  run.game->profile = std::move(profile);
-  run.game->FadeToState(kFadeMusicAndScreen, run.game->State(GameStateId::ChallengeGame), 0.1f);
-  ASSERT_TRUE(run.RunUntil("Game.ChallengeGame", 2.0f));
-  ASSERT_NE(run.game->hud, nullptr);
+  for (const bool savesReachTheDisk : {true, false}) {
+    SCOPED_TRACE(savesReachTheDisk ? "saves reach the disk" : "saves fail");
+    ScreensFixture run;
+    ASSERT_TRUE(run.RunUntil("Game.FrontEnd", 20.0f));
+    puzzle_test::WriteChallenge({{"Lyra", {60, 40}}});
+    auto profile = std::make_unique<Profile>();
+    profile->SetName("tess");
+    if (savesReachTheDisk) {
+      ASSERT_TRUE(profile->Save());
+    } else {
+      std::ofstream(platform::UserFolder() + "/Profiles") << "not a folder";
+    }
+    run.game->profile = std::move(profile);
+    run.game->FadeToState(kFadeMusicAndScreen, run.game->State(GameStateId::ChallengeGame), 0.1f);
+    ASSERT_TRUE(run.RunUntil("Game.ChallengeGame", 2.0f));
+    ASSERT_NE(run.game->hud, nullptr);
 
-  // Star 1 cleared with par time left: "Star Maker" and "Par Star".
-  run.game->hud->timeLeft = 10.0f;
-  run.Send(eMSG_GRendererClearDone);
-  run.Run(1.5f);
-  const GameProfile& played = *run.game->profile;
-  ASSERT_EQ(played.modes[kModeChallenge].discIndex, 1u);
-  EXPECT_EQ(run.audio->Values(eMSG_GAchievementEarned), (std::vector<int32_t>{0, 1}));
+    // Star 1 cleared with par time left: "Star Maker" and "Par Star".
+    run.game->hud->timeLeft = 10.0f;
+    run.Send(eMSG_GRendererClearDone);
+    run.Run(1.5f);
+    GameProfile& played = *run.game->profile;
+    ASSERT_EQ(played.modes[kModeChallenge].discIndex, 1u);
+    EXPECT_EQ(run.audio->Values(eMSG_GAchievementEarned), (std::vector<int32_t>{0, 1}));
+    // Play on star 2 after that save.
+    played.stars = 9;
+    played.modes[kModeChallenge].score = 50000;
 
-  run.Send(eMSG_GRestartChallenge);
-  EXPECT_FALSE(run.game->fadedIn);
-  run.Run(3.0f);
-  ASSERT_TRUE(run.game->fadedIn);
-  const GameProfile& restarted = *run.game->profile;
-  EXPECT_EQ(restarted.modes[kModeChallenge].discIndex, 1u);
-  EXPECT_EQ(restarted.stars, 1u);
-  EXPECT_EQ(restarted.achieved[0], 1);
-  EXPECT_EQ(restarted.achieved[1], 1);
-  EXPECT_EQ(run.audio->Values(eMSG_GAchievementEarned), (std::vector<int32_t>{0, 1}));
+    run.Send(eMSG_GRestartChallenge);
+    EXPECT_FALSE(run.game->fadedIn);
+    run.Run(3.0f);
+    ASSERT_TRUE(run.game->fadedIn);
+    const GameProfile& restarted = *run.game->profile;
+    EXPECT_STREQ(restarted.name.Chars(), "tess");
+    EXPECT_EQ(restarted.modes[kModeChallenge].discIndex, 1u);
+    EXPECT_EQ(restarted.modes[kModeChallenge].score, 0u);
+    EXPECT_EQ(restarted.stars, 1u);
+    EXPECT_EQ(restarted.achieved[0], 1);
+    EXPECT_EQ(restarted.achieved[1], 1);
+    EXPECT_EQ(run.audio->Values(eMSG_GAchievementEarned), (std::vector<int32_t>{0, 1}));
+  }
 }
 
 TEST(Achievements, AnIndexOutsideTheNameTableNamesNothing) {
