@@ -57,10 +57,6 @@ class File {
   // spelled as they are there (a name written in another case finds its
   // file); empty when nothing of that name exists.
   const String& GetNameOnDisk() const { return nameOnDisk_; }
-  // Why the last open failed although something stands under the name (not
-  // a regular file, or the system's reason); empty when it opened or when
-  // nothing of that name exists.
-  String GetRefusal() const { return nameOnDisk_.IsEmpty() ? String() : openFailure_; }
   // The C stream, for readers that scan it directly (null when closed).
   FILE* GetStream() const { return stream_; }
 

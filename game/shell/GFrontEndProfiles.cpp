@@ -260,10 +260,11 @@ void GFrontEnd::FinishNameEntry() {
   // Stored names are lower case: the file of a name typed in capitals is found.
   String typed = newProfileMenu->items[0].text;
   typed.ToLower();
-  GameProfile* current = CurrentProfile();
-  // The profile in use, played unsaved so far, is never replaced by a blank
-  // one of its name: it is saved now where it can be, else played on.
-  const bool inUseWithoutFile = current != nullptr && typed == current->name;
+  // The name of the profile in use, where no file of it exists (below), is
+  // that profile, played unsaved so far: it is saved now where it can be,
+  // else played on, and never replaced by a blank one of its name.
+  const GameProfile* current = CurrentProfile();
+  const bool typedTheOneInUse = current != nullptr && typed == current->name;
   if (Profile::Exists(typed)) {
     // A file that does not load is never replaced by a new profile: the
     // player stays to type another name.
@@ -276,9 +277,9 @@ void GFrontEnd::FinishNameEntry() {
     // Told that the profile cannot be saved, the player plays it unsaved.
     // No file holds it, so nothing remembers it as the last used profile;
     // its later saves are tried, and told when they fail, as any other's.
-    if (!inUseWithoutFile) profile_ = MakeUnsavedProfile(typed);
+    if (!typedTheOneInUse) profile_ = MakeUnsavedProfile(typed);
     unsavedName_ = "";
-  } else if (!SaveNamedProfile(typed, inUseWithoutFile)) {
+  } else if (!SaveNamedProfile(typed, typedTheOneInUse)) {
     // The profile in use stays in use until the player says to go on.
     helpLine1 = kUnsavedProfile;
     helpLine2 = kReturnPlaysUnsaved;

@@ -68,21 +68,25 @@ TEST_F(FileTest, WhatIsNoRegularFileNeverOpensAndIsNeverWaitedOn) {
   }
   EXPECT_FALSE(fifo.Waited());
   EXPECT_TRUE(platform::IsFolder("Folder.png"));
-  FileText text;
-  text.OpenRead("Pipe.png");
-  EXPECT_STREQ(text.GetRefusal().Chars(), "not a regular file");
-  text.OpenRead("Folder.png");
-  EXPECT_STREQ(text.GetRefusal().Chars(), "Is a directory");
-  text.OpenRead("Missing.png");
-  EXPECT_STREQ(text.GetRefusal().Chars(), "");
   // The open keeps why it failed, and the name as the disk spells it where
   // something stands under it.
-  EXPECT_STREQ(text.GetOpenFailure().Chars(), "No such file or directory");
-  EXPECT_STREQ(text.GetNameOnDisk().Chars(), "");
-  text.OpenRead("pipe.PNG");
-  EXPECT_STREQ(text.GetOpenFailure().Chars(), "not a regular file");
-  EXPECT_STREQ(text.GetNameOnDisk().Chars(), "Pipe.png");
-  EXPECT_STREQ(text.GetName().Chars(), "pipe.PNG");
+  struct Case {
+    const char* name;
+    const char* failure;
+    const char* nameOnDisk;
+  } cases[] = {
+      {"pipe.PNG", "not a regular file", "Pipe.png"},
+      {"folder.png", "Is a directory", "Folder.png"},
+      {"Missing.png", "No such file or directory", ""},
+  };
+  FileText text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    text.OpenRead(c.name);
+    EXPECT_STREQ(text.GetOpenFailure().Chars(), c.failure);
+    EXPECT_STREQ(text.GetNameOnDisk().Chars(), c.nameOnDisk);
+    EXPECT_STREQ(text.GetName().Chars(), c.name);
+  }
 }
 
 TEST_F(FileTest, FlagWordFollowsOpensAndCloses) {
