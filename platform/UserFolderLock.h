@@ -5,10 +5,13 @@
 // ends, and which nothing standing in the folder can stop or fake: a file
 // left behind by a killed copy, or by a run as another user, never matters.
 //
-// A folder's lock holds on one machine only where the folder lies on a file
-// system other machines share (a network one): there the lock is also taken
-// on a lock file in the folder, which every machine sees. The same file
-// stands in for the folder that can be written but not opened for reading.
+// Every copy also locks a lock file in the folder, with the kind of lock a
+// network file system carries to the file's server: a copy on the server's
+// own disk and one through a network mount of the folder, or one that may
+// not read the folder and one that may, meet only there. Where the folder
+// lies on a file system other machines share (its lock holds for this
+// machine only), or cannot be opened for reading, the lock file must be had;
+// on a local disk one that cannot be had changes nothing.
 #include <cstdint>
 #include <string>
 
@@ -19,13 +22,12 @@ class UserFolderLock {
   enum class Outcome {
     Held,    // this process holds the folder
     Busy,    // another process holds it
-    Failed,  // the folder or its lock file cannot be made, opened or locked (reason given)
+    Failed,  // the folder, or the lock file it needs, cannot be made, opened or locked (reason given)
   };
 
-  // The lock file, used only on a network file system, where the folder's
-  // lock does not reach (or cannot be had), and in a folder that cannot be
-  // opened for reading. Elsewhere the name is never used, and whatever
-  // stands there is left alone.
+  // The lock file: made when missing and never written. Only a regular
+  // file serves; whatever else stands at the name is left alone, and on a
+  // local disk changes nothing.
   static constexpr const char* kFileName = "Novaliths.lock";
 
   // Answers whether the folder open at the descriptor lies on a file system

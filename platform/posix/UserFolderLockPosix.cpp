@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -17,12 +18,12 @@ namespace {
 
 enum class Try { Held, Busy, Unsupported };
 
-// flock belongs to the open file, so the kernel drops it when the process
-// ends by any means; a second open in this process is refused like another's.
-// On a lock file it also reaches the other machines: the Linux NFS client
-// sends it to the server as a lock of the whole file, the SMB client as a
-// byte-range lock, and FUSE hands it to the file system where it locks.
-Try LockExclusive(int fd, int& outError) {
+// The folder's lock is a flock: it belongs to the open folder, so the kernel
+// drops it when the process ends by any means, and a second open in this
+// process is refused like another's. A FUSE file system keeps the lock of a
+// folder on this machine, so copies that reach the folder through one mount
+// meet on it.
+Try LockFolder(int fd, int& outError) {
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     outError = errno;
@@ -31,59 +32,99 @@ Try LockExclusive(int fd, int& outError) {
   return Try::Held;
 }
 
+// The lock file's lock is a write lock on the whole file that belongs to the
+// open file (an open-file-description record lock): dropped however the
+// process ends, and refused to a second open in this process, like the
+// folder's. Unlike a flock it is the lock a network file system carries to
+// the file's server, and the one such a server takes on its own disk for its
+// clients: the NFS server's, and a FUSE file system's that forwards locks,
+// are record locks there, so a copy on the disk and one through the mount
+// meet on it. It is never taken with a flock on the same file: an SMB client
+// counts its own two kinds on one file as each other's rivals.
+Try LockRecord(int fd, int& outError) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;  // from the start, length 0: the whole file, however it grows
+  while (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+    if (errno == EINTR) continue;
+    outError = errno;
+    // A lock held elsewhere is told by either, as POSIX allows.
+    return errno == EAGAIN || errno == EACCES ? Try::Busy : Try::Unsupported;
+  }
+  return Try::Held;
+}
+
 // The f_type numbers of file systems that other machines share, where the
-// lock of a folder holds on this machine only.
+// lock of a folder holds on this machine only. The system's header names
+// most of them; Lustre, GPFS and GFS2 are not in it.
 constexpr int64_t kSharedFileSystemTypes[] = {
-    0x6969,      // NFS
-    0x517B,      // SMB
-    0xFE534D42,  // SMB2 and SMB3
-    0xFF534D42,  // CIFS
-    0x65735546,  // FUSE (sshfs, bindfs, virtiofs, ...)
-    0x5346414F,  // AFS, the kernel's client
-    0x6B414653,  // AFS, OpenAFS
-    0x00C36400,  // Ceph
-    0x01021997,  // 9P
-    0x73757245,  // Coda
-    0x564C,      // NCP
-    0x0BD00BD0,  // Lustre
-    0x47504653,  // GPFS
-    0x01161970,  // GFS2
-    0x7461636F,  // OCFS2
+    NFS_SUPER_MAGIC,    // NFS
+    SMB_SUPER_MAGIC,    // SMB
+    SMB2_SUPER_MAGIC,   // SMB2 and SMB3
+    CIFS_SUPER_MAGIC,   // CIFS
+    FUSE_SUPER_MAGIC,   // FUSE (sshfs, bindfs, virtiofs, ...)
+    AFS_SUPER_MAGIC,    // AFS, OpenAFS's client
+    AFS_FS_MAGIC,       // AFS, the kernel's client
+    CEPH_SUPER_MAGIC,   // Ceph
+    V9FS_MAGIC,         // 9P
+    CODA_SUPER_MAGIC,   // Coda
+    NCP_SUPER_MAGIC,    // NCP
+    0x0BD00BD0,         // Lustre
+    0x47504653,         // GPFS
+    0x01161970,         // GFS2
+    OCFS2_SUPER_MAGIC,  // OCFS2
 };
 
 bool SystemSaysShared(int folderFd) {
   struct statfs info;
-  // A file system that will not say what it is gets the lock file as well:
-  // one lock too many costs a file, one too few the player's results.
+  // A file system that will not say what it is counts as shared: the lock
+  // file must then be had, and one lock too many costs a file, one too few
+  // the player's results.
   if (fstatfs(folderFd, &info) != 0) return true;
   return UserFolderLock::IsSharedFileSystemType(static_cast<int64_t>(info.f_type));
 }
 
 UserFolderLock::SharedFileSystemQuery gSharedFileSystem = SystemSaysShared;
 
-// Takes the lock file in the folder open at folderFd. Only a regular file
-// serves: a link is not followed (it may lead into another folder, or
-// nowhere), and what is no file is never waited on. The file is made when
-// missing and never written.
-UserFolderLock::Outcome LockFileIn(int folderFd, int& outFd, std::string& outReason) {
-  const std::string name = UserFolderLock::kFileName;
-  const std::string notAFile = name + " is not a regular file";
-  // Write access: a network file system takes an exclusive lock only on a
-  // file open for writing.
-  const int fd =
-      openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+// Opens the lock file in the folder open at folderFd, making it when
+// missing, for writing (a record lock for writing needs it). Only a regular
+// file serves: a link is not followed (it may lead into another folder, or
+// nowhere), and what is no file is never waited on. A file this process
+// makes is given to the folder's owner: a run as root in a player's folder
+// must not leave a file the player's own runs cannot lock.
+int OpenLockFile(int folderFd, std::string& outReason) {
+  const char* name = UserFolderLock::kFileName;
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const std::string notAFile = std::string(name) + " is not a regular file";
+  int fd = openat(folderFd, name, flags | O_CREAT | O_EXCL, 0644);
+  const bool made = fd >= 0;
+  if (!made && errno == EEXIST) fd = openat(folderFd, name, flags);
   if (fd < 0) {
-    outReason = errno == ELOOP || errno == EISDIR ? notAFile : name + ": " + std::strerror(errno);
-    return UserFolderLock::Outcome::Failed;
+    outReason = errno == ELOOP || errno == EISDIR ? notAFile : std::string(name) + ": " + std::strerror(errno);
+    return -1;
   }
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     outReason = notAFile;
-    return UserFolderLock::Outcome::Failed;
+    return -1;
   }
+  struct stat folder;
+  if (made && fstat(folderFd, &folder) == 0 && info.st_uid != folder.st_uid &&
+      fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+    // Where this process may not give it away (an ordinary account's run, a
+    // server that takes root for nobody), it stays its maker's.
+  }
+  return fd;
+}
+
+// Takes the lock file in the folder open at folderFd. The file is never
+// written.
+UserFolderLock::Outcome LockFileIn(int folderFd, int& outFd, std::string& outReason) {
+  const int fd = OpenLockFile(folderFd, outReason);
+  if (fd < 0) return UserFolderLock::Outcome::Failed;
   int error = 0;
-  switch (LockExclusive(fd, error)) {
+  switch (LockRecord(fd, error)) {
     case Try::Held:
       outFd = fd;
       return UserFolderLock::Outcome::Held;
@@ -94,7 +135,7 @@ UserFolderLock::Outcome LockFileIn(int folderFd, int& outFd, std::string& outRea
       break;
   }
   close(fd);
-  outReason = name + ": " + std::strerror(error);
+  outReason = std::string(UserFolderLock::kFileName) + ": " + std::strerror(error);
   return UserFolderLock::Outcome::Failed;
 }
 
@@ -132,30 +173,39 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
     return Outcome::Failed;
   }
   bool folderHeld = false;
-  bool needsFile = !readable;
+  bool shared = false;
   if (readable) {
     int error = 0;
-    switch (LockExclusive(fd, error)) {
+    switch (LockFolder(fd, error)) {
       case Try::Busy:
         close(fd);
         return Outcome::Busy;
       case Try::Held:
         folderHeld = true;
         // Another machine that shares the folder sees no lock of this one's.
-        needsFile = gSharedFileSystem(fd);
+        shared = gSharedFileSystem(fd);
         break;
       case Try::Unsupported:
         // A file system that cannot lock a folder: the file stands in for it.
-        needsFile = true;
         break;
     }
   }
-  if (needsFile) {
-    const Outcome outcome = LockFileIn(fd, fileFd_, outReason);
-    if (outcome != Outcome::Held) {
+  // Every copy takes the lock file where it can: a copy that reaches the
+  // folder another way (through a network mount of it, or without the right
+  // to read it) meets this one there only. Where the folder's own lock holds
+  // alone (a local disk), a lock file that cannot be had changes nothing.
+  std::string fileReason;
+  switch (LockFileIn(fd, fileFd_, fileReason)) {
+    case Outcome::Held:
+      break;
+    case Outcome::Busy:
       close(fd);  // lets go of the folder's lock with it
-      return outcome;
-    }
+      return Outcome::Busy;
+    case Outcome::Failed:
+      if (folderHeld && !shared) break;
+      close(fd);
+      outReason = fileReason;
+      return Outcome::Failed;
   }
   if (folderHeld) {
     folderFd_ = fd;

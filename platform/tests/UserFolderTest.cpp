@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -136,6 +138,33 @@ TEST_F(UserFolderTest, ThePlayersOwnFileWinsEvenWhenItCannotBeOpened) {
   EXPECT_EQ(platform::UserReadPath("Settings.ini"), user_ + "/Settings.ini");
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Takes a write lock on the whole file that belongs to this process (a
+// record lock, as a network file system's server takes for its clients on
+// its own disk, and a FUSE file system that forwards locks for its callers).
+bool TakeRecordLock(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0;
+}
+
+// Whether a record lock on the file keeps out a lock of another open file.
+bool RecordLocked(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  const bool asked = fd >= 0 && fcntl(fd, F_OFD_GETLK, &whole) == 0;
+  if (fd >= 0) close(fd);
+  return asked && whole.l_type != F_UNLCK;
+}
+
 TEST_F(UserFolderTest, OneHolderOfTheLockAtATimeAndADeadHolderHoldsNothing) {
   std::string reason;
   {
@@ -157,8 +186,7 @@ TEST_F(UserFolderTest, OneHolderOfTheLockAtATimeAndADeadHolderHoldsNothing) {
   EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
   holder.Kill();
   EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
-  EXPECT_FALSE(platform::PathExists(user_ + "/" + platform::UserFolderLock::kFileName))
-      << "the folder carries the lock";
+  EXPECT_TRUE(IsRegularFile(user_ + "/" + platform::UserFolderLock::kFileName)) << "no lock file was made";
 
   // A file where the folder should be: the lock cannot be taken, and says why.
   std::ofstream(scratch_ / "plain") << "x";
@@ -166,22 +194,26 @@ TEST_F(UserFolderTest, OneHolderOfTheLockAtATimeAndADeadHolderHoldsNothing) {
   EXPECT_FALSE(reason.empty());
 }
 
-// What a second process answers when it tries to take the folder.
-platform::UserFolderLock::Outcome OutcomeInAnotherProcess(const std::string& folder) {
-  const platform::ChildEnd end = platform::RunInChild([&folder](std::string&) {
-    platform::UserFolderLock lock;
-    std::string reason;
-    return static_cast<int>(lock.Acquire(folder, reason));
-  });
+// What a second process answers when it tries to take the folder, as the
+// given account (null: the test's own).
+platform::UserFolderLock::Outcome OutcomeInAnotherProcess(const std::string& folder, const uid_t* account = nullptr) {
+  const platform::ChildEnd end = platform::RunInChild(
+      [&folder](std::string&) {
+        platform::UserFolderLock lock;
+        std::string reason;
+        return static_cast<int>(lock.Acquire(folder, reason));
+      },
+      {.account = account});
   if (end.ended.rfind("exit ", 0) != 0) ADD_FAILURE() << "no answer: " << end.ended;
   return static_cast<platform::UserFolderLock::Outcome>(std::atoi(end.ended.c_str() + 5));
 }
 
-// The lock is the folder's own, so nothing a run left at the old lock file's
-// name (a run under sudo, a moved folder) can let a second copy in or keep
-// the first one out; and what stands there is left as it is. On a network
-// home only a regular file there carries the lock (a link is not followed):
-// with anything else the folder cannot be locked, and its own lock is let go.
+// On a local disk the folder's own lock holds, so nothing that is no regular
+// file at the lock file's name (left by a run under sudo, a moved folder) can
+// let a second copy in or keep the first one out; and what stands there is
+// left as it is. On a network home only a regular file there carries the
+// lock (a link is not followed): with anything else the folder cannot be
+// locked, and its own lock is let go.
 TEST_F(UserFolderTest, WhateverStandsAtTheLockFilesNameOneCopyHoldsTheFolder) {
   const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
   const std::string elsewhere = scratch_ / "elsewhere.lock";
@@ -264,19 +296,13 @@ TEST_F(UserFolderTest, OnANetworkFileSystemTheLockFileKeepsOutACopyOnAnotherMach
   {
     platform::UserFolderLock first;
     ASSERT_EQ(first.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
-    struct stat info;
-    ASSERT_EQ(lstat(name.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    const int probe = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0) << "the lock file is not held";
-    close(probe);
+    EXPECT_TRUE(IsRegularFile(name));
+    EXPECT_TRUE(RecordLocked(name)) << "the lock file is not held";
     platform::UserFolderLock second;
     EXPECT_EQ(second.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
   }
-  platform::HoldingChild otherMachine([&] {
-    const int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
-    return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-  });
+  // The other machine's lock reaches here as its server holds it.
+  platform::HoldingChild otherMachine([&] { return TakeRecordLock(name) ? 'y' : 'n'; });
   ASSERT_EQ(otherMachine.Answer(), 'y');
   platform::UserFolderLock mine;
   EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
@@ -285,6 +311,63 @@ TEST_F(UserFolderTest, OnANetworkFileSystemTheLockFileKeepsOutACopyOnAnotherMach
   close(folder);
   otherMachine.Kill();
   EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
+}
+
+// On a local disk too every copy takes the lock file, with the kind of lock
+// that a network file system's server takes on its disk for its clients: a
+// copy that reaches the same folder through a network mount (whose own
+// folder lock it never meets) keeps this one out, and is kept out by it.
+TEST_F(UserFolderTest, OnALocalDiskTheLockFileMeetsACopyThroughANetworkMount) {
+  const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
+  std::string reason;
+  {
+    platform::UserFolderLock mine;
+    ASSERT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
+    EXPECT_TRUE(IsRegularFile(name));
+    EXPECT_EQ(platform::ReportFromChild([&] { return TakeRecordLock(name) ? "the mount's copy got in\n" : ""; }), "");
+  }
+  platform::HoldingChild throughAMount([&] { return TakeRecordLock(name) ? 'y' : 'n'; });
+  ASSERT_EQ(throughAMount.Answer(), 'y');
+  platform::UserFolderLock mine;
+  EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
+  const int folder = open(user_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0) << "the refused copy kept the folder's lock";
+  close(folder);
+  throughAMount.Kill();
+  EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
+}
+
+// A folder of an ordinary account with mode 0300: a copy of that account
+// cannot open it for reading and takes the lock file alone; a copy as root
+// takes the folder and the lock file. Whichever starts first keeps the other
+// out, and a lock file root made is the folder owner's, so the account's
+// later runs take it.
+TEST_F(UserFolderTest, ACopyThatCannotReadTheFolderAndOneThatCanKeepEachOtherOut) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as an account that permission bits stop";
+  const uid_t* account = &platform::kOrdinaryAccount;
+  ASSERT_EQ(chown(scratch_.Path().c_str(), *account, *account), 0);
+  ASSERT_TRUE(platform::MakeFolder(user_));
+  ASSERT_EQ(chown(user_.c_str(), *account, *account), 0);
+  ASSERT_EQ(chmod(user_.c_str(), 0300), 0);
+  using Outcome = platform::UserFolderLock::Outcome;
+  std::string reason;
+  {
+    platform::UserFolderLock root;
+    ASSERT_EQ(root.Acquire(user_, reason), Outcome::Held) << reason;
+    EXPECT_EQ(OutcomeInAnotherProcess(user_, account), Outcome::Busy) << "the account's copy started second";
+  }
+  EXPECT_EQ(OutcomeInAnotherProcess(user_, account), Outcome::Held) << "root's lock file keeps the account out";
+  platform::HoldingChild first([&] {
+    if (setgid(*account) != 0 || setgroups(0, nullptr) != 0 || setuid(*account) != 0) return 'a';
+    static platform::UserFolderLock held;  // held until the child is killed
+    std::string childReason;
+    return held.Acquire(user_, childReason) == Outcome::Held ? 'y' : 'n';
+  });
+  ASSERT_EQ(first.Answer(), 'y');
+  platform::UserFolderLock root;
+  EXPECT_EQ(root.Acquire(user_, reason), Outcome::Busy) << "root's copy started second";
+  first.Kill();
+  EXPECT_EQ(root.Acquire(user_, reason), Outcome::Held) << reason;
 }
 
 // A folder its account may write in but not read cannot be opened to be
@@ -342,10 +425,23 @@ TEST_F(UserFolderTest, TheFileSystemsOtherMachinesShareAreKnownByTheirType) {
     int64_t type;
     bool shared;
   } cases[] = {
-      {"NFS", 0x6969, true},          {"SMB2", 0xFE534D42, true},   {"CIFS", 0xFF534D42, true},
-      {"FUSE", 0x65735546, true},     {"Ceph", 0x00C36400, true},   {"ext4", 0xEF53, false},
-      {"tmpfs", 0x01021994, false},   {"btrfs", 0x9123683E, false}, {"XFS", 0x58465342, false},
-      {"overlay", 0x794C7630, false},
+      {"NFS", NFS_SUPER_MAGIC, true},
+      {"SMB", SMB_SUPER_MAGIC, true},
+      {"SMB2", SMB2_SUPER_MAGIC, true},
+      {"CIFS", CIFS_SUPER_MAGIC, true},
+      {"FUSE", FUSE_SUPER_MAGIC, true},
+      {"OpenAFS", AFS_SUPER_MAGIC, true},
+      {"the kernel's AFS", AFS_FS_MAGIC, true},
+      {"Ceph", CEPH_SUPER_MAGIC, true},
+      {"9P", V9FS_MAGIC, true},
+      {"Coda", CODA_SUPER_MAGIC, true},
+      {"NCP", NCP_SUPER_MAGIC, true},
+      {"OCFS2", OCFS2_SUPER_MAGIC, true},
+      {"ext4", EXT4_SUPER_MAGIC, false},
+      {"tmpfs", TMPFS_MAGIC, false},
+      {"btrfs", BTRFS_SUPER_MAGIC, false},
+      {"XFS", XFS_SUPER_MAGIC, false},
+      {"overlay", OVERLAYFS_SUPER_MAGIC, false},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::UserFolderLock::IsSharedFileSystemType(c.type), c.shared) << c.what;
 }

@@ -66,7 +66,7 @@ TEST_F(UserFolderStart, ASecondCopySaysSoAndEndsWithStatus1) {
   const std::string line = "Novaliths is already running with the user folder " + user_ + ".";
   EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
   EXPECT_NE(said.find("[MessageBox] Novaliths : " + line + " -> OK"), std::string::npos) << said;
-  EXPECT_TRUE(Names(user_).empty()) << "the folder itself carries the lock";
+  EXPECT_EQ(Names(user_), std::vector<std::string>{"Novaliths.lock"}) << "the lock file is all either copy made";
 
   // Once the first has gone the folder is free again.
   running.Release();
@@ -85,7 +85,8 @@ TEST_F(UserFolderStart, TemporariesOfKilledSavesGoAndThePlayersFilesStay) {
   std::ofstream(registry_) << "x";
   platform::UserFolderLock lock;
   ASSERT_EQ(TakeUserFolder("Novaliths", lock), 0);
-  EXPECT_EQ(Names(user_), (std::vector<std::string>{"00000000.dat", "Profiles", "Vyre", "notes.tmp"}));
+  EXPECT_EQ(Names(user_),
+            (std::vector<std::string>{"00000000.dat", "Novaliths.lock", "Profiles", "Vyre", "notes.tmp"}));
   EXPECT_EQ(Names(user_ + "/Profiles"), std::vector<std::string>{"bob.profile"});
   EXPECT_EQ(Names(user_ + "/Vyre"), std::vector<std::string>{"GUI.TXT"});
   EXPECT_EQ(Names(scratch_ / "store"), std::vector<std::string>{"Novaliths.reg"});

@@ -29,7 +29,8 @@ TEST(RunGame, ASecondCopyOnTheSameUserFolderEndsBeforeItTouchesAFile) {
   ASSERT_TRUE(platform::SearchDirectory(folder + "/*", entries));
   std::vector<std::string> names;
   for (const auto& entry : entries) names.push_back(entry.name);
-  EXPECT_EQ(names, std::vector<std::string>{"Profiles"});
+  // The first copy's lock file and the fixture's profiles.
+  EXPECT_EQ(names, (std::vector<std::string>{"Novaliths.lock", "Profiles"}));
 }
 
 }  // namespace
