@@ -218,14 +218,15 @@ TEST_F(RegistryStoreTest, AStoreLeftAloneIsOneWarningForTheRunAndSkippedLinesAre
   EXPECT_TRUE(gDiagnostics.empty()) << gDiagnostics.front();
 
   // The store's own header line makes a file a store, even one whose only
-  // value line is damaged; a store cut inside its last line is left alone.
+  // value line is damaged; a store cut inside its last line, where that line
+  // no longer reads, is left alone.
   setenv("VYRE_REGISTRY", storePath_.c_str(), 1);
   gDiagnostics.clear();
   gSeverities.clear();
   WriteStoreFile("; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nValue=b:0\n");
   EXPECT_EQ(RegistryRead(kAppKey, "Value", &value, 4), 0u);
   EXPECT_EQ(gSeverities, std::vector<platform::Severity>{platform::Severity::Info});
-  const std::string cut = "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nValue=b:0100";
+  const std::string cut = "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nValue=b:010";
   WriteStoreFile(cut);
   EXPECT_EQ(RegistryRead(kAppKey, "Value", &value, 4), 0u);
   EXPECT_FALSE(RegistryWrite(kAppKey, "Other", RegistryValueType::Binary, &value, 4));
@@ -237,10 +238,11 @@ TEST_F(RegistryStoreTest, AStoreLeftAloneIsOneWarningForTheRunAndSkippedLinesAre
 }
 
 // An editor that keeps no final line end saves a store the program wrote
-// without it: the store is read and saved as before. A store cut inside its
-// last line is refused and kept: a value line, whose length nothing
-// declares, is never taken for whole without its line end.
-TEST_F(RegistryStoreTest, AStoreWithoutItsFinalLineEndIsReadUnlessItsLastLineCouldBeCut) {
+// without it, and a store written before the end line existed, or by hand,
+// ends in a value line: each is read and saved as before whenever its last
+// line reads as a line of a store. A store cut inside its last line, where
+// that line no longer reads, is refused and kept.
+TEST_F(RegistryStoreTest, AStoreWithoutItsFinalLineEndIsReadWhenItsLastLineReads) {
   const std::string display = std::string(kAppKey) + "\\Display";
   const int32_t width = 1024;
   const uint8_t fullscreen = 1;
@@ -254,17 +256,22 @@ TEST_F(RegistryStoreTest, AStoreWithoutItsFinalLineEndIsReadUnlessItsLastLineCou
   const struct Case {
     const char* what;
     std::string text;
-    long cutAtLine;  // 0: the store is read
+    const char* profile;  // what the store holds when it is read; null: none
+    long cutAtLine;       // 0: the store is read
   } cases[] = {
-      {"the program's store", unended, 0},
-      {"the program's store, CRLF line ends", crlf + "; end of store\r", 0},
-      {"a key line last", crlf + "[Software\\Velk Software Studio\\Novaliths\\Display]", 0},
-      {"cut inside the end line", unended.substr(0, unended.size() - 3), 7},
-      {"cut inside a text value", crlf + "Profile=s:bo", 4},
-      {"cut inside a binary value", crlf + "Width=b:0004", 4},
-      {"a whole value line, as an older store ends", crlf + "Width=b:00040000", 4},
-      {"cut inside a key line", crlf + "[Software\\Velk Software", 4},
-      {"cut inside the header", "; Vyre regis", 1},
+      {"the program's store", unended, "bob", 0},
+      {"the program's store, CRLF line ends", crlf + "; end of store\r", "bob", 0},
+      {"a text value last, as an older store ends",
+       "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nProfile=s:dora", "dora", 0},
+      {"a binary value last", crlf + "Width=b:00040000", "bob", 0},
+      {"a key line last", crlf + "[Software\\Velk Software Studio\\Novaliths\\Display]", "bob", 0},
+      {"cut inside the end line, a comment still", unended.substr(0, unended.size() - 3), "bob", 0},
+      {"cut inside the header, a comment still", "; Vyre regis", nullptr, 0},
+      {"cut inside a binary value where it still reads", crlf + "Width=b:0004", "bob", 0},
+      {"cut inside a text value's escape", crlf + "Title=s:a%2", nullptr, 4},
+      {"cut inside a binary value's byte", crlf + "Width=b:00040", nullptr, 4},
+      {"cut before the value's type", crlf + "Width=", nullptr, 4},
+      {"cut inside a key line", crlf + "[Software\\Velk Software", nullptr, 4},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -277,11 +284,12 @@ TEST_F(RegistryStoreTest, AStoreWithoutItsFinalLineEndIsReadUnlessItsLastLineCou
     char profile[8] = "none";
     const int32_t more = 7;
     if (c.cutAtLine == 0) {
-      EXPECT_EQ(RegistryRead(kAppKey, "Profile", profile, sizeof profile), 4u);
-      EXPECT_STREQ(profile, "bob");
+      const uint32_t length = c.profile != nullptr ? static_cast<uint32_t>(std::strlen(c.profile)) + 1 : 0;
+      EXPECT_EQ(RegistryRead(kAppKey, "Profile", profile, sizeof profile), length);
+      EXPECT_STREQ(profile, c.profile != nullptr ? c.profile : "none");
       EXPECT_TRUE(RegistryWrite(kAppKey, "More", RegistryValueType::Binary, &more, 4));
       EXPECT_EQ(ReadStoreFile().back(), '\n');
-      EXPECT_EQ(RegistryRead(kAppKey, "Profile", profile, sizeof profile), 4u);
+      EXPECT_EQ(RegistryRead(kAppKey, "Profile", profile, sizeof profile), length);
       EXPECT_TRUE(gDiagnostics.empty()) << gDiagnostics.front();
     } else {
       EXPECT_EQ(RegistryRead(kAppKey, "Profile", profile, sizeof profile), 0u);

@@ -453,7 +453,10 @@ TEST_F(SettingsTest, ADamagedRegistryStoreIsNamedOnceWithItsReasonAndKeptAsItIs)
     whole = buffer.str();
   }
   ASSERT_EQ(whole.back(), '\n');
-  const std::string cut = whole.substr(0, whole.size() - 4);
+  // Cut inside the last byte of the height, so that its line no longer reads.
+  const std::string cutAfter = "Height=b:0003000";
+  ASSERT_NE(whole.find(cutAfter), std::string::npos) << whole;
+  const std::string cut = whole.substr(0, whole.find(cutAfter) + cutAfter.size());
   const long cutLines = long(std::count(cut.begin(), cut.end(), '\n')) + 1;
   std::string noise;
   uint32_t state = 7;
