@@ -5,13 +5,15 @@
 // ends, and which nothing standing in the folder can stop or fake: a file
 // left behind by a killed copy, or by a run as another user, never matters.
 //
-// Every copy also locks a lock file in the folder, with the kind of lock a
-// network file system carries to the file's server: a copy on the server's
-// own disk and one through a network mount of the folder, or one that may
-// not read the folder and one that may, meet only there. Where the folder
-// lies on a file system other machines share (its lock holds for this
-// machine only), or cannot be opened for reading, the lock file must be had;
-// on a local disk one that cannot be had changes nothing.
+// Every copy also locks a lock file in the folder: a copy on a file
+// server's own disk and one through a network mount of the folder, or one
+// that may not read the folder and one that may, meet only there. On a
+// network file system it takes the lock that the file system carries to the
+// file's server; on a local disk also the kinds a server or a mount that
+// forwards locks takes there for its clients. Where the folder lies on a
+// file system other machines share (its lock holds for this machine only),
+// or cannot be opened for reading, the lock file must be had; on a local
+// disk one that cannot be had changes nothing.
 #include <cstdint>
 #include <string>
 

@@ -18,12 +18,15 @@ namespace {
 
 enum class Try { Held, Busy, Unsupported };
 
-// The folder's lock is a flock: it belongs to the open folder, so the kernel
-// drops it when the process ends by any means, and a second open in this
-// process is refused like another's. A FUSE file system keeps the lock of a
-// folder on this machine, so copies that reach the folder through one mount
-// meet on it.
-Try LockFolder(int fd, int& outError) {
+// A flock belongs to the open file, so the kernel drops it when the process
+// ends by any means, and a second open in this process is refused like
+// another's. It locks the folder, and the lock file everywhere. On a lock
+// file it reaches what else shares the file: the NFS client sends it to the
+// server as a lock of the whole file, the SMB client as a byte-range lock,
+// and a FUSE file system that forwards locks (bindfs) takes it as a flock of
+// its own open file on the disk it serves. A FUSE file system keeps the lock
+// of a folder on this machine, so copies through one mount meet on that.
+Try TakeFlock(int fd, int& outError) {
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     outError = errno;
@@ -32,16 +35,16 @@ Try LockFolder(int fd, int& outError) {
   return Try::Held;
 }
 
-// The lock file's lock is a write lock on the whole file that belongs to the
-// open file (an open-file-description record lock): dropped however the
-// process ends, and refused to a second open in this process, like the
-// folder's. Unlike a flock it is the lock a network file system carries to
-// the file's server, and the one such a server takes on its own disk for its
-// clients: the NFS server's, and a FUSE file system's that forwards locks,
-// are record locks there, so a copy on the disk and one through the mount
-// meet on it. It is never taken with a flock on the same file: an SMB client
-// counts its own two kinds on one file as each other's rivals.
-Try LockRecord(int fd, int& outError) {
+// A write lock on the whole file that belongs to the open file, like a
+// flock (an open-file-description record lock). A lock file on a local disk
+// takes it as well: that disk may be a file server's, whose server takes its
+// clients' locks as record locks there (the NFS server's lock manager, Samba),
+// which a flock never meets. Never on a network file system: an SMB client
+// counts its own flock and record lock on one file as rivals. Nor instead of
+// the flock: a FUSE file system that forwards locks takes a record lock as a
+// lock of its own process, which any close of the file through the mount
+// lets go (a child process that closes what it inherited is enough).
+Try TakeRecordLock(int fd, int& outError) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;  // from the start, length 0: the whole file, however it grows
@@ -87,7 +90,8 @@ bool SystemSaysShared(int folderFd) {
 UserFolderLock::SharedFileSystemQuery gSharedFileSystem = SystemSaysShared;
 
 // Opens the lock file in the folder open at folderFd, making it when
-// missing, for writing (a record lock for writing needs it). Only a regular
+// missing, for writing: a network file system takes an exclusive lock, and
+// the system a record lock for writing, only on a file open so. Only a regular
 // file serves: a link is not followed (it may lead into another folder, or
 // nowhere), and what is no file is never waited on. A file this process
 // makes is given to the folder's owner: a run as root in a player's folder
@@ -118,13 +122,16 @@ int OpenLockFile(int folderFd, std::string& outReason) {
   return fd;
 }
 
-// Takes the lock file in the folder open at folderFd. The file is never
+// Takes the lock file in the folder open at folderFd, with the kinds of
+// lock above that the folder's file system calls for. The file is never
 // written.
-UserFolderLock::Outcome LockFileIn(int folderFd, int& outFd, std::string& outReason) {
+UserFolderLock::Outcome LockFileIn(int folderFd, bool shared, int& outFd, std::string& outReason) {
   const int fd = OpenLockFile(folderFd, outReason);
   if (fd < 0) return UserFolderLock::Outcome::Failed;
   int error = 0;
-  switch (LockRecord(fd, error)) {
+  Try taken = TakeFlock(fd, error);
+  if (taken == Try::Held && !shared) taken = TakeRecordLock(fd, error);
+  switch (taken) {
     case Try::Held:
       outFd = fd;
       return UserFolderLock::Outcome::Held;
@@ -173,29 +180,28 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
     return Outcome::Failed;
   }
   bool folderHeld = false;
-  bool shared = false;
   if (readable) {
     int error = 0;
-    switch (LockFolder(fd, error)) {
+    switch (TakeFlock(fd, error)) {
       case Try::Busy:
         close(fd);
         return Outcome::Busy;
       case Try::Held:
         folderHeld = true;
-        // Another machine that shares the folder sees no lock of this one's.
-        shared = gSharedFileSystem(fd);
         break;
       case Try::Unsupported:
         // A file system that cannot lock a folder: the file stands in for it.
         break;
     }
   }
+  // Another machine that shares the folder sees no lock of this one's.
+  const bool shared = gSharedFileSystem(fd);
   // Every copy takes the lock file where it can: a copy that reaches the
   // folder another way (through a network mount of it, or without the right
   // to read it) meets this one there only. Where the folder's own lock holds
   // alone (a local disk), a lock file that cannot be had changes nothing.
   std::string fileReason;
-  switch (LockFileIn(fd, fileFd_, fileReason)) {
+  switch (LockFileIn(fd, shared, fileFd_, fileReason)) {
     case Outcome::Held:
       break;
     case Outcome::Busy:

@@ -143,26 +143,34 @@ bool IsRegularFile(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Takes a write lock on the whole file that belongs to this process (a
-// record lock, as a network file system's server takes for its clients on
-// its own disk, and a FUSE file system that forwards locks for its callers).
-bool TakeRecordLock(const std::string& path) {
+// The kinds of lock that meet a copy on its lock file.
+enum class Kind { Flock, Record };
+
+// Takes a write lock of the kind on the whole file, for this process: a
+// flock, as a FUSE file system that forwards locks holds on its disk for a
+// copy through its mount; a record lock of the process, as a file server's
+// lock manager holds on its disk for a copy on a client.
+bool TakeLock(const std::string& path, Kind kind) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (kind == Kind::Flock) return flock(fd, LOCK_EX | LOCK_NB) == 0;
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  return fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0;
+  return fcntl(fd, F_SETLK, &whole) == 0;
 }
 
-// Whether a record lock on the file keeps out a lock of another open file.
-bool RecordLocked(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Whether a lock of the kind on the file keeps out another open file's.
+bool Locked(const std::string& path, Kind kind) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  const bool asked = fd >= 0 && fcntl(fd, F_OFD_GETLK, &whole) == 0;
-  if (fd >= 0) close(fd);
-  return asked && whole.l_type != F_UNLCK;
+  const bool locked = kind == Kind::Flock ? flock(fd, LOCK_EX | LOCK_NB) != 0
+                                          : fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+  close(fd);
+  return locked;
 }
 
 TEST_F(UserFolderTest, OneHolderOfTheLockAtATimeAndADeadHolderHoldsNothing) {
@@ -297,12 +305,12 @@ TEST_F(UserFolderTest, OnANetworkFileSystemTheLockFileKeepsOutACopyOnAnotherMach
     platform::UserFolderLock first;
     ASSERT_EQ(first.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
     EXPECT_TRUE(IsRegularFile(name));
-    EXPECT_TRUE(RecordLocked(name)) << "the lock file is not held";
+    EXPECT_TRUE(Locked(name, Kind::Flock)) << "the lock file is not held";
+    EXPECT_FALSE(Locked(name, Kind::Record)) << "an SMB client counts its own flock and record lock as rivals";
     platform::UserFolderLock second;
     EXPECT_EQ(second.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
   }
-  // The other machine's lock reaches here as its server holds it.
-  platform::HoldingChild otherMachine([&] { return TakeRecordLock(name) ? 'y' : 'n'; });
+  platform::HoldingChild otherMachine([&] { return TakeLock(name, Kind::Flock) ? 'y' : 'n'; });
   ASSERT_EQ(otherMachine.Answer(), 'y');
   platform::UserFolderLock mine;
   EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
@@ -313,28 +321,41 @@ TEST_F(UserFolderTest, OnANetworkFileSystemTheLockFileKeepsOutACopyOnAnotherMach
   EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
 }
 
-// On a local disk too every copy takes the lock file, with the kind of lock
-// that a network file system's server takes on its disk for its clients: a
-// copy that reaches the same folder through a network mount (whose own
-// folder lock it never meets) keeps this one out, and is kept out by it.
+// On a local disk too every copy takes the lock file, with both kinds of
+// lock that a copy reaching the same folder through a network mount (whose
+// own folder lock it never meets) shows as here: a record lock, as an NFS
+// server's lock manager holds for a copy on a client, and a flock, as a FUSE
+// file system that forwards locks holds for a copy through its mount. Each
+// keeps this copy out, and is kept out by it.
 TEST_F(UserFolderTest, OnALocalDiskTheLockFileMeetsACopyThroughANetworkMount) {
   const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
-  std::string reason;
-  {
+  const struct {
+    const char* what;
+    Kind kind;
+  } mounts[] = {
+      {"an NFS server's record lock", Kind::Record},
+      {"a forwarding FUSE mount's flock", Kind::Flock},
+  };
+  for (const auto& mount : mounts) {
+    SCOPED_TRACE(mount.what);
+    std::string reason;
+    {
+      platform::UserFolderLock mine;
+      ASSERT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
+      EXPECT_TRUE(IsRegularFile(name));
+      EXPECT_EQ(
+          platform::ReportFromChild([&] { return TakeLock(name, mount.kind) ? "the mount's copy got in\n" : ""; }), "");
+    }
+    platform::HoldingChild throughTheMount([&] { return TakeLock(name, mount.kind) ? 'y' : 'n'; });
+    ASSERT_EQ(throughTheMount.Answer(), 'y');
     platform::UserFolderLock mine;
-    ASSERT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
-    EXPECT_TRUE(IsRegularFile(name));
-    EXPECT_EQ(platform::ReportFromChild([&] { return TakeRecordLock(name) ? "the mount's copy got in\n" : ""; }), "");
+    EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
+    const int folder = open(user_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0) << "the refused copy kept the folder's lock";
+    close(folder);
+    throughTheMount.Kill();
+    EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
   }
-  platform::HoldingChild throughAMount([&] { return TakeRecordLock(name) ? 'y' : 'n'; });
-  ASSERT_EQ(throughAMount.Answer(), 'y');
-  platform::UserFolderLock mine;
-  EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
-  const int folder = open(user_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0) << "the refused copy kept the folder's lock";
-  close(folder);
-  throughAMount.Kill();
-  EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
 }
 
 // A folder of an ordinary account with mode 0300: a copy of that account
