@@ -57,7 +57,8 @@ bool gServesBoxProcess = false;
 
 // Its watcher, whose end says nothing about the box.
 pid_t gWatcher = -1;
-volatile sig_atomic_t gDrawingChildJudged = 0;
+// Set once the first child the box was drawn in has ended.
+volatile sig_atomic_t gFirstBoxChildEnded = 0;
 
 [[noreturn]] void Report(char report) { _exit(write(kBoxAnswerFd, &report, 1) == 1 ? 0 : 1); }
 
@@ -90,22 +91,24 @@ pid_t StartWatcher() {
 // SDL returns tells the two apart. How the child ended does: a child that
 // could not show its box (no display, no fonts) reports that and exits 0.
 // The kernel hands that ending to this handler whoever reaps the child
-// (SDL does). Only the first child other than the watcher is judged: SDL
-// tries X11 before any other back-end, and a later child (the Wayland
-// back-end's zenity) tells buttons by its exit status. The report goes at
-// once, from the handler: left to go on, SDL would put up another
-// back-end's box in place of the one the player saw taken away.
+// (SDL does). A box child killed by a signal always had its box taken
+// away; an exit status speaks only for the first child, as SDL tries X11
+// before any other back-end, and a later child (the Wayland back-end's
+// zenity) tells its buttons by its exit status. The report goes at once,
+// from the handler: left to go on, SDL would put up another back-end's
+// box in place of the one the player saw taken away.
 void OnChildEnded(int, siginfo_t* ended, void*) {
-  if (ended->si_pid == gWatcher || gDrawingChildJudged != 0) return;
-  gDrawingChildJudged = 1;
+  if (ended->si_pid == gWatcher) return;
+  const bool first = gFirstBoxChildEnded == 0;
+  gFirstBoxChildEnded = 1;
   const bool killed = ended->si_code == CLD_KILLED || ended->si_code == CLD_DUMPED;
-  const bool failed = ended->si_code == CLD_EXITED && ended->si_status != 0;
-  if (!killed && !failed) return;
+  const bool endedByXlib = first && ended->si_code == CLD_EXITED && ended->si_status != 0;
+  if (!killed && !endedByXlib) return;
   waitpid(ended->si_pid, nullptr, WNOHANG);  // unless SDL has already
   Report(kBoxWindowWent);
 }
 
-void JudgeTheDrawingChild() {
+void JudgeTheBoxChildren() {
   struct sigaction judge {};
   judge.sa_sigaction = OnChildEnded;
   judge.sa_flags = SA_SIGINFO | SA_NOCLDSTOP | SA_RESTART;
@@ -218,7 +221,7 @@ void ServeMessageBoxProcess(int argc, char** argv) {
   // tools look (ps -e, top, pgrep), whatever its first argument says.
   prctl(PR_SET_NAME, kBoxProcessName);
   gWatcher = StartWatcher();
-  JudgeTheDrawingChild();
+  JudgeTheBoxChildren();
   Report(ShowBoxHere(request));
 }
 

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "platform/InputSources.h"
 #include "platform/MessageBox.h"
 #include "platform/QuitSignals.h"
+#include "platform/TempFolder.h"
 #include "platform/tests/support/AdoptedOrphans.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/MessageBoxStandIn.h"
@@ -391,6 +393,47 @@ TEST(MessageBoxQuit, ABoxThatCannotComeUpIsAnsweredUnattendedAndTheTerminalSaysW
     EXPECT_EQ(end.report, "") << end.terminal;
     const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + c.told;
     EXPECT_NE(end.terminal.find(line), std::string::npos) << end.terminal;
+  }
+}
+
+// Where X11 shows no box, SDL tries another back-end: on Wayland it starts
+// zenity, a program of its own, which counts as the box's window. Its
+// button answers the box; killed from outside, the box counts as closed
+// without a button. A stand-in zenity on the PATH plays both.
+TEST(MessageBoxQuit, ABoxShownByZenityAnswersItsButtonOrGoesWithoutOne) {
+  struct Case {
+    const char* name;
+    const char* zenity;  // the stand-in's script
+    MessageBoxAnswer answer;
+    const char* told;  // the end of the terminal's line for the box; null: no line
+  };
+  const Case cases[] = {
+      {"Yes pressed", "#!/bin/sh\necho Yes\nexit 1\n", MessageBoxAnswer::Yes, nullptr},
+      {"zenity killed", "#!/bin/sh\nkill -KILL $$\n", MessageBoxAnswer::No, " -> No (closed: its window went)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempFolder bin("zenity");
+    const std::string zenity = bin / "zenity";
+    std::ofstream(zenity) << c.zenity;
+    ASSERT_EQ(chmod(zenity.c_str(), 0755), 0);
+    const ChildEnd end = RunInChild(
+        [&c, &bin](std::string& report) {
+          AdoptedOrphans orphans;
+          PointVideoAtUnservedDisplay("x11");
+          unsetenv("VYRE_MESSAGEBOX");
+          const char* path = std::getenv("PATH");
+          setenv("PATH", (bin.Path() + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
+          const MessageBoxAnswer answer =
+              ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+          if (answer != c.answer) report += "another answer\n";
+          return 0;
+        },
+        {.seconds = 60, .captureTerminal = true});
+    EXPECT_EQ(end.ended, "exit 0") << end.terminal;
+    EXPECT_EQ(end.report, "") << end.terminal;
+    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + (c.told ? c.told : "");
+    EXPECT_EQ(end.terminal.find(line) != std::string::npos, c.told != nullptr) << end.terminal;
   }
 }
 
