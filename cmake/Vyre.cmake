@@ -9,7 +9,9 @@
 #     EXCLUDE (a program's main beside its library) stay out of it.
 #
 #   vyre_tests(NAME name [DEPS targets...])
-#     Builds tests/*.cpp into one GoogleTest executable per kind:
+#     Builds tests/*.cpp into one GoogleTest executable per kind, each
+#     with the tests' one main (vyre_test_main, platform/tests/main), which
+#     serves the message box a test brings up before it runs the tests:
 #       tests/*DeviceTest.cpp  open OpenGL or OpenAL; they run on Mesa's
 #                              offscreen driver and OpenAL's null driver with
 #                              leak detection off (the drivers keep
@@ -69,7 +71,7 @@ function(vyre_tests)
   if(plain_tests)
     add_executable(${ARG_NAME}_tests ${plain_tests})
     target_include_directories(${ARG_NAME}_tests PRIVATE "${dir}")
-    target_link_libraries(${ARG_NAME}_tests PRIVATE ${support_link} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${ARG_NAME}_tests PRIVATE ${support_link} ${ARG_DEPS} GTest::gmock vyre_test_main)
     # The environment rides on the command line through env(1): a list-valued
     # ENVIRONMENT property loses all but its first entry on its way through
     # test discovery.
@@ -84,7 +86,7 @@ function(vyre_tests)
   if(device_tests)
     add_executable(${ARG_NAME}_device_tests ${device_tests})
     target_include_directories(${ARG_NAME}_device_tests PRIVATE "${dir}")
-    target_link_libraries(${ARG_NAME}_device_tests PRIVATE ${support_link} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${ARG_NAME}_device_tests PRIVATE ${support_link} ${ARG_DEPS} GTest::gmock vyre_test_main)
     set_property(TARGET ${ARG_NAME}_device_tests PROPERTY CROSSCOMPILING_EMULATOR
                  env ${common_env} SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
                  ASAN_OPTIONS=detect_leaks=0)

@@ -5,26 +5,32 @@
 // inside the program, but a process can be killed.
 
 #include <functional>
+#include <string>
 
 namespace platform {
 
 enum class ChildAnswerEnd {
-  Answered,     // the child wrote its answer
-  NotStarted,   // no child could be made
-  NoAnswer,     // the child ended without answering (killed, say)
-  QuitPending,  // a quit signal had come before: no child was made
-  QuitAsked,    // a quit signal came while the child was asked; the child and its group are gone
+  Answered,          // the child wrote its answer
+  NotStarted,        // no child could be made
+  NoAnswer,          // the child ended without answering (killed, say)
+  QuitBeforeAsking,  // a quit signal had come already: no child was made
+  QuitWhileAsking,   // a quit signal came while the child was asked; the child and its group are gone
 };
+
+// The most an answer holds: a few bytes, written at once.
+inline constexpr size_t kMaxChildAnswerBytes = 16;
 
 struct ChildAnswer {
   ChildAnswerEnd end = ChildAnswerEnd::NotStarted;
-  char answer = 0;  // the byte the child wrote, when Answered
+  std::string answer;  // what the child wrote, when Answered: never empty
+  int error = 0;       // why no child could be made (an errno), when NotStarted
 };
 
 // Runs ask in a forked child, in a process group of its own (so what the
-// child starts in turn goes with it), and waits for the one byte it writes
-// to the descriptor it is given. The wait also ends when the child ends
-// without that byte, even while something it started still holds the
+// child starts in turn goes with it), and waits for the answer it writes
+// to the descriptor it is given: at most kMaxChildAnswerBytes, in one write
+// (a pipe keeps so short a write whole). The wait also ends when the child
+// ends without an answer, even while something it started still holds the
 // descriptor (a child killed alone). A quit signal (QuitSignals.h) while it
 // waits ends it too, and one that came before makes no child at all; the
 // quit request stays pending for the event poll. However the wait ends,

@@ -1,5 +1,6 @@
-// The program's entry point: hands the command line and the shell's
-// services to the game's entry function.
+// The program's entry point: serves a message box when this copy of the
+// program was started only to show one, then hands the command line and
+// the shell's services to the game's entry function.
 
 #include <string>
 
@@ -7,8 +8,14 @@
 #include "engine/app/GameDataCheck.h"
 #include "game/puzzle/RunGame.h"
 #include "game/shell/ShellServices.h"
+#include "platform/MessageBoxProcess.h"
 
 int main(int argc, char** argv) {
+  // First of all: a box process shows its box and ends here, before
+  // anything of the player's is touched. Nothing runs before main that
+  // touches the user folder or the terminal (static objects only set
+  // themselves up).
+  platform::ServeMessageBoxProcess(argc, argv);
   // Started from the wrong folder: say so before any window opens.
   if (!GameDataFound()) return 1;
   EngineRunOptions options;

@@ -67,13 +67,17 @@ void KillGroup(pid_t child) {
 ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
   ChildAnswer result;
   if (QuitRequested()) {
-    result.end = ChildAnswerEnd::QuitPending;
+    result.end = ChildAnswerEnd::QuitBeforeAsking;
     return result;
   }
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return result;
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    result.error = errno;
+    return result;
+  }
   const pid_t child = fork();
   if (child < 0) {
+    result.error = errno;
     close(ends[0]);
     close(ends[1]);
     return result;
@@ -96,17 +100,17 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
   for (;;) {
     if (QuitRequested()) {
       KillGroup(child);
-      result.end = ChildAnswerEnd::QuitAsked;
+      result.end = ChildAnswerEnd::QuitWhileAsking;
       break;
     }
     // Whether it ended is asked before its answer is read: an answer
     // written just before the end is then never missed.
     const bool ended = ChildEnded(child);
-    char byte = 0;
-    const ssize_t got = read(answerFd, &byte, 1);
-    if (got == 1) {
+    char bytes[kMaxChildAnswerBytes];
+    const ssize_t got = read(answerFd, bytes, sizeof bytes);
+    if (got > 0) {
       result.end = ChildAnswerEnd::Answered;
-      result.answer = byte;
+      result.answer.assign(bytes, static_cast<size_t>(got));
     }
     // Answered, or no answer can come (every writer gone, or the child
     // ended and what it left holds the pipe): what it started goes too.

@@ -1,16 +1,20 @@
 // A message box waits in a process of its own, so a quit signal ends the
 // wait: the box and what its process started are killed, it answers as its
 // escape button, and the quit stays for the event poll. That process
-// ending without an answer ends the wait too, whatever it left behind.
+// ending without an answer ends the wait too, whatever it left behind, and
+// a box taken away from outside counts as closed without a button; a box
+// that cannot come up is answered unattended, and the terminal says why.
 // Each case runs in a child (signal handling cannot be undone), which
-// reaps the box's orphans itself to show they were killed.
+// adopts and reaps the box's orphans itself to show they were killed.
 
 #include <X11/keysym.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +31,12 @@
 #include "platform/InputSources.h"
 #include "platform/MessageBox.h"
 #include "platform/QuitSignals.h"
+#include "platform/TempFolder.h"
+#include "platform/tests/support/AdoptedOrphans.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/MessageBoxStandIn.h"
 #include "platform/tests/support/PrivateXServer.h"
+#include "platform/tests/support/UnservedDisplay.h"
 
 namespace platform {
 namespace {
@@ -36,7 +44,7 @@ namespace {
 // A child that takes longer than this has stalled: the box kept it waiting.
 constexpr ChildOptions kStallLimit{.seconds = 30, .captureTerminal = true};
 // Time enough for a killed process to be gone.
-constexpr auto kOrphanWait = std::chrono::seconds(10);
+constexpr auto kGoneWait = std::chrono::seconds(10);
 // Time enough for SDL's box to come up on the private X server.
 constexpr auto kBoxUpWait = std::chrono::seconds(20);
 
@@ -61,25 +69,14 @@ char BoxNobodyAnswers(MessageBoxButtons) {
   for (;;) pause();
 }
 
-// Becomes the parent of whatever the boxes leave behind, so the test can
-// see how it ended.
-void AdoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
-
-// Waits for a killed orphan of the box (SDL's own box child, the stand-in's
-// grandchild): "" when one ended by SIGKILL.
-std::string OrphanKilled() {
-  const auto deadline = std::chrono::steady_clock::now() + kOrphanWait;
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    const pid_t ended = waitpid(-1, &status, WNOHANG);
-    if (ended > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return "";
-    if (ended == 0 || ended > 0) {
-      if (ended == 0) usleep(10000);
-      continue;
-    }
-    return "no process the box started is left to reap\n";
-  }
-  return "what the box started still runs\n";
+// Reaps what the box left behind (its watcher, the child SDL drew the box
+// in, the stand-in's grandchild): "" when something was there and was
+// killed.
+std::string OrphansKilled(AdoptedOrphans& orphans) {
+  const AdoptedOrphans::Reaped reaped = orphans.Reap(kGoneWait);
+  if (reaped.someStillRun) return "what the box started still runs\n";
+  if (reaped.killed == 0) return "no process the box started was killed\n";
+  return "";
 }
 
 // The Quit events the poll gives now.
@@ -109,7 +106,7 @@ TEST(MessageBoxQuit, AQuitSignalEndsTheWaitAndTheBoxAnswersAsItsEscapeButton) {
     SCOPED_TRACE(c.name);
     const ChildEnd end = RunInChild(
         [&c](std::string& report) {
-          AdoptOrphans();
+          AdoptedOrphans orphans;
           unsetenv("VYRE_MESSAGEBOX");
           // SDL would take these signals for itself were it let.
           std::unique_ptr<KeyboardSource> keyboard;
@@ -120,7 +117,7 @@ TEST(MessageBoxQuit, AQuitSignalEndsTheWaitAndTheBoxAnswersAsItsEscapeButton) {
           const MessageBoxAnswer answer = ShowMessageBox(kTitle, kText, c.buttons, MessageBoxIcon::Exclamation);
           if (answer != c.escape) report += "the box did not answer as its escape button\n";
           if (!QuitRequested()) report += "the quit was taken before the event poll\n";
-          report += OrphanKilled();
+          report += OrphansKilled(orphans);
           const int quits = QuitEvents();
           if (quits != 1) report += "the poll gave " + std::to_string(quits) + " Quit events\n";
           return 0;
@@ -138,6 +135,7 @@ TEST(MessageBoxQuit, AQuitSignalEndsTheWaitAndTheBoxAnswersAsItsEscapeButton) {
 char PressesYes(MessageBoxButtons) { return kBoxPressedYes; }
 char PressesNo(MessageBoxButtons) { return kBoxPressedNo; }
 char FindsNoDisplay(MessageBoxButtons) { return kBoxNotShown; }
+char SeesItsWindowGo(MessageBoxButtons) { return kBoxWindowWent; }
 char DiesSilently(MessageBoxButtons) { _exit(3); }
 // The box's process killed alone (or by the kernel short of memory) while
 // the child it started for the box, as SDL's X11 box does, still holds the
@@ -163,6 +161,7 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
       {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, nullptr, false},
       {"No pressed", &PressesNo, false, MessageBoxAnswer::No, nullptr, false},
       {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, " -> Yes\n", false},
+      {"its window went", &SeesItsWindowGo, false, MessageBoxAnswer::No, " -> No (closed: its window went)\n", false},
       {"the box process died", &DiesSilently, false, MessageBoxAnswer::No, " -> No (closed: its process ended)\n",
        false},
       {"the box process died, its child holding the answer", &DiesLeavingItsChild, false, MessageBoxAnswer::No,
@@ -174,7 +173,7 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
     SCOPED_TRACE(c.name);
     const ChildEnd end = RunInChild(
         [&c](std::string& report) {
-          AdoptOrphans();
+          AdoptedOrphans orphans;
           unsetenv("VYRE_MESSAGEBOX");
           TreatQuitSignalsAsQuit();
           if (c.quitBefore) raise(SIGTERM);
@@ -183,7 +182,7 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
           if (answer != c.answer) report += "another answer\n";
           if (QuitRequested() != c.quitBefore) report += "the quit request changed\n";
-          if (c.leavesAChild) report += OrphanKilled();
+          if (c.leavesAChild) report += OrphansKilled(orphans);
           return 0;
         },
         kStallLimit);
@@ -197,10 +196,11 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
   }
 }
 
-// The program's box process as the process list names it (what ps, top
-// and pgrep -x vyre-messagebox go by); -1 when no child of the program
-// has that name.
-pid_t BoxProcessOf(pid_t program) {
+// A child of the parent as the process list names it (what ps, top and
+// pgrep -x go by); -1 when none has that name. The program's box process
+// is its child named vyre-messagebox, and the child SDL draws the box in
+// is the box process's child of that name (its watcher has another).
+pid_t ChildNamed(pid_t parent, const char* name) {
   DIR* processes = opendir("/proc");
   if (processes == nullptr) return -1;
   pid_t found = -1;
@@ -213,9 +213,9 @@ pid_t BoxProcessOf(pid_t program) {
     const size_t close = line.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) continue;
     char state = 0;
-    int parent = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
-    if (parent == program && line.substr(open + 1, close - open - 1) == "vyre-messagebox") {
+    int parentOfThis = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parentOfThis) != 2) continue;
+    if (parentOfThis == parent && line.substr(open + 1, close - open - 1) == name) {
       found = static_cast<pid_t>(std::atoi(entry->d_name));
     }
   }
@@ -223,63 +223,108 @@ pid_t BoxProcessOf(pid_t program) {
   return found;
 }
 
+constexpr char kBoxProcessName[] = "vyre-messagebox";
+
+// What is done to SDL's box once it is up on the private X server.
+enum class Act {
+  PressKey,            // the player presses the key, until the box takes it
+  SignalProgram,       // the signal goes to the program
+  SignalBoxProcess,    // the signal goes to the box's process alone
+  SignalDrawingChild,  // the signal goes to the child SDL draws the box in, alone
+  DestroyWindow,       // another program destroys the box's window (xdotool windowclose)
+  KillClient,          // another program kills the box's X client (xdotool windowkill)
+  KillXServer,         // the X server goes (it crashed, the session ended)
+};
+
 // SDL's own box on a private X server, in the process the program starts
-// to show it (named so in the process list): a player's key answers it, a
-// quit signal takes it off the display with all SDL started for it, and
-// so does the box's process killed alone (the box then counts as closed
-// without a button).
-TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrItsProcess) {
+// to show it (named so in the process list): a player's key answers it; a
+// quit signal takes it off the display with all SDL started for it; and a
+// box taken away from outside, whichever of its processes or windows went,
+// counts as closed without a button.
+TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrFromOutside) {
   struct Case {
     const char* name;
-    unsigned long key;     // pressed in the box once it is up, until the box takes it; 0: none
-    int programSignal;     // sent to the program once the box is up; 0: none
-    int boxProcessSignal;  // sent to the box's process alone once the box is up; 0: none
+    Act act;
+    unsigned long what;  // the key or the signal, where the act has one
     MessageBoxAnswer answer;
     const char* told;  // the end of the terminal's line for the box; null: no line
   };
+  const char* windowWent = " -> No (closed: its window went)\n";
+  const char* processEnded = " -> No (closed: its process ended)\n";
   const Case cases[] = {
-      {"Return pressed", XK_Return, 0, 0, MessageBoxAnswer::Yes, nullptr},
-      {"Escape pressed", XK_Escape, 0, 0, MessageBoxAnswer::No, nullptr},
-      {"the terminal closed", 0, SIGHUP, 0, MessageBoxAnswer::No, " -> No (closed by a request to quit)\n"},
-      {"the box process killed alone", 0, 0, SIGKILL, MessageBoxAnswer::No, " -> No (closed: its process ended)\n"},
-      {"the box process terminated alone", 0, 0, SIGTERM, MessageBoxAnswer::No, " -> No (closed: its process ended)\n"},
+      {"Return pressed", Act::PressKey, XK_Return, MessageBoxAnswer::Yes, nullptr},
+      {"Escape pressed", Act::PressKey, XK_Escape, MessageBoxAnswer::No, nullptr},
+      {"the terminal closed", Act::SignalProgram, SIGHUP, MessageBoxAnswer::No,
+       " -> No (closed by a request to quit)\n"},
+      {"the box process killed alone", Act::SignalBoxProcess, SIGKILL, MessageBoxAnswer::No, processEnded},
+      {"the box process terminated alone", Act::SignalBoxProcess, SIGTERM, MessageBoxAnswer::No, processEnded},
+      {"the child drawing the box killed", Act::SignalDrawingChild, SIGKILL, MessageBoxAnswer::No, windowWent},
+      {"the child drawing the box terminated", Act::SignalDrawingChild, SIGTERM, MessageBoxAnswer::No, windowWent},
+      {"the box's window destroyed", Act::DestroyWindow, 0, MessageBoxAnswer::No, windowWent},
+      {"the box's X client killed", Act::KillClient, 0, MessageBoxAnswer::No, windowWent},
+      {"the X server gone", Act::KillXServer, 0, MessageBoxAnswer::No, windowWent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ChildEnd end = RunInChild(
         [&c](std::string& report) {
+          AdoptedOrphans orphans;
           PrivateXServer server;
           if (!server.Started()) {
             report = "Xvfb could not start\n";
             return 2;
           }
           server.PointVideoHere();
-          AdoptOrphans();
           unsetenv("VYRE_MESSAGEBOX");
           TreatQuitSignalsAsQuit();
           const pid_t program = getpid();
           std::atomic<bool> answered{false};
           std::string seen;  // what the player found amiss
-          // The player (or the terminal, or whatever kills processes) acts
-          // once the box is on the display.
+          // The player (or the terminal, or whatever kills processes and
+          // windows) acts once the box is on the display.
           std::thread player([&server, &c, &answered, &seen, program] {
             if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) {
               seen = kNoBoxCameUp;
               return;
             }
-            const pid_t box = BoxProcessOf(program);
-            if (box < 0) seen = "no process named vyre-messagebox shows the box\n";
-            if (c.programSignal != 0) kill(program, c.programSignal);
-            if (c.boxProcessSignal != 0 && box > 0) {
-              kill(box, c.boxProcessSignal);
-            } else if (c.boxProcessSignal != 0) {
-              kill(program, SIGHUP);  // no box process found: the wait ends all the same
+            const pid_t box = ChildNamed(program, kBoxProcessName);
+            const pid_t drawing = box > 0 ? ChildNamed(box, kBoxProcessName) : -1;
+            if (box < 0) seen += "no process named vyre-messagebox shows the box\n";
+            if (c.act == Act::SignalDrawingChild && drawing < 0)
+              seen += "the box process has no child drawing the box\n";
+            const int signalNumber = static_cast<int>(c.what);
+            int windows = 1;
+            switch (c.act) {
+              case Act::PressKey: {
+                const auto deadline = std::chrono::steady_clock::now() + kBoxUpWait;
+                while (!answered.load() && std::chrono::steady_clock::now() < deadline) {
+                  server.PressKeyInWindowsTitled(kTitle, c.what);
+                  usleep(50000);
+                }
+                break;
+              }
+              case Act::SignalProgram:
+                kill(program, signalNumber);
+                break;
+              case Act::SignalBoxProcess:
+                if (box > 0) kill(box, signalNumber);
+                break;
+              case Act::SignalDrawingChild:
+                if (drawing > 0) kill(drawing, signalNumber);
+                break;
+              case Act::DestroyWindow:
+                windows = server.DestroyWindowsTitled(kTitle);
+                break;
+              case Act::KillClient:
+                windows = server.KillClientsOfWindowsTitled(kTitle);
+                break;
+              case Act::KillXServer:
+                server.Kill();
+                break;
             }
-            const auto deadline = std::chrono::steady_clock::now() + kBoxUpWait;
-            while (c.key != 0 && !answered.load() && std::chrono::steady_clock::now() < deadline) {
-              server.PressKeyInWindowsTitled(kTitle, c.key);
-              usleep(50000);
-            }
+            if (windows != 1) seen += "the box's window was not found\n";
+            // Nothing found to act on: the wait ends all the same.
+            if (!seen.empty()) kill(program, SIGHUP);
           });
           const MessageBoxAnswer answer =
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
@@ -287,12 +332,101 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrItsPro
           player.join();
           report += seen;
           if (answer != c.answer) report += "another answer\n";
-          if (QuitRequested() != (c.programSignal != 0)) report += "the quit request is not as the signals left it\n";
-          // What the box's process started is killed (its watcher among
-          // them); the box leaving the display shows that SDL's box went.
-          if (c.key == 0) report += OrphanKilled();
+          if (QuitRequested() != (c.act == Act::SignalProgram)) {
+            report += "the quit request is not as the signals left it\n";
+          }
           // Gone from the display, not only from the program.
-          if (!server.WaitForWindowsTitled(kTitle, 0, kOrphanWait)) report += "the box is still on the display\n";
+          if (c.act != Act::KillXServer && !server.WaitForWindowsTitled(kTitle, 0, kGoneWait)) {
+            report += "the box is still on the display\n";
+          }
+          // What the box's process started is killed (its watcher among
+          // them).
+          server.Kill();
+          report += OrphansKilled(orphans);
+          return 0;
+        },
+        {.seconds = 60, .captureTerminal = true});
+    EXPECT_EQ(end.ended, "exit 0") << end.terminal;
+    EXPECT_EQ(end.report, "") << end.terminal;
+    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + (c.told ? c.told : "");
+    EXPECT_EQ(end.terminal.find(line) != std::string::npos, c.told != nullptr) << end.terminal;
+  }
+}
+
+// A box that cannot come up is answered as nobody could see it (Yes, or
+// OK), and its line says why when a box could have been seen: no display
+// serves it (the line of a headless run), or there is no /proc to start
+// the box process from.
+TEST(MessageBoxQuit, ABoxThatCannotComeUpIsAnsweredUnattendedAndTheTerminalSaysWhy) {
+  struct Case {
+    const char* name;
+    bool hideProc;  // else no display serves the box
+    const char* told;
+  };
+  const Case cases[] = {
+      {"no display", false, " -> Yes\n"},
+      {"no /proc", true,
+       " -> Yes (not shown: cannot start the box process: /proc/self/exe: No such file or directory)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunInChild(
+        [&c](std::string& report) {
+          AdoptedOrphans orphans;
+          PointVideoAtUnservedDisplay("x11");
+          unsetenv("VYRE_MESSAGEBOX");
+          // A mount of its own over /proc, seen by this child alone.
+          if (c.hideProc &&
+              (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+               mount("none", "/proc", "tmpfs", 0, nullptr) != 0)) {
+            report = "cannot hide /proc (root needed)\n";
+            return 3;
+          }
+          const MessageBoxAnswer answer =
+              ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+          if (answer != MessageBoxAnswer::Yes) report += "another answer\n";
+          return 0;
+        },
+        {.seconds = 60, .captureTerminal = true});
+    if (end.ended == "exit 3") GTEST_SKIP() << end.report;
+    EXPECT_EQ(end.ended, "exit 0") << end.terminal;
+    EXPECT_EQ(end.report, "") << end.terminal;
+    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + c.told;
+    EXPECT_NE(end.terminal.find(line), std::string::npos) << end.terminal;
+  }
+}
+
+// Where X11 shows no box, SDL tries another back-end: on Wayland it starts
+// zenity, a program of its own, which counts as the box's window. Its
+// button answers the box; killed from outside, the box counts as closed
+// without a button. A stand-in zenity on the PATH plays both.
+TEST(MessageBoxQuit, ABoxShownByZenityAnswersItsButtonOrGoesWithoutOne) {
+  struct Case {
+    const char* name;
+    const char* zenity;  // the stand-in's script
+    MessageBoxAnswer answer;
+    const char* told;  // the end of the terminal's line for the box; null: no line
+  };
+  const Case cases[] = {
+      {"Yes pressed", "#!/bin/sh\necho Yes\nexit 1\n", MessageBoxAnswer::Yes, nullptr},
+      {"zenity killed", "#!/bin/sh\nkill -KILL $$\n", MessageBoxAnswer::No, " -> No (closed: its window went)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempFolder bin("zenity");
+    const std::string zenity = bin / "zenity";
+    std::ofstream(zenity) << c.zenity;
+    ASSERT_EQ(chmod(zenity.c_str(), 0755), 0);
+    const ChildEnd end = RunInChild(
+        [&c, &bin](std::string& report) {
+          AdoptedOrphans orphans;
+          PointVideoAtUnservedDisplay("x11");
+          unsetenv("VYRE_MESSAGEBOX");
+          const char* path = std::getenv("PATH");
+          setenv("PATH", (bin.Path() + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
+          const MessageBoxAnswer answer =
+              ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+          if (answer != c.answer) report += "another answer\n";
           return 0;
         },
         {.seconds = 60, .captureTerminal = true});
@@ -308,6 +442,7 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrItsPro
 TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
   const ChildEnd end = RunInChild(
       [](std::string& report) {
+        AdoptedOrphans orphans;
         PrivateXServer server;
         if (!server.Started()) {
           report = "Xvfb could not start\n";
@@ -323,7 +458,7 @@ TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
         if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += kNoBoxCameUp;
         kill(program, SIGKILL);
         waitpid(program, nullptr, 0);
-        if (!server.WaitForWindowsTitled(kTitle, 0, kOrphanWait)) report += "the box is still on the display\n";
+        if (!server.WaitForWindowsTitled(kTitle, 0, kGoneWait)) report += "the box is still on the display\n";
         return 0;
       },
       {.seconds = 60, .captureTerminal = true});

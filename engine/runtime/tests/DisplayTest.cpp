@@ -18,6 +18,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/null/NullGlWindow.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/MessageBoxStandIn.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/UserFolder.h"
 #include "platform/null/ScriptedInputSources.h"
+#include "platform/tests/support/AdoptedOrphans.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/FifoWatch.h"
 #include "platform/tests/support/PrivateXServer.h"
@@ -377,6 +378,8 @@ TEST(ShellRunDevice, AQuitSignalWhileTheStartsBoxWaitsEndsTheProgramAsAQuitDoes)
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
+          // What the box's process started is reaped here once it is killed.
+          platform::AdoptedOrphans orphans;
           platform::PrivateXServer server("1024x768x24");
           if (!server.Started()) {
             report = "Xvfb could not start";
@@ -396,6 +399,8 @@ TEST(ShellRunDevice, AQuitSignalWhileTheStartsBoxWaitsEndsTheProgramAsAQuitDoes)
           ShellServices services;
           const int status = RunGame(services, EngineRunOptions{});
           terminal.join();
+          server.Kill();
+          if (orphans.Reap().killed == 0) report += "nothing the box's process started was reaped here\n";
           return status;
         },
         options);

@@ -192,6 +192,12 @@ int PrivateXServer::DestroyWindowsTitled(const char* title) const {
   });
 }
 
+int PrivateXServer::KillClientsOfWindowsTitled(const char* title) const {
+  return ForWindowsTitled(name_, title, [](xcb_connection_t* connection, xcb_window_t, xcb_window_t window) {
+    Done(connection, xcb_kill_client_checked(connection, window));
+  });
+}
+
 int PrivateXServer::CountWindowsTitled(const char* title) const {
   return ForWindowsTitled(name_, title, [](xcb_connection_t*, xcb_window_t, xcb_window_t) {});
 }

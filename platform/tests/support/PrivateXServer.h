@@ -42,6 +42,10 @@ class PrivateXServer {
   // Destroys every top-level window with this title, as another program
   // closing it does (xdotool windowclose); the number destroyed.
   int DestroyWindowsTitled(const char* title) const;
+  // Kills the X client of every top-level window with this title, as
+  // another program does (xdotool windowkill): the client's connection
+  // breaks. The number of windows whose client was killed.
+  int KillClientsOfWindowsTitled(const char* title) const;
   // The number of top-level windows with this title.
   int CountWindowsTitled(const char* title) const;
   // Waits until exactly count top-level windows have this title (a box up,
