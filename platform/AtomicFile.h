@@ -7,8 +7,9 @@ namespace platform {
 
 // Writes the bytes to a temporary file in the same folder ("<name>.tmpXXXXXX"),
 // flushes it to the disk and renames it over the path. False when any step
-// fails, with the system's reason in outReason when given; the old file is
-// then left as it was and no temporary file remains. A name that is there
+// fails, with the system's reason in outReason when given (for a folder of
+// the path that MakeParentFolders could not make, its words naming it); the
+// old file is then left as it was and no temporary file remains. A name that is there
 // but is no regular file (a folder, a FIFO, a link that loops) is never
 // replaced, nor is a file in the user folder of a run that keeps out of it.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason = nullptr);

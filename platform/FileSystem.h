@@ -27,9 +27,17 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outE
 // the user folder makes none there (see UserFolder.h).
 bool MakeFolder(std::string_view path);
 
-// Creates every folder a file path names before its last component; true when
-// they all exist afterwards.
-bool MakeParentFolders(std::string_view filePath);
+// Creates every folder a file path names before its last component; true
+// when they all exist afterwards. Otherwise false, with "cannot make the
+// folder <folder>: <the system's reason>" for the first folder that could
+// not be made in outReason when given; a later write into that folder can
+// tell the same (see WhyFolderIsMissing).
+bool MakeParentFolders(std::string_view filePath, std::string* outReason = nullptr);
+
+// Why a file of the path has no folder to go in: what MakeParentFolders said
+// the last time it could not make a folder of that path that is still
+// missing. Empty when no such try failed in this run.
+std::string WhyFolderIsMissing(std::string_view filePath);
 
 // True when the path names an existing folder.
 bool IsFolder(std::string_view path);

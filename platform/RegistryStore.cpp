@@ -452,12 +452,8 @@ bool RegistryWrite(std::string_view keyPath, std::string_view valueName, Registr
   SetValue(FindOrAddKey(store, NormaliseKeyPath(keyPath)), std::string(valueName), type, std::move(bytes));
 
   std::string reason;
-  if (!MakeParentFolders(path)) {
-    Warn("Registry store '" + path + "' cannot be written: its folder cannot be made");
-    return false;
-  }
-  if (!ReplaceFileAtomically(path, Serialise(store), &reason)) {
-    Warn("Registry store '" + path + "' cannot be written: " + reason);
+  if (!MakeParentFolders(path, &reason) || !ReplaceFileAtomically(path, Serialise(store), &reason)) {
+    Warn("Registry : Failed to save '" + path + "' : " + reason);
     return false;
   }
   return true;

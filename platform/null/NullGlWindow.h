@@ -19,6 +19,10 @@ class NullGlWindow final : public GlWindow {
   // words SDL uses for it).
   int largestSide = 0;
   int refreshHz = 60;
+  // The area GetUsableArea reports (the screen's usable part, its frame
+  // taken off); 0 x 0: the display cannot tell.
+  int usableWidth = 0;
+  int usableHeight = 0;
 
   // Recorded state.
   GlWindowConfig lastConfig;
@@ -49,6 +53,7 @@ class NullGlWindow final : public GlWindow {
   void Move(int x, int y) override;
   bool GetPosition(int* x, int* y) const override;
   void GetDrawableSize(int* width, int* height) const override;
+  bool GetUsableArea(int* width, int* height) override;
   void ShowCursor(bool show) override { cursorShown = show; }
   void SetTitle(const std::string& title) override { lastConfig.title = title; }
   std::vector<DisplayDevice> EnumerateDisplays() override { return displays_; }

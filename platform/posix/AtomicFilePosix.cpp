@@ -85,7 +85,13 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   std::string temp = target + kTemporaryMark + std::string(kTemporaryLetters, 'X');
   int fd = mkstemp(temp.data());
   if (fd < 0) {
-    SetReason(outReason, errno);
+    const int error = errno;
+    SetReason(outReason, error);
+    // The file's folder is missing because it could not be made: the
+    // player hears which folder that was and why, rather than of a missing
+    // file.
+    const std::string unmade = error == ENOENT ? WhyFolderIsMissing(target) : std::string();
+    if (outReason != nullptr && !unmade.empty()) *outReason = unmade;
     return false;
   }
   fchmod(fd, 0644);

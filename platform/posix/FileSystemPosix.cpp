@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "platform/FileSystem.h"
@@ -98,6 +99,27 @@ bool FlagsOfMode(const char* mode, int& outFlags) {
   }
 }
 
+// The folders MakeParentFolders last failed to make, as on the disk, with
+// the reason it gave: a write into one of them can then say why it fails.
+std::map<std::string, std::string>& UnmadeFolders() {
+  static std::map<std::string, std::string> folders;
+  return folders;
+}
+
+// Makes one folder; "" when it was made or is there already, else why not.
+std::string MakeOneFolder(std::string_view path, std::string& outOnDisk) {
+  outOnDisk = ResolvePath(path);
+  while (outOnDisk.size() > 1 && outOnDisk.back() == '/') outOnDisk.pop_back();
+  if (outOnDisk.empty()) return std::strerror(ENOENT);
+  // A run that keeps out of the user folder makes nothing there; one that is
+  // there already is there.
+  std::string reason;
+  if (!MayWriteInUserFolder(outOnDisk, &reason)) return IsFolder(outOnDisk) ? std::string() : reason;
+  if (mkdir(outOnDisk.c_str(), 0777) == 0) return std::string();
+  const int error = errno;
+  return error == EEXIST && IsFolder(outOnDisk) ? std::string() : std::strerror(error);
+}
+
 // The player's files whose last read (ReadFileBytes) found them there and
 // could not read them. Opens of game data never enter it: it keeps saves
 // from replacing what the player cannot see into, nothing more.
@@ -139,21 +161,36 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outE
 }
 
 bool MakeFolder(std::string_view path) {
-  std::string onDisk = ResolvePath(path);
-  while (onDisk.size() > 1 && onDisk.back() == '/') onDisk.pop_back();
-  if (onDisk.empty()) return false;
-  // A run that keeps out of the user folder makes nothing there; one that is
-  // there already is there.
-  if (!MayWriteInUserFolder(onDisk)) return IsFolder(onDisk);
-  if (mkdir(onDisk.c_str(), 0777) == 0) return true;
-  return errno == EEXIST && IsFolder(onDisk);
+  std::string onDisk;
+  return MakeOneFolder(path, onDisk).empty();
 }
 
-bool MakeParentFolders(std::string_view filePath) {
+bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
   for (size_t slash = filePath.find('/', 1); slash != std::string_view::npos; slash = filePath.find('/', slash + 1)) {
-    if (!MakeFolder(filePath.substr(0, slash))) return false;
+    std::string folder;
+    const std::string reason = MakeOneFolder(filePath.substr(0, slash), folder);
+    if (reason.empty()) {
+      UnmadeFolders().erase(folder);
+      continue;
+    }
+    const std::string said = "cannot make the folder " + folder + ": " + reason;
+    UnmadeFolders()[folder] = said;
+    if (outReason != nullptr) *outReason = said;
+    return false;
   }
   return true;
+}
+
+std::string WhyFolderIsMissing(std::string_view filePath) {
+  const std::string onDisk = ResolvePath(filePath);
+  // The outermost folder of the path that is still missing: the ones inside
+  // it could not be made for its sake.
+  for (const auto& [folder, reason] : UnmadeFolders()) {
+    const bool onPath = onDisk.size() > folder.size() && onDisk.compare(0, folder.size(), folder) == 0 &&
+                        (onDisk[folder.size()] == '/' || folder == "/");
+    if (onPath && !IsFolder(folder)) return reason;
+  }
+  return std::string();
 }
 
 bool IsFolder(std::string_view path) {

@@ -22,6 +22,13 @@ bool LargerThanAnyWindow(const GlWindowConfig& config) {
   return config.width > kLargestWindowSide || config.height > kLargestWindowSide;
 }
 
+// Event filter keeping everything but the size changes of the window whose id
+// userdata points at.
+int IsNotSizeOf(void* userdata, SDL_Event* event) {
+  if (event->type != SDL_WINDOWEVENT || event->window.windowID != *static_cast<const Uint32*>(userdata)) return 1;
+  return event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED && event->window.event != SDL_WINDOWEVENT_RESIZED;
+}
+
 void RequestContextAttributes(int depthBits) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -139,8 +146,12 @@ class SdlGlWindow final : public GlWindow {
     if (window_) {
       // From here on the window goes by our own hand: an error about it is no loss.
       WatchWindowForDestruction(nullptr);
+      Uint32 id = SDL_GetWindowID(window_);
       SDL_DestroyWindow(window_);
       window_ = nullptr;
+      // A size the window that went reported, not yet read, says nothing of
+      // the next one's: the program would take it for the new window's.
+      SDL_FilterEvents(&IsNotSizeOf, &id);
     }
   }
 
@@ -231,6 +242,17 @@ class SdlGlWindow final : public GlWindow {
     if (window_) SDL_GL_GetDrawableSize(window_, width, height);
   }
 
+  bool GetUsableArea(int* width, int* height) override {
+    if (!StartVideo()) return false;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    SDL_Rect usable;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return false;
+    RememberFrame();
+    *width = usable.w - frame_.left - frame_.right;
+    *height = usable.h - frame_.top - frame_.bottom;
+    return usable.w > 0 && usable.h > 0;
+  }
+
   void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
   void SetTitle(const std::string& title) override {
@@ -270,6 +292,19 @@ class SdlGlWindow final : public GlWindow {
     videoStarted_ = false;
   }
 
+  // The open window's frame, when the window manager has told it; later
+  // windows are judged with it before they open. A window covering the
+  // screen has none to tell.
+  void RememberFrame() {
+    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    // The window manager tells the frame in an event of its own, which may
+    // still wait to be read.
+    SDL_PumpEvents();
+    Frame frame;
+    if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
+    if (frame.top > 0 || frame.left > 0 || frame.bottom > 0 || frame.right > 0) frame_ = frame;
+  }
+
   bool Fail(GlWindowError error) { return FailWithText(error, SDL_GetError()); }
 
   bool FailWithText(GlWindowError error, std::string text) {
@@ -279,8 +314,16 @@ class SdlGlWindow final : public GlWindow {
     return false;
   }
 
+  struct Frame {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+  };
+
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  Frame frame_;  // the last frame a window of ours had; none until one is known
   bool videoStarted_ = false;
   GlWindowError error_ = GlWindowError::None;
   std::string errorText_;

@@ -115,6 +115,32 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   EXPECT_EQ(Names(entries), "fifo folder/ loop ");
 }
 
+// A save into a folder that could not be made says which folder and why,
+// as MakeParentFolders did, rather than that the file is missing. A link to
+// nowhere stands in the folder's place here: permission bits do not stop
+// root, whom the tests run as.
+TEST(AtomicFile, ASaveWhoseFolderCouldNotBeMadeNamesTheFolder) {
+  platform::ScopedTempFolder root("vyre-atomic-folder");
+  const std::string folder = root / "Profiles";
+  ASSERT_EQ(symlink("nowhere", folder.c_str()), 0);
+  const std::string said = "cannot make the folder " + folder + ": File exists";
+  for (const std::string& path : {folder + "/bob.profile", folder + "/deeper/bob.profile"}) {
+    SCOPED_TRACE(path);
+    std::string reason;
+    EXPECT_FALSE(platform::MakeParentFolders(path, &reason));
+    EXPECT_EQ(reason, said);
+    EXPECT_FALSE(platform::ReplaceFileAtomically(path, "data", &reason));
+    EXPECT_EQ(reason, said);
+  }
+  // Once the folder is made, a save that fails for its own sake says its own reason.
+  ASSERT_EQ(unlink(folder.c_str()), 0);
+  ASSERT_TRUE(platform::MakeParentFolders(folder + "/bob.profile"));
+  ASSERT_EQ(rmdir(folder.c_str()), 0);
+  std::string reason;
+  EXPECT_FALSE(platform::ReplaceFileAtomically(folder + "/bob.profile", "data", &reason));
+  EXPECT_EQ(reason, "No such file or directory");
+}
+
 // A regular file the program could not read (for a player: no read
 // permission, a disk error) is made here by reading while a folder stands in
 // its place, then putting the file there: root reads whatever permissions say.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/GlWindow.h"
 #include "platform/tests/support/UnservedDisplay.h"
@@ -110,6 +111,37 @@ TEST(GlWindowDevice, ListsDisplaysAndRefusesAnUnlistedFullscreenSize) {
   window->LeaveFullscreen();
   int x = -1, y = -1;
   EXPECT_TRUE(window->GetPosition(&x, &y));
+}
+
+// What a window may be is judged against the part of the screen left for
+// windows (the offscreen screen is 1024 x 768 and keeps none of it), and a
+// size a closed window reported, not yet read, is gone with it: the next
+// window would otherwise be taken for that size.
+TEST(GlWindowDevice, TheUsableAreaIsTheScreensAndAClosedWindowsSizeChangesGoWithIt) {
+  auto window = CreateSdlGlWindow();
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(window->GetUsableArea(&width, &height));
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 768);
+  ASSERT_TRUE(window->Open(SmallHiddenWindow()));
+  ASSERT_TRUE(window->GetUsableArea(&width, &height));
+  EXPECT_EQ(width, 1024) << "a hidden window has no frame to take off";
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  for (const SDL_WindowEventID kind : {SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_MOVED}) {
+    event.window.event = kind;
+    event.window.data1 = 1280;
+    event.window.data2 = 1024;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  window->Close();
+  std::vector<int> left;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1)
+    left.push_back(event.window.event);
+  EXPECT_EQ(left, std::vector<int>{SDL_WINDOWEVENT_MOVED});
 }
 
 // Opens a window where no display answers; reports what Open said and ends.

@@ -440,6 +440,51 @@ TEST_F(UserFolderTest, WhereTheFolderCannotCarryTheLockItsLockFileDoes) {
   }
 }
 
+// A user folder the player may read but not write in (root's, mode 0755):
+// each save whose folder cannot be made names that folder with the
+// system's reason, and the registry store's line has the form of the
+// others. A save whose folder is there says the system's reason for the file.
+TEST_F(UserFolderTest, ASaveWhoseFolderCannotBeMadeNamesTheFolderAndWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as an account that permission bits stop";
+  ASSERT_EQ(chmod(scratch_.Path().c_str(), 0755), 0);
+  ASSERT_TRUE(platform::MakeFolder(user_));
+  ASSERT_EQ(chmod(user_.c_str(), 0755), 0);
+  const struct Case {
+    const char* file;
+    std::string reason;
+  } cases[] = {
+      {"Profiles/nob.profile", "cannot make the folder " + user_ + "/Profiles: Permission denied"},
+      {"Vyre/GUI.TXT", "cannot make the folder " + user_ + "/Vyre: Permission denied"},
+      {"Settings.ini", "Permission denied"},
+  };
+  static std::string storeLines;
+  storeLines.clear();
+  const std::string report = platform::ReportFromChild(
+      [&]() -> std::string {
+        std::string report;
+        for (const Case& c : cases) {
+          const std::string path = platform::UserWritePath(c.file);
+          std::string reason;
+          if (platform::ReplaceFileAtomically(path, "x", &reason)) report += std::string(c.file) + " was written\n";
+          if (reason != c.reason) report += std::string(c.file) + ": " + reason + "\n";
+        }
+        setenv("VYRE_REGISTRY", (user_ + "/Store/Novaliths.reg").c_str(), 1);
+        platform::SetRegistryDiagnostic([](platform::Severity, const char* line) { storeLines += line; });
+        const int32_t width = 1024;
+        if (platform::RegistryWrite("Software\\Test", "Width", platform::RegistryValueType::Binary, &width,
+                                    sizeof width)) {
+          report += "the store was written\n";
+        }
+        const std::string said = "Registry : Failed to save '" + user_ +
+                                 "/Store/Novaliths.reg' : cannot make the folder " + user_ +
+                                 "/Store: Permission denied";
+        if (storeLines != said) report += "the store said: " + storeLines + "\n";
+        return report;
+      },
+      &platform::kOrdinaryAccount);
+  EXPECT_EQ(report, "");
+}
+
 TEST_F(UserFolderTest, TheFileSystemsOtherMachinesShareAreKnownByTheirType) {
   const struct {
     const char* what;

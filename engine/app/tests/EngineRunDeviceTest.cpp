@@ -584,14 +584,16 @@ TEST_F(EngineRunDevice, AStoredWindowTheDisplayCannotMakeGivesTheDefaultWindowAn
        0,
        0,
        false,
-       {"at 20000 x 20000 (Width=20000 and Height=20000 in \"%u/Settings.ini\")", "Window is too large"}},
+       {"at 20000 x 20000 (Width=20000 and Height=20000 in \"%u/Settings.ini\"): it does not fit in the 1024 x 768 "
+        "the screen leaves for windows"}},
       {"the working folder's file, full screen",
        nullptr,
        "[Display]\nWidth=99999999999\nHeight=600\nFullscreen=1\n",
        0,
        0,
        false,
-       {"at 2147483647 x 600 in full screen (Width=99999999999 and Fullscreen=1 in \"%w/Settings.ini\")"}},
+       {"at 2147483647 x 600 in full screen (Width=99999999999 and Fullscreen=1 in \"%w/Settings.ini\"): Window is "
+        "too large"}},
       {"the registry store and the file",
        "[Display]\nHeight=30000\n",
        nullptr,
@@ -627,7 +629,28 @@ TEST_F(EngineRunDevice, AStoredWindowTheDisplayCannotMakeGivesTheDefaultWindowAn
        -1,
        true,
        {"at -1 x -1 in full screen (Width=-1, Height=-1 and Fullscreen=1 in \"%r\")"}},
+      // The offscreen screen is 1024 x 768 and lists no other mode.
+      {"larger than the screen",
+       "[Display]\nWidth=1280\nHeight=1024\n",
+       nullptr,
+       0,
+       0,
+       false,
+       {"at 1280 x 1024 (Width=1280 and Height=1024 in \"%u/Settings.ini\"): it does not fit in the 1024 x 768 the "
+        "screen leaves for windows"}},
+      {"a full screen the screen cannot make, a window taken at its box",
+       "[Display]\nWidth=1280\nHeight=1024\nFullscreen=1\n",
+       nullptr,
+       0,
+       0,
+       false,
+       {"-> Yes\n",
+        "at 1280 x 1024 in full screen (Width=1280, Height=1024 and Fullscreen=1 in \"%u/Settings.ini\"): the "
+        "screen has no full-screen mode of that size, and a window that large does not fit in the 1024 x 768 the "
+        "screen leaves for windows"}},
   };
+  // Yes at a refused full screen's box: a window instead.
+  setenv("VYRE_MESSAGEBOX", "yes", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseFreshFolders();
@@ -707,11 +730,12 @@ TEST_F(EngineRunDevice, AStoredWindowTheDisplayCannotMakeGivesTheDefaultWindowAn
     EXPECT_EQ(storedHeight, 600);
     EXPECT_EQ(storedFullscreen, 0);
   }
+  setenv("VYRE_MESSAGEBOX", "no", 1);
 }
 
-// The same during play: a size chosen with the console that no window may
-// have gives the default window, and the game goes on in it rather than
-// ending; the settings then hold the window it runs in.
+// The same during play: a size chosen with the console that no window on
+// the screen may have gives the default window, and the game goes on in it
+// rather than ending; the settings then hold the window it runs in.
 TEST_F(EngineRunDevice, ASizeChosenDuringPlayThatCannotBeMadeGivesTheDefaultWindow) {
   auto owned = std::make_unique<CGEMApplication>();
   CGEMApplication& application = *owned;
@@ -740,8 +764,8 @@ TEST_F(EngineRunDevice, ASizeChosenDuringPlayThatCannotBeMadeGivesTheDefaultWind
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lastFrame, 24u) << "the frames went on after the change";
   EXPECT_EQ(width, 800);
-  EXPECT_NE(terminal.find("Cannot make the window at 20000 x 20000: Window is too large; playing in a window of "
-                          "800 x 600 instead.\n"),
+  EXPECT_NE(terminal.find("Cannot make the window at 20000 x 20000: it does not fit in the 1024 x 768 the screen "
+                          "leaves for windows; playing in a window of 800 x 600 instead.\n"),
             std::string::npos)
       << terminal;
   EXPECT_NE(terminal.find("Saved Width=800, Height=600 and Fullscreen=0 in \"" + user_ + "/Vyre.ini\""),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -31,9 +32,10 @@ void StoreWindow(CSettings& settings, int width, int height, bool fullscreen) {
 
 // The smallest window the game is played in is 320 x 240: a side below it
 // (or not positive) is refused before the window is made, as a size the
-// display cannot make is, and the default window is made in its place. A
-// display that cannot make even that ends the start, and the settings stay
-// as they were stored.
+// display cannot make is, and a window that would reach past the screen
+// (windowed, or taken at the box of a full screen the screen cannot make);
+// the default window is made in its place. A display that cannot make even
+// that ends the start, and the settings stay as they were stored.
 TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesTheSetting) {
   struct Case {
     const char* name;
@@ -41,8 +43,10 @@ TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesT
     int height;
     bool fullscreen;
     int largestSide;   // the display makes no window with a longer side
-    const char* said;  // the terminal's line; null: nothing
+    const char* said;  // the terminal's lines; null: nothing
     bool defaultWindow;
+    int usableWidth = 0;  // what the screen leaves for windows; 0: it cannot tell
+    int usableHeight = 0;
   };
   const Case cases[] = {
       {"the smallest window", 320, 240, false, 16384, nullptr, false},
@@ -64,13 +68,27 @@ TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesT
        true},
       {"too small, and no window at all", 100, 600, true, 500, nullptr, false},
       {"too large, and no window at all", 20000, 600, true, 500, nullptr, false},
+      {"larger than the screen leaves for windows", 1280, 1024, false, 16384,
+       "Cannot make the window at 1280 x 1024 (Width=1280 and Height=1024 in \"Settings.ini\"): it does not fit in "
+       "the 1024 x 740 the screen leaves for windows; playing in a window of 800 x 600 instead.\n",
+       true, 1024, 740},
+      {"a window taken for full screen, larger than the screen leaves", 1280, 1024, true, 16384,
+       "[MessageBox] Vyre Core : Fullscreen mode not available - use window instead? -> Yes\n"
+       "Cannot make the window at 1280 x 1024 in full screen (Width=1280, Height=1024 and Fullscreen=1 in "
+       "\"Settings.ini\"): the screen has no full-screen mode of that size, and a window that large does not fit in "
+       "the 1024 x 740 the screen leaves for windows; playing in a window of 800 x 600 instead.\n",
+       true, 1024, 740},
+      {"filling what the screen leaves for windows", 1024, 740, false, 16384, nullptr, false, 1024, 740},
   };
+  setenv("VYRE_MESSAGEBOX", "yes", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CDisplay::SetHooks(DisplayHooks{});  // no GL back end behind a window with no context
     auto backend = std::make_unique<platform::NullGlWindow>();
     platform::NullGlWindow& window = *backend;
     window.largestSide = c.largestSide;
+    window.usableWidth = c.usableWidth;
+    window.usableHeight = c.usableHeight;
     CDisplay display(std::move(backend));
     CSettings settings;
     StoreWindow(settings, c.width, c.height, c.fullscreen);
@@ -95,6 +113,7 @@ TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesT
     EXPECT_EQ(settings.height, c.defaultWindow ? 600 : c.height);
     EXPECT_EQ(settings.fullscreen, !c.defaultWindow && c.fullscreen);
   }
+  setenv("VYRE_MESSAGEBOX", "no", 1);
 }
 
 // The fallback's line promises nothing; the next start is named only once

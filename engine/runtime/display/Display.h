@@ -49,7 +49,8 @@ class CDisplay {
   static constexpr int kDefaultWidth = 800;
   static constexpr int kDefaultHeight = 600;
 
-  // A window the display could not make as asked, and the system's words for it.
+  // A window the display could not make as asked, or that would not have
+  // fitted on the screen, and why (the system's words where it gave them).
   struct RefusedWindow {
     int width = 0;
     int height = 0;
@@ -77,11 +78,13 @@ class CDisplay {
   CDisplay& operator=(const CDisplay&) = delete;
 
   // Opens the window and context as the stored values say. A window that
-  // the display cannot make at the stored size (or in full screen at it) is
-  // made as the default window instead, 800 x 600 and windowed, and the
-  // refusal is kept for TakeRefusedWindow. False (after a message box) on
-  // any other failure, and when the default window cannot be made either;
-  // the size and mode asked for then stay as they were.
+  // the display cannot make at the stored size (or in full screen at it), or
+  // that would reach past the screen (windowed, or once a refused full
+  // screen's box takes a window instead), is made as the default window
+  // instead, 800 x 600 and windowed, and the refusal is kept for
+  // TakeRefusedWindow. False (after a message box) on any other failure, and
+  // when the default window cannot be made either; the size and mode asked
+  // for then stay as they were.
   bool CreateGLWindow();
   // True once after a creation that fell back to the default window: what
   // was asked for and refused.
@@ -188,7 +191,20 @@ class CDisplay {
   void SwapAndPace();
   void ScissorFromCanvas(const Rect& rect);
   bool FailCreation(const char* text);
+  // Opens the window as configured; where the size cannot be made, or a
+  // window of it would reach past the screen, the default window instead.
   bool OpenWindow(platform::GlWindowConfig& config);
+  // Opens the default window in place of the one refused, and keeps the
+  // refusal for TakeRefusedWindow. False when even it cannot be made.
+  bool OpenDefaultWindow(platform::GlWindowConfig& config, RefusedWindow refused);
+  // The window asked for (its size and mode) and why it was not made.
+  RefusedWindow Refusal(std::string reason) const;
+  // Where a window of the size would reach past the part of the screen left
+  // for windows (with its frame, where the frame is known): that part, as
+  // "the 1024 x 745 the screen leaves for windows". Empty when it fits, when
+  // the display cannot tell, and for the default window, which is the last
+  // resort on any screen.
+  std::string WhereNotOnScreen(int width, int height);
 
   Vector3 viewport_;
   int left_ = 0;

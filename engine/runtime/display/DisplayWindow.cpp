@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/foundation/Log.h"
 #include "engine/runtime/display/Display.h"
@@ -67,22 +68,27 @@ bool CDisplay::FailCreation(const char* text) {
   return false;
 }
 
-bool CDisplay::OpenWindow(platform::GlWindowConfig& config) {
-  if (window_->Open(config)) return true;
-  // Only the size can be mended here: any other failure (no display, the
-  // driver's context) is told as it is, and the size asked for stays. A
-  // window of the default size refused leaves nothing else to try.
-  if (window_->LastError() != platform::GlWindowError::SizeRefused ||
-      (width_ == kDefaultWidth && height_ == kDefaultHeight)) {
-    return false;
-  }
-  // A size the display cannot make (larger than it allows) must not keep
-  // the player out: a plain window will do.
+CDisplay::RefusedWindow CDisplay::Refusal(std::string reason) const {
   RefusedWindow refused;
   refused.width = width_;
   refused.height = height_;
   refused.fullscreen = HasState(kFullscreen);
-  refused.reason = window_->LastErrorText();
+  refused.reason = std::move(reason);
+  return refused;
+}
+
+std::string CDisplay::WhereNotOnScreen(int width, int height) {
+  // The default window is the last resort: a screen too small even for it
+  // keeps it.
+  if (width == kDefaultWidth && height == kDefaultHeight) return std::string();
+  int usableWidth = 0;
+  int usableHeight = 0;
+  if (!window_->GetUsableArea(&usableWidth, &usableHeight)) return std::string();
+  if (width <= usableWidth && height <= usableHeight) return std::string();
+  return "the " + std::to_string(usableWidth) + " x " + std::to_string(usableHeight) + " the screen leaves for windows";
+}
+
+bool CDisplay::OpenDefaultWindow(platform::GlWindowConfig& config, RefusedWindow refused) {
   config.width = kDefaultWidth;
   config.height = kDefaultHeight;
   if (!window_->Open(config)) return false;
@@ -92,6 +98,32 @@ bool CDisplay::OpenWindow(platform::GlWindowConfig& config) {
   inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
   refusedWindow_ = std::move(refused);
   windowRefused_ = true;
+  return true;
+}
+
+bool CDisplay::OpenWindow(platform::GlWindowConfig& config) {
+  // A window must fit on the screen: one reaching past it hides the menus'
+  // lower lines and the right of the picture. Where it would not, the
+  // default window is made instead (in full screen the window only waits
+  // for the switch, and the switch decides).
+  const bool windowed = !HasState(kFullscreen);
+  std::string offScreen = windowed ? WhereNotOnScreen(config.width, config.height) : std::string();
+  if (!offScreen.empty()) return OpenDefaultWindow(config, Refusal("it does not fit in " + offScreen));
+  if (!window_->Open(config)) {
+    // Only the size can be mended here: any other failure (no display, the
+    // driver's context) is told as it is, and the size asked for stays. A
+    // window of the default size refused leaves nothing else to try.
+    if (window_->LastError() != platform::GlWindowError::SizeRefused ||
+        (width_ == kDefaultWidth && height_ == kDefaultHeight)) {
+      return false;
+    }
+    // A size the display cannot make (larger than it allows) must not keep
+    // the player out: a plain window will do.
+    return OpenDefaultWindow(config, Refusal(window_->LastErrorText()));
+  }
+  // Open, the window may have a frame the screen must hold as well.
+  offScreen = windowed ? WhereNotOnScreen(config.width, config.height) : std::string();
+  if (!offScreen.empty()) return OpenDefaultWindow(config, Refusal("it does not fit in " + offScreen));
   return true;
 }
 
@@ -139,6 +171,15 @@ bool CDisplay::CreateGLWindow() {
         platform::ShowMessageBox("Vyre Core", "Fullscreen mode not available - use window instead?",
                                  platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Exclamation);
     if (answer == platform::MessageBoxAnswer::Yes) {
+      // The window the player takes instead must fit on the screen the full
+      // screen would have covered.
+      const std::string offScreen = WhereNotOnScreen(width_, height_);
+      if (!offScreen.empty() &&
+          !OpenDefaultWindow(config, Refusal("the screen has no full-screen mode of that size, and a window that "
+                                             "large does not fit in " +
+                                             offScreen))) {
+        return FailCreation(CreationErrorText(window_->LastError()));
+      }
       state_ &= ~kFullscreen;
     } else if (platform::QuitRequested()) {
       // A quit closed the box (or came before it): the program is ending,

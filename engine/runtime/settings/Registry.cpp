@@ -13,11 +13,13 @@ constexpr const char* kEngineKey = "Software\\Velk Software Studio\\Vyre\\";
 constexpr const char* kSelfTestText = "Testing 123";
 constexpr int32_t kSelfTestNumber = 123;
 
+// The store's lines name the store themselves, as the other player's files'
+// lines name theirs; the channel tags them as its own.
 void LogStoreProblem(platform::Severity severity, const char* line) {
   if (severity == platform::Severity::Info) {
-    LogGEM("[GEM] Registry : %s", line);
+    LogGEM("%s", line);
   } else {
-    LogWarningOn(kLogGEM, "[GEM] Registry : %s", line);
+    LogWarningOn(kLogGEM, "%s", line);
   }
 }
 

@@ -364,6 +364,90 @@ TEST(Display, OnlyASizeTheDisplayCannotMakeGivesTheDefaultWindow) {
   }
 }
 
+// A window must fit in the part of the screen left for windows: one that
+// would reach past it (windowed, or the window a refused full screen's box
+// takes instead) is made as the default window, and the refusal is kept
+// for the caller to report. What fits, a screen that cannot tell, and the
+// default window on a screen too small even for it stay as asked.
+TEST(Display, AWindowThatWouldReachPastTheScreenGivesTheDefaultWindow) {
+  const std::string room = "the 1024 x 740 the screen leaves for windows";
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    bool fullscreen;
+    const char* answer;  // to the full-screen box
+    int usableWidth;     // 0: the screen cannot tell
+    int usableHeight;
+    std::vector<std::string> boxes;
+    std::string refusal;  // empty: the window is made as asked
+    bool coversScreen;
+    int opens;
+  };
+  const std::string box = "Vyre Core : Fullscreen mode not available - use window instead?";
+  const Case cases[] = {
+      {"windowed, larger", 1280, 1024, false, "yes", 1024, 740, {}, "it does not fit in " + room, false, 1},
+      {"windowed, one row too high", 1024, 741, false, "yes", 1024, 740, {}, "it does not fit in " + room, false, 1},
+      {"windowed, filling it", 1024, 740, false, "yes", 1024, 740, {}, "", false, 1},
+      {"windowed, a screen that cannot tell", 1280, 1024, false, "yes", 0, 0, {}, "", false, 1},
+      {"windowed, larger than a screen too small for the default",
+       1280,
+       1024,
+       false,
+       "yes",
+       640,
+       480,
+       {},
+       "it does not fit in the 640 x 480 the screen leaves for windows",
+       false,
+       1},
+      {"the default, on a screen too small for it", 800, 600, false, "yes", 640, 480, {}, "", false, 1},
+      {"full screen refused, a window instead",
+       1280,
+       1024,
+       true,
+       "yes",
+       1024,
+       740,
+       {box},
+       "the screen has no full-screen mode of that size, and a window that large does not fit in " + room,
+       false,
+       2},
+      {"full screen refused, a window that fits instead", 1000, 700, true, "yes", 1024, 740, {box}, "", false, 1},
+      {"full screen refused, the screen covered", 1280, 1024, true, "no", 1024, 740, {box}, "", true, 1},
+      {"full screen at a listed mode", 1024, 768, true, "yes", 1024, 740, {}, "", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("VYRE_MESSAGEBOX", c.answer, 1);
+    NullDisplay null({DeviceWith({{32, 1024, 768, 60}})});
+    null.window->usableWidth = c.usableWidth;
+    null.window->usableHeight = c.usableHeight;
+    CDisplay& display = *null.display;
+    display.Configure("Game", c.width, c.height, 32, c.fullscreen);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(display.Recreate());
+    EXPECT_EQ(BoxesShown(testing::internal::GetCapturedStderr()), c.boxes);
+    CDisplay::RefusedWindow refused;
+    EXPECT_EQ(display.TakeRefusedWindow(&refused), !c.refusal.empty());
+    const bool fallBack = !c.refusal.empty();
+    EXPECT_EQ(null.window->lastConfig.width, fallBack ? 800 : c.width);
+    EXPECT_EQ(null.window->lastConfig.height, fallBack ? 600 : c.height);
+    EXPECT_EQ(display.GetWidth(), fallBack ? 800 : c.width);
+    EXPECT_EQ(display.GetHeight(), fallBack ? 600 : c.height);
+    EXPECT_EQ(null.window->fullscreen || null.window->desktopFullscreen, c.coversScreen);
+    EXPECT_EQ(display.HasState(CDisplay::kFullscreen), c.coversScreen);
+    // A window windowed from the start is made once, at the size it gets.
+    EXPECT_EQ(null.window->openCount, c.opens);
+    if (!fallBack) continue;
+    EXPECT_EQ(refused.width, c.width);
+    EXPECT_EQ(refused.height, c.height);
+    EXPECT_EQ(refused.fullscreen, c.fullscreen);
+    EXPECT_EQ(refused.reason, c.refusal);
+  }
+  setenv("VYRE_MESSAGEBOX", "no", 1);
+}
+
 TEST(Display, EnumerationLogsDevicesAndModes) {
   EnableTestLogChannels();
   ClearLogLines(kLogGFX);

@@ -433,7 +433,7 @@ TEST_F(SettingsTest, SystemRegistryReadSurvivesMissingOverlongAndDamagedValues) 
     EXPECT_FALSE(reading.logsToFiles) << c.what;
     EXPECT_EQ(reading.logFilter, "ALL") << c.what;
   }
-  EXPECT_TRUE(LogContains(kLogGEM, "[GEM] Registry : ")) << "the damaged store is reported";
+  EXPECT_TRUE(LogContains(kLogGEM, "Registry store '")) << "the damaged store is reported";
 }
 
 // A registry store that cannot be used is left as it is: its values are
@@ -510,8 +510,8 @@ TEST_F(SettingsTest, ADamagedRegistryStoreIsNamedOnceWithItsReasonAndKeptAsItIs)
     for (const std::string& logged : log.Lines()) {
       if (logged.find("Registry") != std::string::npos) storeLines.push_back(logged);
     }
-    EXPECT_EQ(storeLines, std::vector<std::string>{"[GEM] Registry : " + line});
-    EXPECT_EQ(terminal, "[GEM] Registry : " + line + "\n");
+    EXPECT_EQ(storeLines, std::vector<std::string>{line});
+    EXPECT_EQ(terminal, line + "\n");
     if (std::string(c.what) == "a folder in its place") {
       EXPECT_TRUE(platform::IsFolder(path));
     } else {
