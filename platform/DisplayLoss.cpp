@@ -20,14 +20,27 @@ DisplayLostHandler SetDisplayLostHandler(DisplayLostHandler handler) {
   return previous;
 }
 
-void EndAfterDisplayLoss(const char* displayName, DisplayLoss what) {
+void EndAfterDisplayLoss(const char* displayName, DisplayLoss what, const char* error) {
   const char* name = displayName != nullptr ? displayName : "";
+  const char* refusal = error != nullptr ? error : "";
   if (!g_ending) {
     g_ending = true;
     if (g_displayLostHandler != nullptr) {
-      g_displayLostHandler(name, what);
+      g_displayLostHandler(name, what, refusal);
     } else {
-      DebugOutput("Lost the connection to display \"", Severity::Error);
+      // One line, which says what happened and nothing else.
+      switch (what) {
+        case DisplayLoss::Connection:
+          DebugOutput("Lost the connection to display \"", Severity::Error);
+          break;
+        case DisplayLoss::Window:
+          DebugOutput("Another program destroyed the program's window on display \"", Severity::Error);
+          break;
+        case DisplayLoss::WindowError:
+          DebugOutput(refusal, Severity::Error);
+          DebugOutput(" about the program's window on display \"", Severity::Error);
+          break;
+      }
       DebugOutput(name, Severity::Error);
       DebugOutput("\"; the program ends.\n", Severity::Error);
     }

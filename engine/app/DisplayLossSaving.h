@@ -1,6 +1,7 @@
 #pragma once
 // A run whose display is lost under it (the X server went away, another
-// program destroyed the window) keeps the player's files as a quit would:
+// program destroyed the window, the server refused a request about the
+// window) keeps the player's files as a quit would:
 // the game in play recorded, the window layout and the changed settings
 // (the ini file and the registry store) written. Then the platform ends the
 // process at once with its status (see platform/DisplayLoss.h).

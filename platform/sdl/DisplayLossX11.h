@@ -11,10 +11,11 @@ namespace platform {
 // destructors would call into the dead connection.
 void WatchForDisplayLoss();
 
-// Makes an X error about the window (another program destroyed it) end the
-// program as a lost display does, instead of through Xlib's default report
-// and exit(). Null, or a window about to be closed by the program itself:
-// no window is watched.
+// Makes an X error about the window end the program as a lost display does,
+// instead of through Xlib's default report and exit(): as the window's
+// destruction (by another program) when the error means it is gone, as a
+// refused request, named, otherwise. Null, or a window about to be closed by
+// the program itself: no window is watched.
 void WatchWindowForDestruction(SDL_Window* window);
 
 }  // namespace platform

@@ -1,8 +1,9 @@
-// The X server going away under the running program, or another program
-// destroying its window, ends it at once through the loss handler, before
-// any static destructor can reach the dead connection. The test runs its own
-// X server (Xvfb) and kills it, or destroys the window from a connection of
-// its own.
+// The X server going away under the running program, another program
+// destroying its window, or the server refusing a request about the window
+// ends it at once through the loss handler, named for what happened, before
+// any static destructor can reach the connection. The test runs its own X
+// server (Xvfb) and kills it, destroys the window from a connection of its
+// own, or has the program ask for the focus of its window unmapped.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "platform/Events.h"
 #include "platform/GlWindow.h"
 #include "platform/Time.h"
+#include "platform/tests/support/GameWindowRequests.h"
 #include "platform/tests/support/PrivateXServer.h"
 
 namespace platform {
@@ -25,16 +27,18 @@ constexpr uint32_t kNoticeTimeoutMs = 10000;
 constexpr uint32_t kPollPauseMs = 10;
 constexpr const char* kTitle = "Display loss test";
 
-void ReportLoss(const char* displayName, DisplayLoss what) {
-  std::fprintf(stderr, "reported loss of %s (%s)\n", displayName,
-               what == DisplayLoss::Window ? "the window" : "the connection");
+void ReportLoss(const char* displayName, DisplayLoss what, const char* error) {
+  const char* lost = what == DisplayLoss::Connection ? "the connection"
+                     : what == DisplayLoss::Window   ? "the window"
+                                                     : "a refusal";
+  std::fprintf(stderr, "reported loss of %s (%s) [%s]\n", displayName, lost, error);
 }
 
 struct StaticWitness {
   ~StaticWitness() { std::fprintf(stderr, "a static destructor ran\n"); }
 };
 
-enum class Loss { KillTheServer, DestroyTheWindow };
+enum class Loss { KillTheServer, DestroyTheWindow, FocusTheWindowUnmapped };
 
 // Opens a GL window on a private X server, loses it and keeps polling
 // events and swapping as the frame loop does; returns only through exit().
@@ -60,8 +64,11 @@ enum class Loss { KillTheServer, DestroyTheWindow };
   }
   if (loss == Loss::KillTheServer) {
     server.Kill();
-  } else if (server.DestroyWindowsTitled(kTitle) != 1) {
+  } else if (loss == Loss::DestroyTheWindow && server.DestroyWindowsTitled(kTitle) != 1) {
     std::fprintf(stderr, "the window was not found\n");
+    std::_Exit(2);
+  } else if (loss == Loss::FocusTheWindowUnmapped && !FocusTheCurrentWindowUnmapped()) {
+    std::fprintf(stderr, "the window is no X window\n");
     std::_Exit(2);
   }
 
@@ -77,15 +84,18 @@ enum class Loss { KillTheServer, DestroyTheWindow };
   std::exit(0);
 }
 
-TEST(DisplayLossDeathTest, LosingTheXServerOrTheWindowReportsAndEndsWithoutStaticDestructors) {
+TEST(DisplayLossDeathTest, EachLossIsReportedForWhatItIsAndEndsWithoutStaticDestructors) {
   // A fresh process each: SDL must start its video on the private server.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const struct {
     Loss loss;
     const char* report;
   } cases[] = {
-      {Loss::KillTheServer, "reported loss of :[0-9]+ \\(the connection\\)"},
-      {Loss::DestroyTheWindow, "reported loss of :[0-9]+ \\(the window\\)"},
+      {Loss::KillTheServer, "reported loss of :[0-9]+ \\(the connection\\) \\[\\]"},
+      {Loss::DestroyTheWindow, "reported loss of :[0-9]+ \\(the window\\) \\[\\]"},
+      // A window that stands is no destroyed one: the refusal is named.
+      {Loss::FocusTheWindowUnmapped,
+       "reported loss of :[0-9]+ \\(a refusal\\) \\[X error BadMatch \\(8\\) on request X_SetInputFocus \\(42\\)\\]"},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(

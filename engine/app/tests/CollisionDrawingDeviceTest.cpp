@@ -18,6 +18,7 @@
 #include "engine/runtime/console/VariableRegistry.h"
 #include "engine/scene/cds/CDSWorld.h"
 #include "engine/scene/core/SceneNode.h"
+#include "platform/TempFolder.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ class CollisionDrawingDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-    char pattern[] = "/tmp/vyre-cds-drawing-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const std::string& folder = folder_.Path();
+    ASSERT_FALSE(folder.empty());
     setenv("VYRE_REGISTRY", (folder + "/registry.reg").c_str(), 1);
     setenv("VYRE_USER_DIR", (folder + "/user").c_str(), 1);
     ASSERT_EQ(chdir(folder.c_str()), 0);
@@ -39,6 +39,8 @@ class CollisionDrawingDevice : public ::testing::Test {
     ASSERT_EQ(chdir(previous_), 0);
   }
 
+  // Removed once the test has left it.
+  const platform::ScopedTempFolder folder_{"vyre-cds-drawing"};
   char previous_[4096] = {};
 };
 

@@ -50,6 +50,7 @@
 #include "engine/tools/HelpWindow.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyCodes.h"
+#include "platform/TempFolder.h"
 #include "platform/null/ScriptedInputSources.h"
 
 namespace {
@@ -157,9 +158,9 @@ class EngineRunDevice : public ::testing::Test {
   void TearDown() override { ASSERT_EQ(chdir(previous_), 0); }
 
   void UseFreshFolders() {
-    char pattern[] = "/tmp/vyre-engine-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folders_.push_back(std::make_unique<platform::ScopedTempFolder>("vyre-engine-run"));
+    folder_ = folders_.back()->Path();
+    ASSERT_FALSE(folder_.empty());
     user_ = folder_ + "/user";
     registry_ = folder_ + "/registry.reg";
     setenv("VYRE_REGISTRY", registry_.c_str(), 1);
@@ -168,6 +169,8 @@ class EngineRunDevice : public ::testing::Test {
     PrepareSettings("Vyre");
   }
 
+  // Every folder the test used, removed once it has left them.
+  std::vector<std::unique_ptr<platform::ScopedTempFolder>> folders_;
   std::string folder_;
   std::string user_;
   std::string registry_;

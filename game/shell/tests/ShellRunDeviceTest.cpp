@@ -31,6 +31,7 @@
 #include "platform/tests/support/AdoptedOrphans.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/FifoWatch.h"
+#include "platform/tests/support/GameWindowRequests.h"
 #include "platform/tests/support/PrivateXServer.h"
 
 namespace {
@@ -427,22 +428,33 @@ constexpr int kPollsAfterTheLoss = 600;
 constexpr int kResizedWidth = 640;
 constexpr int kResizedHeight = 480;
 
+// How the display is lost.
+enum class Loss { KillTheServer, DestroyTheWindow, RefuseARequest };
+
 // The display is lost during a Panic game on a private X server: the server
-// killed (it crashed, the session ended) or the window destroyed by another
-// program (as xdotool windowclose does). No frame runs again, yet the
+// killed (it crashed, the session ended), the window destroyed by another
+// program (as xdotool windowclose does), or a request about the window
+// refused (the focus asked for it unmapped). No frame runs again, yet the
 // program keeps what a quit keeps: the Panic result in the high-score
 // table, the profile's Panic time, the window layout and the settings. It
-// ends with status 1 and says why.
+// ends with status 1 and says why in one line, of the three only the true.
 TEST(ShellRunDevice, LosingTheDisplayDuringAPanicGameKeepsWhatAQuitKeeps) {
-  for (const bool killTheServer : {true, false}) {
-    SCOPED_TRACE(killTheServer ? "the X server killed" : "the window destroyed");
+  constexpr const char* kLost = "Lost the connection to display \":";
+  constexpr const char* kDestroyed = "Another program destroyed the game's window.";
+  constexpr const char* kRefused = "X error BadMatch (8) on request X_SetInputFocus (42) about the game's window";
+  const struct {
+    Loss loss;
+    const char* told;
+  } cases[] = {{Loss::KillTheServer, kLost}, {Loss::DestroyTheWindow, kDestroyed}, {Loss::RefuseARequest, kRefused}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
     puzzle_test::GameFixture folders;
     const std::string user = platform::UserFolder();
     platform::ChildOptions options;
     options.seconds = 240;
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
-        [killTheServer](std::string& report) {
+        [&c](std::string& report) {
           platform::PrivateXServer server;
           if (!server.Started()) {
             report = "Xvfb could not start";
@@ -461,10 +473,12 @@ TEST(ShellRunDevice, LosingTheDisplayDuringAPanicGameKeepsWhatAQuitKeeps) {
             }
             if (poll == 2) return false;  // the end of that pass
             if (poll == 3) {
-              if (killTheServer) {
+              if (c.loss == Loss::KillTheServer) {
                 server.Kill();
-              } else if (server.DestroyWindowsTitled("Novaliths") != 1) {
+              } else if (c.loss == Loss::DestroyTheWindow && server.DestroyWindowsTitled("Novaliths") != 1) {
                 report = "the game's window was not found\n";
+              } else if (c.loss == Loss::RefuseARequest && !platform::FocusTheCurrentWindowUnmapped()) {
+                report = "the game's window is no X window\n";
               }
             }
             if (poll > kPollsAfterTheLoss) {
@@ -477,9 +491,9 @@ TEST(ShellRunDevice, LosingTheDisplayDuringAPanicGameKeepsWhatAQuitKeeps) {
         },
         options);
     EXPECT_EQ(end.ended, "exit 1") << end.report << "\n" << end.terminal;
-    EXPECT_NE(end.terminal.find("Lost the connection to display \":"), std::string::npos) << end.terminal;
-    EXPECT_EQ(end.terminal.find("Another program destroyed the game's window.") != std::string::npos, !killTheServer)
-        << end.terminal;
+    for (const char* told : {kLost, kDestroyed, kRefused}) {
+      EXPECT_EQ(end.terminal.find(told) != std::string::npos, told == c.told) << told << "\n" << end.terminal;
+    }
     std::ifstream scores(user + "/00000000.dat", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(scores)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find(std::string("tess\0", 5)), std::string::npos) << "the Panic result is in the table";

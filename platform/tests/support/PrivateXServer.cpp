@@ -14,14 +14,24 @@
 #include <vector>
 
 namespace platform {
+namespace {
+
+// How long a server asked to end may take before it is killed.
+constexpr auto kEndingTime = std::chrono::seconds(10);
+// How often a wait looks again.
+constexpr auto kLookAgain = std::chrono::milliseconds(20);
+
+}  // namespace
 
 PrivateXServer::PrivateXServer(const char* screen) {
   int channel[2];
   if (pipe(channel) != 0) return;
   const pid_t pid = fork();
   if (pid == 0) {
-    // The server dies with the process that started it, however it ends.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The server ends with the process that started it, however it ends;
+    // asked to, it takes its socket in /tmp/.X11-unix along (killed, it
+    // would leave it behind).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(channel[0]);
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
@@ -59,8 +69,17 @@ void PrivateXServer::PointVideoHere() const {
 
 void PrivateXServer::Kill() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
+  kill(pid_, SIGTERM);
+  // A server that does not end when asked is killed, its socket left behind.
+  const auto deadline = std::chrono::steady_clock::now() + kEndingTime;
+  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(kLookAgain);
+  }
   pid_ = -1;
 }
 
@@ -73,8 +92,6 @@ namespace {
 
 // A window's title may be long; more is never needed to tell it.
 constexpr uint32_t kTitleWords = 1024;
-// How often a wait for windows looks again.
-constexpr auto kLookAgain = std::chrono::milliseconds(20);
 
 using WindowAct = std::function<void(xcb_connection_t*, xcb_window_t root, xcb_window_t window)>;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A private X server (Xvfb) for a test that needs a real display to lose:
 // started on a display number it picks itself, so it never meets another
-// test's or another engineer's, and killed with the test however it ends.
+// test's or another engineer's, and ended with the test however it ends.
 
 #include <sys/types.h>
 
@@ -32,7 +32,8 @@ class PrivateXServer {
   // Points every later start of SDL's video at this server (the x11
   // driver, no Wayland).
   void PointVideoHere() const;
-  // Kills the server and waits for its end: every client's connection breaks.
+  // Ends the server, as a session's end does, and waits for its end: every
+  // client's connection breaks.
   void Kill();
   // The window helpers below each use a connection of their own, and touch
   // nothing of the process's (Xlib's error handler, say, which a game
