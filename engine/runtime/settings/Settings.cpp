@@ -77,7 +77,7 @@ IniRead ReadIniLines(const String& fileName, std::vector<String>* lines, std::st
       reason = "is larger than " + std::to_string(CSettings::kMaxIniBytes) + " bytes";
       break;
   }
-  LogWarning("Settings : '%s' %s; the game plays on the defaults, saves no settings and keeps the file as it is",
+  LogWarning("Settings : '%s' %s; the game plays without it, saves no settings and keeps the file as it is",
              path.c_str(), reason.c_str());
   return IniRead::kKept;
 }

@@ -23,7 +23,7 @@ namespace {
 using namespace runtime_test;
 
 // What the line of a settings file that is there but not read says next.
-const std::string kKeptTail = "; the game plays on the defaults, saves no settings and keeps the file as it is";
+const std::string kKeptTail = "; the game plays without it, saves no settings and keeps the file as it is";
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -321,7 +321,7 @@ TEST_F(SettingsTest, OversizedIniFileIsRefused) {
 
 // The player's settings file that is there but is not read (too large, or
 // no file that can be read) is named once, with its folder, and kept: the
-// run plays on the defaults and saves no settings, neither the file nor the
+// run plays without it and saves no settings, neither the file nor the
 // store's Display values, so the next start finds both as they were.
 TEST_F(SettingsTest, AnIniFileThatIsNotReadIsNeverSavedOver) {
   const std::string user = scratch_ / "user";
