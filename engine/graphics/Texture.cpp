@@ -10,6 +10,7 @@
 #include "engine/graphics/PngDecoder.h"
 #include "engine/graphics/TextureUploader.h"
 #include "engine/graphics/TgaDecoder.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void CTEXTexture::Reset() {
   ownsGLName_ = false;
   fileName_.ClearText();
   folder_.ClearText();
+  spelling_.ClearText();
   message_.ClearText();
   ClearFailureReason();
 }
@@ -81,13 +83,13 @@ void CTEXTexture::NoteFailure(const String& path, const char* nameOnDisk, const 
   tried.ToLower();
   // The player looks for the file the disk holds, not the lower-cased name
   // the texture goes by.
-  const String found = nameOnDisk != nullptr && nameOnDisk[0] != '\0' ? String(nameOnDisk) : path;
+  const bool onDisk = nameOnDisk != nullptr && nameOnDisk[0] != '\0';
   if (fileFound && tried != asked.Chars()) {
-    reason = found;
+    reason = onDisk ? String(nameOnDisk) : path;
     reason += ": ";
-    failureName_ = GetFullName();
+    failureName_ = SpokenName();
   } else {
-    failureName_ = fileFound ? found : GetFullName();
+    failureName_ = fileFound && onDisk ? String(nameOnDisk) : SpokenName();
   }
   reason += why != nullptr && why[0] != '\0' ? why : (fileFound ? "the file cannot be read" : "no such file");
   failureReason_ = reason;
@@ -106,6 +108,15 @@ void CTEXTexture::SetName(const String& name) {
 }
 
 String CTEXTexture::GetFullName() const { return Concat(folder_, fileName_); }
+
+void CTEXTexture::SetSpelling(const String& name) {
+  spelling_ = name;
+  spelling_.ReplaceChar('\\', '/');
+}
+
+String CTEXTexture::SpokenName() const {
+  return String(platform::ResolvePath(spelling_.IsEmpty() ? GetFullName().Chars() : spelling_.Chars()).c_str());
+}
 
 bool CTEXTexture::Load(const String& searchPath) {
   String path = searchPath.IsEmpty() ? GetFullName() : Concat(searchPath, GetFullName());

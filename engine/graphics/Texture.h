@@ -43,6 +43,10 @@ class CTEXTexture {
   String GetFolder() const { return folder_; }
   // Folder followed by file name.
   String GetFullName() const;
+  // Keeps the name as the game's data wrote it ("\" turned into "/"),
+  // letter case and all: the lines that tell the player of a file that was
+  // not found show it. The texture itself goes by its lower-cased name.
+  void SetSpelling(const String& name);
 
   // Loads the file under a search path (empty: the name alone); true when
   // the texture is loaded afterwards.
@@ -91,8 +95,9 @@ class CTEXTexture {
   const String& FailureReason() const { return failureReason_; }
   // What the reason is about, for the player: the file as the disk spells it
   // when one was found under the texture's own name, else the texture's name
-  // (which stays lower-cased inside, whatever the disk holds).
-  String FailureName() const { return failureName_.IsEmpty() ? GetFullName() : failureName_; }
+  // with its folders as the disk spells them and the rest as the game's data
+  // wrote it (the texture goes by a lower-cased name inside).
+  String FailureName() const { return failureName_.IsEmpty() ? SpokenName() : failureName_; }
   void ClearFailureReason();
   const CTEXSourceRecord* Source() const { return source_; }
 
@@ -104,6 +109,10 @@ class CTEXTexture {
   // Records why the file at the path failed (see FailureReason); nameOnDisk
   // is its spelling on the disk where one was found (may be empty).
   void NoteFailure(const String& path, const char* nameOnDisk, const char* why, bool fileFound);
+  // The texture's name for the player where no file of it was found: as
+  // the game's data wrote it, each part that stands on the disk spelled as
+  // it is there.
+  String SpokenName() const;
   void DeleteOwnedGLTexture();
 
   CTEXSourceRecord* source_ = nullptr;
@@ -126,4 +135,5 @@ class CTEXTexture {
   uint8_t lastLoadResult_ = 0;
   String fileName_;
   String folder_;
+  String spelling_;
 };

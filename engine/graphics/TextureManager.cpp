@@ -86,7 +86,10 @@ CTEXTexture* CTEXManager::GetTexture(const String& name) {
   if (name.IsEmpty()) return defaultTexture_;
   const String normalised = NormalisedName(name);
   CTEXTexture* texture = FindTexture(normalised);
-  return texture != nullptr ? texture : CreateTexture(normalised);
+  if (texture != nullptr) return texture;
+  texture = CreateTexture(normalised);
+  if (texture != nullptr) texture->SetSpelling(name);
+  return texture;
 }
 
 CTEXTexture* CTEXManager::GetTextureByFileName(const char* name) {

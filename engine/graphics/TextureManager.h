@@ -28,7 +28,8 @@ class CTEXManager {
   CTEXManager& operator=(const CTEXManager&) = delete;
 
   // The texture of a name (lower-cased, "\" turned to "/"), created and
-  // queued when new; the default texture for an empty name.
+  // queued when new, keeping the name as written for the lines that tell
+  // the player it was not found; the default texture for an empty name.
   CTEXTexture* GetTexture(const String& name);
   CTEXTexture* GetTextureByFileName(const char* name);
   // The most recent texture whose full name equals the name once both lose

@@ -145,7 +145,7 @@ TEST_F(TextureManagerTest, AFailedTextureIsNamedOnTheTerminalOnceForTheRun) {
   manager_->LoadQueued(false);
   manager_->LoadQueued(true);
   ASSERT_EQ(log.Lines().size(), 1u);
-  EXPECT_EQ(log.Lines()[0].rfind("Cannot load resources/hud/gone.png (", 0), 0u) << log.Lines()[0];
+  EXPECT_EQ(log.Lines()[0].rfind("Cannot load Resources/HUD/Gone.png (", 0), 0u) << log.Lines()[0];
 }
 
 // The terminal line of a texture that cannot be loaded says why, in the
@@ -160,6 +160,9 @@ TEST_F(TextureManagerTest, ATextureThatCannotBeLoadedSaysWhyOnTheTerminal) {
     const char* name;
     std::function<void()> place;  // puts what stands at the name (nothing: missing)
     const char* reason;
+    // What stands at the texture's own name, as the disk spells it; the
+    // line names it, else the texture as it was asked for.
+    const char* onDisk = nullptr;
   };
   const auto folder = [&](const char* path) {
     return [this, path] { ASSERT_EQ(mkdir((folder_.RunPath() + "/" + path).c_str(), 0755), 0); };
@@ -171,15 +174,16 @@ TEST_F(TextureManagerTest, ATextureThatCannotBeLoadedSaysWhyOnTheTerminal) {
       {"missingPng.png", [] {}, "No such file or directory"},
       {"missingTga.tga", [] {}, "No such file or directory"},
       {"missingBmp.bmp", [] {}, "No such file or directory"},
-      {"folderPng.png", folder("folderpng.png"), "Is a directory"},
-      {"folderTga.tga", folder("foldertga.tga"), "Is a directory"},
-      {"folderBmp.bmp", folder("folderbmp.bmp"), "Is a directory"},
-      {"garbagePng.png", file("garbagepng.png", noise), "PNG signature is missing"},
+      {"folderPng.png", folder("folderpng.png"), "Is a directory", "folderpng.png"},
+      {"folderTga.tga", folder("foldertga.tga"), "Is a directory", "foldertga.tga"},
+      {"folderBmp.bmp", folder("folderbmp.bmp"), "Is a directory", "folderbmp.bmp"},
+      {"garbagePng.png", file("garbagepng.png", noise), "PNG signature is missing", "garbagepng.png"},
       {"garbageTga.tga", file("garbagetga.tga", noise),
-       "TGA type is not supported (true-colour, no colour map, no ID field)"},
-      {"garbageBmp.bmp", file("garbagebmp.bmp", noise), "Unknown DIB file format."},
-      {"cutPng.png", file("cutpng.png", cutPng), "PNG error: file is truncated"},
-      {"deepTga.tga", file("deeptga.tga", MakeTga(2, 1, 1, 16, {1, 2})), "TGA depth is not 24 or 32 bits"},
+       "TGA type is not supported (true-colour, no colour map, no ID field)", "garbagetga.tga"},
+      {"garbageBmp.bmp", file("garbagebmp.bmp", noise), "Unknown DIB file format.", "garbagebmp.bmp"},
+      {"cutPng.png", file("cutpng.png", cutPng), "PNG error: file is truncated", "cutpng.png"},
+      {"deepTga.tga", file("deeptga.tga", MakeTga(2, 1, 1, 16, {1, 2})), "TGA depth is not 24 or 32 bits",
+       "deeptga.tga"},
       {"snapshot.jpg", [] {}, "only PNG, TGA and BMP files are read"},
       // Found under a search path: the line names the file that was refused.
       {"laterPng.png", file("Textures/laterpng.png", noise), "Textures/laterpng.png: PNG signature is missing"},
@@ -195,10 +199,8 @@ TEST_F(TextureManagerTest, ATextureThatCannotBeLoadedSaysWhyOnTheTerminal) {
   const std::string terminal = testing::internal::GetCapturedStderr();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    String name(c.name);
-    name.ToLower();
-    const std::string line =
-        std::string("Cannot load ") + name.Chars() + " (" + c.reason + "); the game goes on without it";
+    const std::string line = std::string("Cannot load ") + (c.onDisk != nullptr ? c.onDisk : c.name) + " (" + c.reason +
+                             "); the game goes on without it";
     EXPECT_TRUE(log.Has(line)) << "log:\n" << ::testing::PrintToString(log.Lines());
     EXPECT_NE(terminal.find(line + "\n"), std::string::npos) << terminal;
     EXPECT_EQ(manager_->GetTextureByFileName(c.name)->Status(), kTextureDefaulted);
@@ -261,6 +263,7 @@ TEST_F(TextureManagerTest, ATextureThatCannotBeLoadedIsNamedAsTheDiskSpellsIt) {
   ASSERT_TRUE(folder_.Write("Resources/Gems/Static.BMP", noise));
   ASSERT_TRUE(folder_.Write("Resources/Gems/Cloudy.PNG", noise));
   ASSERT_TRUE(folder_.Write("Textures/Misc/Odd.Png", noise));
+  ASSERT_EQ(symlink("Missing.TGA", "Resources/Gems/NoWhere.TGA"), 0);
   platform::FifoWatch fifo({folder_.RunPath() + "/Resources/Gems/CrystalFacet.png"});
   ASSERT_TRUE(fifo.Made());
   struct Case {
@@ -269,7 +272,11 @@ TEST_F(TextureManagerTest, ATextureThatCannotBeLoadedIsNamedAsTheDiskSpellsIt) {
   } cases[] = {
       {"resources/gems/crystalfacet.png", "Cannot load Resources/Gems/CrystalFacet.png (not a regular file)"},
       {"resources/gems/shelf.tga", "Cannot load Resources/Gems/Shelf.TGA (Is a directory)"},
-      {"resources/gems/gone.png", "Cannot load resources/gems/gone.png (No such file or directory)"},
+      // Nothing of the name: its folders as the disk spells them, the file
+      // as the game's data wrote it; a link that leads nowhere as it stands.
+      {"resources/gems/gone.png", "Cannot load Resources/Gems/gone.png (No such file or directory)"},
+      {"RESOURCES/gems/PH_VelkSW.png", "Cannot load Resources/Gems/PH_VelkSW.png (No such file or directory)"},
+      {"resources\\GEMS\\nowhere.tga", "Cannot load Resources/Gems/NoWhere.TGA (No such file or directory)"},
       {"resources/gems/static.bmp", "Cannot load Resources/Gems/Static.BMP (Unknown DIB file format.)"},
       {"resources/gems/cloudy.png", "Cannot load Resources/Gems/Cloudy.PNG (PNG signature is missing)"},
       // Found under a search path: the texture is named as asked, the file
@@ -288,8 +295,11 @@ TEST_F(TextureManagerTest, ATextureThatCannotBeLoadedIsNamedAsTheDiskSpellsIt) {
     EXPECT_EQ(terminal.Lines()[i], std::string(c.line) + "; the game goes on without it");
     CTEXTexture* texture = manager_->GetTextureByFileName(c.asked);
     EXPECT_EQ(texture->Status(), kTextureDefaulted);
-    // Inside, the texture keeps the name the program gave it.
-    EXPECT_EQ(texture->GetFullName(), c.asked);
+    // Inside, the texture goes by the name the program gave it.
+    String inside(c.asked);
+    inside.ToLower();
+    inside.ReplaceChar('\\', '/');
+    EXPECT_EQ(texture->GetFullName(), inside);
     EXPECT_TRUE(textures.Contains(std::string(" - ") + texture->GetNameString().Chars() + " ... "));
     // Game data is no file of the player's, whatever the open found.
     const std::string named = std::string(c.line).substr(std::strlen("Cannot load "));

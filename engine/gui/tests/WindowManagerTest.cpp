@@ -263,9 +263,21 @@ TEST(WindowManager, UnwritableLayoutIsSkippedAndLogged) {
   const std::string dir = TempDir();
   std::vector<std::string> log;
   RecordingWindow window("W", &log);
-  const std::string path = dir + "/no/such/folder/GUI.TXT";
-  EXPECT_FALSE(GetWindowManager()->WriteLayout(path.c_str()));
-  EXPECT_TRUE(LogContains(kLogDBG, "Could not write the GUI layout : " + path + " : No such file or directory"));
+  // The line names the path the disk has, also where the name doubles a
+  // slash as the application's "Vyre//GUI.TXT" does.
+  const struct {
+    std::string given;
+    std::string named;
+  } cases[] = {
+      {dir + "/no/such/folder/GUI.TXT", dir + "/no/such/folder/GUI.TXT"},
+      {dir + "/no/such//GUI.TXT", dir + "/no/such/GUI.TXT"},
+  };
+  for (const auto& c : cases) {
+    LogCapture terminal(kLogDBG);
+    EXPECT_FALSE(GetWindowManager()->WriteLayout(c.given.c_str()));
+    EXPECT_EQ(terminal.Lines(),
+              std::vector<std::string>{"Could not write the GUI layout : " + c.named + " : No such file or directory"});
+  }
   rmdir(dir.c_str());
 }
 

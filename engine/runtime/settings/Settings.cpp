@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/File.h"
 #include "engine/foundation/Log.h"
 #include "engine/runtime/settings/Registry.h"
 #include "platform/AtomicFile.h"
@@ -29,36 +28,58 @@ int32_t ParseInt(const String& text) {
   return static_cast<int32_t>(value);
 }
 
-// Reads the ini file's lines, leading spaces and tabs and trailing line ends
-// and blanks removed; false (and logged) when it cannot be opened or is too
-// large to be a settings file.
-bool ReadIniLines(const String& fileName, std::vector<String>* lines, std::string* pathRead) {
-  const std::string path = platform::UserReadPath(fileName.Chars());
+// What a look at the ini file found.
+enum class IniRead { kRead, kMissing, kKept };
+
+// The ini file's lines as the line reader gives them (up to and including a
+// line feed, or up to a NUL; a "\r" before the line feed dropped), leading
+// spaces and tabs and trailing line ends and blanks removed.
+void SplitIniLines(const std::string& bytes, std::vector<String>* lines) {
+  std::string line;
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    const bool end = i == bytes.size();
+    const char c = end ? '\0' : bytes[i];
+    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+    if (c != '\0') line += c;
+    if (c == '\n' || c == '\0') {
+      String text(line.c_str());
+      text.Trim();
+      lines->push_back(text);
+      line.clear();
+    }
+  }
+}
+
+// Reads the ini file's lines. A missing file is a first run; one that is
+// there but is not read (too large to be a settings file, or no file that
+// can be read: a folder, a FIFO, which is never waited on, an error of the
+// disk) is the player's and is kept: the line names it wherever the program
+// was started from.
+IniRead ReadIniLines(const String& fileName, std::vector<String>* lines, std::string* pathRead) {
+  std::string path = platform::UserReadPath(fileName.Chars());
+  if (!path.empty() && path[0] != '/') path = platform::CurrentDirectory() + "/" + path;
   *pathRead = path;
-  // A file that is there but cannot be read (a folder, a FIFO, which would
-  // hold the open) is the player's to know about; a missing one is a first run.
-  std::string nothing;
+  std::string bytes;
   std::string reason;
-  if (platform::ReadFileBytes(path, 0, nothing, reason) == platform::FileRead::Unreadable) {
-    LogWarning("Settings : cannot read '%s' : %s", path.c_str(), reason.c_str());
-    return false;
+  // One byte past the limit tells a file that is too large.
+  switch (platform::ReadFileBytes(path, CSettings::kMaxIniBytes + 1, bytes, reason)) {
+    case platform::FileRead::Missing:
+      LogGEM("[GEM] Settings : Failed to read '%s'...", fileName.Chars());
+      return IniRead::kMissing;
+    case platform::FileRead::Unreadable:
+      reason = "cannot be read: " + reason;
+      break;
+    case platform::FileRead::Read:
+      if (bytes.size() <= CSettings::kMaxIniBytes) {
+        SplitIniLines(bytes, lines);
+        return IniRead::kRead;
+      }
+      reason = "is larger than " + std::to_string(CSettings::kMaxIniBytes) + " bytes";
+      break;
   }
-  FileText file;
-  if (!(file.OpenRead(path.c_str()) & File::kOpen)) {
-    LogGEM("[GEM] Settings : Failed to read '%s'...", fileName.Chars());
-    return false;
-  }
-  if (file.GetSize() > static_cast<int64_t>(CSettings::kMaxIniBytes)) {
-    LogWarning("Settings : '%s' is larger than %u bytes; not read", fileName.Chars(), CSettings::kMaxIniBytes);
-    return false;
-  }
-  String line;
-  while (file.IsOpen() && !file.IsEOF()) {
-    file.ReadLine(line);
-    line.Trim();
-    lines->push_back(line);
-  }
-  return true;
+  LogWarning("Settings : '%s' %s; the game plays without it, saves no settings and keeps the file as it is",
+             path.c_str(), reason.c_str());
+  return IniRead::kKept;
 }
 
 // Calls apply(key, value) for each "key=value" line of the section, from the
@@ -210,9 +231,9 @@ bool CSettings::Load(bool useRegistry) {
   if (useRegistry) ReadDisplayRegistry();
   std::vector<String> lines;
   std::string iniPath;
-  if (!ReadIniLines(iniFileName, &lines, &iniPath)) return false;
-  // Messages name the file wherever the program was started from.
-  if (!iniPath.empty() && iniPath[0] != '/') iniPath = platform::CurrentDirectory() + "/" + iniPath;
+  const IniRead read = ReadIniLines(iniFileName, &lines, &iniPath);
+  iniKept_ = read == IniRead::kKept;
+  if (read != IniRead::kRead) return false;
 
   // Keys and values of [System] are upper-cased whole.
   ReadSection(lines, "[System]", true, [this](const String& key, const String& value) {
@@ -257,6 +278,13 @@ bool CSettings::Load(bool useRegistry) {
 }
 
 bool CSettings::Save(bool useRegistry) {
+  // The player's file was there and was not read: a save would put the
+  // defaults in its place. The store's Display values stay too, so the next
+  // start finds both as they were. Its line at the start said so.
+  if (iniKept_) {
+    LogGEM("Settings : not saved; '%s' is kept as it is", iniFileName.Chars());
+    return false;
+  }
   if (useRegistry) {
     LogGEM("Settings : Writing to registry...");
     WriteDisplayRegistry();

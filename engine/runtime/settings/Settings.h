@@ -34,7 +34,7 @@ class CSettings : public LogSettings {
   static constexpr const char* kRegistryRoot = "Software\\Velk Software Studio\\";
   // The ini file read and written until the program names its own.
   static constexpr const char* kDefaultIniName = "Vyre.ini";
-  // Ini files larger than this are not settings files; they are refused.
+  // Ini files larger than this are not settings files; they are not read, and kept.
   static constexpr uint32_t kMaxIniBytes = 64 * 1024;
 
   // Builds the defaults and becomes the source of the log's switches.
@@ -50,11 +50,18 @@ class CSettings : public LogSettings {
   String GetTitle() const { return title; }
 
   // Reads the registry Display values (when asked), then the ini file; true
-  // when the ini file was read. Developer mode then dumps the settings.
+  // when the ini file was read. Developer mode then dumps the settings. An
+  // ini file that is there but is not read (too large, or no file that can
+  // be read) is named once on the terminal and kept: see IniKept.
   bool Load(bool useRegistry);
   // Writes the registry Display values (when asked), then the ini file
   // atomically; true when the ini file was written. Modified stays set.
+  // While the ini file is kept nothing is written and the result is false.
   bool Save(bool useRegistry);
+  // True when the last Load found the ini file there and did not read it:
+  // this run saves no settings, so the player's file is never replaced by
+  // the defaults the run played on.
+  bool IniKept() const { return iniKept_; }
 
   // Records the command line: "/name value" options and "-flag" flags. The
   // word after /3ME or /SCN is their value whatever it begins with; an
@@ -118,6 +125,7 @@ class CSettings : public LogSettings {
   void WriteDisplayRegistry() const;
 
   std::vector<std::unique_ptr<StringPair>> arguments_;
+  bool iniKept_ = false;
 };
 
 // The settings, built with the defaults on first use.

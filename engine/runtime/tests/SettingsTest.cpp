@@ -22,6 +22,9 @@ namespace {
 
 using namespace runtime_test;
 
+// What the line of a settings file that is there but not read says next.
+const std::string kKeptTail = "; the game plays without it, saves no settings and keeps the file as it is";
+
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,6 +157,13 @@ TEST_F(SettingsTest, IniSectionsFollowTheirOwnRules) {
   EXPECT_EQ(settings_.logFilter, "GEM,GFX");
   // Developer mode off: no dump.
   EXPECT_FALSE(LogContains(kLogGEM, "Title = "));
+
+  // A NUL ends a line as a line feed does.
+  const char withNul[] = "[Display]\nWidth=1024\0Height=720\r\n";
+  WriteIni(std::string(withNul, sizeof withNul - 1));
+  EXPECT_TRUE(settings_.Load(false));
+  EXPECT_EQ(settings_.width, 1024);
+  EXPECT_EQ(settings_.height, 720);
 }
 
 TEST_F(SettingsTest, FlagsAndInterfaceValuesTable) {
@@ -259,7 +269,8 @@ TEST_F(SettingsTest, AnUnreadableIniFileIsAWarningAndNeverWaitedOn) {
     ClearLogLines(kLogDBG);
     EXPECT_FALSE(settings_.Load(false));
     EXPECT_EQ(settings_.width, 800);
-    EXPECT_EQ(LogLinesOf(kLogDBG), std::vector<std::string>{"Settings : cannot read '" + iniPath_ + "' : " + c.reason});
+    EXPECT_EQ(LogLinesOf(kLogDBG),
+              std::vector<std::string>{"Settings : '" + iniPath_ + "' cannot be read: " + c.reason + kKeptTail});
   }
 }
 
@@ -299,7 +310,75 @@ TEST_F(SettingsTest, OversizedIniFileIsRefused) {
   WriteIni("[Display]\nWidth=1024\n" + std::string(CSettings::kMaxIniBytes, '#'));
   EXPECT_FALSE(settings_.Load(false));
   EXPECT_EQ(settings_.width, 800);
-  EXPECT_TRUE(LogContains(kLogDBG, "is larger than 65536 bytes; not read"));
+  EXPECT_EQ(LogLinesOf(kLogDBG),
+            std::vector<std::string>{"Settings : '" + iniPath_ + "' is larger than 65536 bytes" + kKeptTail});
+  // The largest file that is read.
+  WriteIni("[Display]\nWidth=1024\n" + std::string(CSettings::kMaxIniBytes - 22, '#'));
+  EXPECT_TRUE(settings_.Load(false));
+  EXPECT_EQ(settings_.width, 1024);
+  EXPECT_FALSE(settings_.IniKept());
+}
+
+// The player's settings file that is there but is not read (too large, or
+// no file that can be read) is named once, with its folder, and kept: the
+// run plays without it and saves no settings, neither the file nor the
+// store's Display values, so the next start finds both as they were.
+TEST_F(SettingsTest, AnIniFileThatIsNotReadIsNeverSavedOver) {
+  const std::string user = scratch_ / "user";
+  const char* oldUser = std::getenv("VYRE_USER_DIR");
+  const std::string previousUser = oldUser != nullptr ? oldUser : "";
+  setenv("VYRE_USER_DIR", user.c_str(), 1);
+  ASSERT_TRUE(platform::MakeFolder(user));
+  const std::string ini = user + "/Settings.ini";
+  const std::string store = scratch_ / "registry.reg";
+  std::string players = "[System]\nLogFilter=GEM\n[Display]\nWidth=640\nHeight=480\n";
+  for (int i = 0; i < 2000; ++i)
+    players += "; the player's note number " + std::to_string(i) + " on these display settings\n";
+  ASSERT_GT(players.size(), 100000u);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  } cases[] = {
+      {"a file larger than a settings file", [&] { std::ofstream(ini, std::ios::binary) << players; },
+       "is larger than 65536 bytes"},
+      {"a folder", [&] { ASSERT_TRUE(platform::MakeFolder(ini)); }, "cannot be read: Is a directory"},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0); }, "cannot be read: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(ini.c_str());
+    rmdir(ini.c_str());
+    std::remove(store.c_str());
+    c.make();
+    {
+      LogCapture terminal(kLogDBG);
+      CSettings run;
+      run.SetTitle("Novaliths");
+      run.SetIniName("Settings.ini");
+      EXPECT_FALSE(run.Load(true));
+      EXPECT_TRUE(run.IniKept());
+      EXPECT_EQ(run.width, 800);
+      EXPECT_EQ(run.logFilter, "ALL");
+      // The window moved: the exit's save.
+      run.left = 40;
+      run.modified = true;
+      EXPECT_FALSE(run.Save(true));
+      EXPECT_EQ(terminal.Lines(), std::vector<std::string>{"Settings : '" + ini + "' " + c.reason + kKeptTail});
+    }
+    EXPECT_FALSE(platform::PathExists(store)) << "the store's Display values were written";
+    struct stat info;
+    ASSERT_EQ(stat(ini.c_str(), &info), 0);
+    if (c.reason == "is larger than 65536 bytes") {
+      std::ifstream in(ini, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == players) << "the player's file was replaced";
+    } else {
+      EXPECT_FALSE(S_ISREG(info.st_mode)) << "something was saved in its place";
+    }
+  }
+  std::remove(ini.c_str());
+  rmdir(ini.c_str());
+  setenv("VYRE_USER_DIR", previousUser.c_str(), 1);
 }
 
 TEST_F(SettingsTest, CommandLineIsRecordedNotApplied) {

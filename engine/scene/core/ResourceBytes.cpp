@@ -16,17 +16,19 @@ constexpr int64_t kMaxResourceBytes = 16LL * 1024 * 1024;
 
 }  // namespace
 
-bool ReadResourceBytes(const char* name, std::vector<uint8_t>& bytes) {
+bool ReadResourceBytes(const char* name, std::vector<uint8_t>& bytes, LooseFileLookup* outLookup) {
   bytes.clear();
   ResourceManager& resources = ResourceManager::Instance();
-  File* file = resources.Open(name);
+  File* file = resources.Open(name, outLookup);
   if (file == nullptr) return false;
   // An archive entry's size, or the loose file's.
   const int64_t size = resources.ResourceSize(file);
   bool ok = size >= 0;
+  const char* failure = "the file cannot be read";
   if (ok && size > kMaxResourceBytes) {
     Log3ME("ReadResourceBytes - ERROR : %s : %lld bytes is too large", name, static_cast<long long>(size));
     ok = false;
+    failure = "the file is too large";
   }
   if (ok && size > 0) {
     bytes.resize(size_t(size));
@@ -34,6 +36,7 @@ bool ReadResourceBytes(const char* name, std::vector<uint8_t>& bytes) {
   }
   resources.Close(file);
   if (!ok) bytes.clear();
+  if (!ok && outLookup != nullptr) outLookup->failure = failure;
   return ok;
 }
 

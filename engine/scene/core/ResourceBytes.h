@@ -3,11 +3,14 @@
 #include <vector>
 
 class File;
+struct LooseFileLookup;
 
 // Reads a whole resource (an archive entry or a loose file, through the
 // resource manager and the case-insensitive path resolver) into memory.
 // False when it cannot be opened or read; the file layer logs the open.
-bool ReadResourceBytes(const char* name, std::vector<uint8_t>& bytes);
+// outLookup, when given, receives what the disk said of a loose file, with
+// why it could not be read where it opened.
+bool ReadResourceBytes(const char* name, std::vector<uint8_t>& bytes, LooseFileLookup* outLookup = nullptr);
 
 // Reads what is left of an open file, from its position to its end, into
 // memory (a text-mode file drops the "\r" of each "\r\n"). False when the file

@@ -145,7 +145,7 @@ class ByteWriter {
 
 int32_t C3MEBinaryCodec::Read(const char* fileName) {
   std::vector<uint8_t> bytes;
-  if (!ReadResourceBytes(fileName, bytes)) return kCannotOpen;
+  if (!ReadResourceBytes(fileName, bytes, &opened_)) return kCannotOpen;
   ByteReader reader(bytes.data(), bytes.size());
   const std::string header = reader.ReadString();
   reader.ReadU8();

@@ -383,7 +383,7 @@ void C3MEModel::ReleaseDisplayLists() {
   compiled = false;
 }
 
-bool C3MEModel::Read(String fileName) {
+bool C3MEModel::Read(String fileName, C3MEReadFailure* outFailure) {
   if (loadRecord == nullptr) {
     loadRecord = new (std::nothrow) C3MELoadRecord;
     if (loadRecord != nullptr) loadRecord->fileName = fileName;
@@ -393,6 +393,11 @@ bool C3MEModel::Read(String fileName) {
   const std::string extension = NameExtension(upper);
 
   int32_t result = 0;
+  LooseFileLookup opened;
+  auto readWith = [&](C3MECodec& codec) {
+    result = codec.Read(upper.c_str());
+    opened = codec.Opened();
+  };
   if (upper.empty()) {
     Log3ME("C3MEModel::Read - ERROR : No filename!");
   } else {
@@ -403,20 +408,30 @@ bool C3MEModel::Read(String fileName) {
     if (readLibrary != nullptr) readLibrary(MaterialLibraryName(name).Chars());
     if (extension == "3ME") {
       C3MEBinaryCodec codec(this);
-      result = codec.Read(upper.c_str());
+      readWith(codec);
     } else if (extension == "3MX") {
       C3MXCodec codec(this);
-      result = codec.Read(upper.c_str());
+      readWith(codec);
     } else if (extension == "TXT") {
       CTXTCodec codec(this);
-      result = codec.Read(upper.c_str());
+      readWith(codec);
     } else if (extension == "PEO") {
       CPEOCodec codec(this);
-      result = codec.Read(upper.c_str());
+      readWith(codec);
     }
   }
 
   if (result != C3MECodec::kRead) {
+    if (outFailure != nullptr) {
+      outFailure->found = result == C3MECodec::kBadFile || !opened.nameOnDisk.IsEmpty();
+      outFailure->nameOnDisk = opened.nameOnDisk;
+      if (result == C3MECodec::kBadFile)
+        outFailure->reason = "not a model the game can read";
+      else if (!opened.failure.IsEmpty())
+        outFailure->reason = opened.failure;
+      else
+        outFailure->reason = "no model file of a form the game reads";
+    }
     // A failed body may have left half-built arrays behind.
     if (!upper.empty()) Clear();
     if (loadRecord != nullptr) loadRecord->result = C3MELoadRecord::kFailed;

@@ -20,6 +20,18 @@ struct C3MELoadRecord {
   int64_t fileTime = 0;
 };
 
+// Why a read of a model file failed, for the line that tells the player.
+struct C3MEReadFailure {
+  // Something stood under the file's name, whether it opened or not.
+  bool found = false;
+  // The file as the disk spells it where something stood there (empty for
+  // an archive entry).
+  String nameOnDisk;
+  // The system's words ("No such file or directory", "Not a directory"), or
+  // why what was read was refused.
+  String reason;
+};
+
 // A named set of meshes, the instances that place them and a material table.
 class C3MEModel {
  public:
@@ -33,7 +45,8 @@ class C3MEModel {
   // Destroys meshes, instances and materials; bounds, size and name stay.
   void Clear();
   // Reads the model from a file (".3ME", ".3MX", ".PEO"); true on success.
-  bool Read(String fileName);
+  // outFailure, when given, receives why a failed read failed.
+  bool Read(String fileName, C3MEReadFailure* outFailure = nullptr);
   // Writes the model as a binary ".3ME" file; true on success.
   bool Write(const char* fileName);
 

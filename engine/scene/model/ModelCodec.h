@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/foundation/ResourceManager.h"
+
 class C3MEModel;
 
 // A short-lived reader or writer of one model file form.
@@ -20,7 +22,11 @@ class C3MECodec {
   virtual int32_t Read(const char* fileName) = 0;
   // Writes the model to the named file.
   virtual int32_t Write(const char* fileName) = 0;
+  // What the disk said of the file the last Read opened: its name there and
+  // why it did not open or could not be read (empty for an archive entry).
+  const LooseFileLookup& Opened() const { return opened_; }
 
  protected:
   C3MEModel* model_;
+  LooseFileLookup opened_;
 };

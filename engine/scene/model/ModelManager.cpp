@@ -1,6 +1,7 @@
 #include "engine/scene/model/ModelManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/scene/core/SceneLog.h"
 #include "engine/scene/model/MaterialLink.h"
 #include "engine/scene/model/Model.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -23,6 +25,19 @@ std::string StemOf(const char* name) {
   std::string stem(name);
   if (stem.find('.') != std::string::npos) stem.resize(stem.size() >= 4 ? stem.size() - 4 : 0);
   return stem;
+}
+
+// A form's file name as the game's data would write it: its extension in
+// the letter case of the one the model was asked for with (a model asked
+// for as "GemTetra.3me" is looked for in "GemTetra.3mx" too).
+std::string AsAsked(std::string tried, const std::string& asked) {
+  const bool hasExtension = asked.size() >= 4 && asked[asked.size() - 4] == '.';
+  const bool lowerCase =
+      hasExtension && std::none_of(asked.end() - 3, asked.end(), [](unsigned char c) { return std::isupper(c); });
+  if (lowerCase && tried.size() >= 3) {
+    std::transform(tried.end() - 3, tried.end(), tried.end() - 3, [](unsigned char c) { return std::tolower(c); });
+  }
+  return tried;
 }
 
 std::string WithForwardSlashes(const char* name) {
@@ -111,11 +126,22 @@ void C3MEManager::LoadResources() {
       base.resize(base.size() - 3);
     else
       base += ".";
-    const bool loaded = model.Read(String((base + "3ME").c_str())) || model.Read(String((base + "3MX").c_str()));
+    const std::string forms[] = {base + "3ME", base + "3MX"};
+    C3MEReadFailure failures[2];
+    const bool loaded =
+        model.Read(String(forms[0].c_str()), &failures[0]) || model.Read(String(forms[1].c_str()), &failures[1]);
     if (loaded) {
       model.PrepareMatrices();
     } else {
-      WarnPlaceholder(model.registeredName.Chars(), "no model read from its .3ME or .3MX file");
+      // A file that was there and was refused says the most (the binary
+      // one first, as it is read first); else the last form tried is named,
+      // its folders as the disk spells them.
+      const int told = failures[0].found ? 0 : 1;
+      const C3MEReadFailure& failure = failures[told];
+      const std::string named = failure.nameOnDisk.IsEmpty()
+                                    ? platform::ResolvePath(AsAsked(forms[told], model.registeredName.Chars()))
+                                    : std::string(failure.nameOnDisk.Chars());
+      WarnPlaceholder(named.c_str(), failure.reason.Chars());
     }
     Log3ME("C3MEManager - Loading [%d] - %s ... %s", int(i), model.registeredName.Chars(), loaded ? "OK" : "ERROR!");
     ++loadedThisCall;

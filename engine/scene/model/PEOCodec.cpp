@@ -212,7 +212,7 @@ bool ReadObject(const PackedFile& file, uint64_t recordAt, C3MEModel& model, con
 
 int32_t CPEOCodec::Read(const char* fileName) {
   std::vector<uint8_t> bytes;
-  if (!ReadResourceBytes(fileName, bytes)) return kCannotOpen;
+  if (!ReadResourceBytes(fileName, bytes, &opened_)) return kCannotOpen;
   return ReadFile(bytes, fileName) ? kRead : kBadFile;
 }
 

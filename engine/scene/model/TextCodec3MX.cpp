@@ -449,7 +449,7 @@ bool C3MXCodec::ReadVersion(C3MXLines& lines, Version version, const char* fileN
 
 int32_t C3MXCodec::Read(const char* fileName) {
   std::vector<uint8_t> bytes;
-  if (!ReadResourceBytes(fileName, bytes)) return kCannotOpen;
+  if (!ReadResourceBytes(fileName, bytes, &opened_)) return kCannotOpen;
   C3MXLines lines(bytes);
   const std::string header = lines.TakeHeader();
   // The first tag found wins, in this order.

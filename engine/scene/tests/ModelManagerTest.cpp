@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "engine/scene/model/Model.h"
 #include "engine/scene/model/ModelManager.h"
+#include "platform/FileSystem.h"
 #include "platform/TempFolder.h"
 #include "support/SceneTestSupport.h"
 
@@ -113,6 +115,39 @@ TEST_F(ModelManager, FailedModelsAreNotRetried) {
   EXPECT_TRUE(log.Lines().empty());
   EXPECT_EQ(manager_.loadedThisCall, 0) << "an idle call loads nothing";
   EXPECT_EQ(model->loadState, uint32_t(C3MEModel::kLoadFailed));
+}
+
+// A model that cannot be read is named once on the terminal by the file
+// the program tried, with the system's reason (or why what it read was
+// refused): a file that was there before one that was not, else the text
+// form, tried last; its folders as the disk spells them and the rest as the
+// game asked for it.
+TEST_F(ModelManager, AModelThatCannotBeReadIsNamedByTheFileTriedWithItsReason) {
+  WriteFile(Path("Gems"), std::string("a plain file where a folder should be"));
+  ASSERT_TRUE(platform::MakeFolder(Path("Models")));
+  WriteFile(Path("Models/Cloudy.3MX"), std::string("no version tag"));
+  WriteFile(Path("Models/Static.3ME"), std::string("not a binary model"));
+  ASSERT_TRUE(platform::MakeFolder(Path("Models/Static.3MX")));
+  ASSERT_TRUE(platform::MakeFolder(Path("Models/Shelf.3mx")));
+  struct Case {
+    const char* asked;
+    std::string line;
+  } cases[] = {
+      {"Gems/GemTetra.3me", "Cannot load " + Path("Gems/GemTetra.3mx") + " (Not a directory)"},
+      {"MODELS/Gone.3mx", "Cannot load " + Path("Models/Gone.3mx") + " (No such file or directory)"},
+      {"models/cloudy.3me", "Cannot load " + Path("Models/Cloudy.3MX") + " (not a model the game can read)"},
+      {"models/static.3mx", "Cannot load " + Path("Models/Static.3ME") + " (not a model the game can read)"},
+      {"models/shelf.3ME", "Cannot load " + Path("Models/Shelf.3mx") + " (Is a directory)"},
+  };
+  LogCapture terminal(kLogDBG);
+  for (const Case& c : cases) manager_.GetModel(String(Path(c.asked).c_str()));
+  manager_.LoadResources();
+  ASSERT_EQ(terminal.Lines().size(), std::size(cases)) << ::testing::PrintToString(terminal.Lines());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].asked);
+    EXPECT_EQ(terminal.Lines()[i], cases[i].line + "; the game goes on without it");
+    EXPECT_EQ(manager_.GetModelAt(uint32_t(i))->loadState, uint32_t(C3MEModel::kLoadFailed));
+  }
 }
 
 TEST_F(ModelManager, ReleaseAndLists) {
