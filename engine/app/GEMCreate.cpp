@@ -143,20 +143,22 @@ void CGEMApplication::LoadCreateMaterials() {
 void CGEMApplication::RunCommandLineLoads() {
   CSettings* settings = services_.settings;
   if (settings == nullptr) return;
+  // The player asked for them on the command line: a failure is theirs to
+  // see, once. The model manager names the model file it tried, with the
+  // system's reason, so only the scene is named here.
   struct Load {
     const char* option;
     const char* prefix;
-    const char* what;
+    const char* what;  // null: the loader names the file itself
   };
-  for (const Load& load :
-       {Load{"/3ME", "3ME ", "the /3ME option's model"}, Load{"/SCN", "SCN ", "the /SCN option's scene"}}) {
+  for (const Load& load : {Load{"/3ME", "3ME ", nullptr}, Load{"/SCN", "SCN ", "the /SCN option's scene"}}) {
     StringPair* argument = settings->FindArgument(load.option);
     if (argument == nullptr || argument->value.IsEmpty()) continue;
     String name("load");
     String text(load.prefix);
     text += argument->value;
-    // The player asked for it on the command line: a failure is theirs to
-    // see, once (the model manager may have named the file already).
-    if (CCommandRegistry::Get()->Execute(name, text) != 0) WarnPlaceholder(argument->value.Chars(), load.what);
+    if (CCommandRegistry::Get()->Execute(name, text) != 0 && load.what != nullptr) {
+      WarnPlaceholder(argument->value.Chars(), load.what);
+    }
   }
 }

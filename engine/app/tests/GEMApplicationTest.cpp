@@ -130,12 +130,17 @@ TEST_F(GEMApplicationTest, FailedCommandLineLoadsOfAbsolutePathsWarnOnTheTermina
   testing::internal::CaptureStderr();
   for (int frame = 1; frame <= 9; ++frame) application.Frame(false);
   const std::string terminal = testing::internal::GetCapturedStderr();
-  // One line for each.
-  for (const std::string path : {"/no/such/folder/gem.3me", "/no/such/folder/board.scn"}) {
-    const size_t first = terminal.find("Cannot load " + path);
-    EXPECT_NE(first, std::string::npos) << terminal;
-    EXPECT_EQ(terminal.find("Cannot load " + path, first + 1), std::string::npos) << terminal;
+  // One line for each: the model by the last file its manager tried, the
+  // scene as the option named it.
+  for (const std::string path : {"/no/such/folder/gem.3mx", "/no/such/folder/board.scn"}) {
+    EXPECT_NE(terminal.find("Cannot load " + path + " ("), std::string::npos) << terminal;
   }
+  size_t lines = 0;
+  for (size_t at = terminal.find("/no/such/folder/"); at != std::string::npos;
+       at = terminal.find("/no/such/folder/", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2u) << terminal;
 }
 
 TEST_F(GEMApplicationTest, TheDeveloperToolsReachTheApplicationUntilItGoes) {

@@ -209,7 +209,9 @@ TEST_F(SystemWindowTest, AWindowShownFromItsKeyOrButtonComesToTheFrontWithTheFoc
   // Every other tool first, from its button, then the console from its key.
   for (int i = 0; i < toolbar.GetButtonCount(); ++i) {
     const Icon* button = toolbar.GetButton(i);
-    if (button->pressMessage.target != console->GetId()) ASSERT_TRUE(press(button->name.Chars()));
+    if (button->pressMessage.target != console->GetId()) {
+      ASSERT_TRUE(press(button->name.Chars()));
+    }
   }
   GetGUIMSGService()->Post(eMSG_GUITOGGLESHOW, -1, console->GetId(), 0, 0.0);
   for (const auto& tool : system_.GetToolWindows()) {
