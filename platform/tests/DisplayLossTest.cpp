@@ -8,15 +8,10 @@
 #include <string>
 
 #include "platform/DisplayLoss.h"
+#include "platform/tests/support/TextCount.h"
 
 namespace platform {
 namespace {
-
-int Count(const std::string& text, const char* part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 TEST(DisplayLossDeathTest, WithNoHandlerEachLossIsToldInOneLineOfItsOwn) {
   const struct {
@@ -35,7 +30,7 @@ TEST(DisplayLossDeathTest, WithNoHandlerEachLossIsToldInOneLineOfItsOwn) {
     const std::string line = c.line;
     EXPECT_EXIT(EndAfterDisplayLoss(":7", c.what, c.error), testing::ExitedWithCode(kDisplayLostExitCode),
                 testing::Truly([&line](const std::string& terminal) {
-                  return terminal.find(line) != std::string::npos && Count(terminal, "the program ends") == 1;
+                  return terminal.find(line) != std::string::npos && CountOf(terminal, "the program ends") == 1;
                 }));
   }
 }

@@ -51,6 +51,16 @@ constexpr auto kBoxUpWait = std::chrono::seconds(20);
 const char kTitle[] = "Quit box test";
 const char kText[] = "Fullscreen mode not available - use window instead?";
 
+// A child that showed the test's box ended well, and its terminal holds the
+// box's line with the why told (null: no line with a why: the box was
+// answered by a button).
+void ExpectEndedTelling(const ChildEnd& end, const char* told) {
+  EXPECT_EQ(end.ended, "exit 0") << end.terminal;
+  EXPECT_EQ(end.report, "") << end.terminal;
+  const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + (told ? told : "");
+  EXPECT_EQ(end.terminal.find(line) != std::string::npos, told != nullptr) << end.terminal;
+}
+
 // The signal the stand-in's box sends the program once it is up (set before
 // the fork; the box's process has its own copy).
 int gSignalToSend = 0;
@@ -186,10 +196,7 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
           return 0;
         },
         kStallLimit);
-    EXPECT_EQ(end.ended, "exit 0");
-    EXPECT_EQ(end.report, "");
-    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + (c.told ? c.told : "");
-    EXPECT_EQ(end.terminal.find(line) != std::string::npos, c.told != nullptr) << end.terminal;
+    ExpectEndedTelling(end, c.told);
     if (c.told) {
       EXPECT_EQ(end.terminal.find("(closed by a request to quit)"), std::string::npos) << end.terminal;
     }
@@ -346,10 +353,7 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrFromOu
           return 0;
         },
         {.seconds = 60, .captureTerminal = true});
-    EXPECT_EQ(end.ended, "exit 0") << end.terminal;
-    EXPECT_EQ(end.report, "") << end.terminal;
-    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + (c.told ? c.told : "");
-    EXPECT_EQ(end.terminal.find(line) != std::string::npos, c.told != nullptr) << end.terminal;
+    ExpectEndedTelling(end, c.told);
   }
 }
 
@@ -389,10 +393,7 @@ TEST(MessageBoxQuit, ABoxThatCannotComeUpIsAnsweredUnattendedAndTheTerminalSaysW
         },
         {.seconds = 60, .captureTerminal = true});
     if (end.ended == "exit 3") GTEST_SKIP() << end.report;
-    EXPECT_EQ(end.ended, "exit 0") << end.terminal;
-    EXPECT_EQ(end.report, "") << end.terminal;
-    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + c.told;
-    EXPECT_NE(end.terminal.find(line), std::string::npos) << end.terminal;
+    ExpectEndedTelling(end, c.told);
   }
 }
 
@@ -430,10 +431,7 @@ TEST(MessageBoxQuit, ABoxShownByZenityAnswersItsButtonOrGoesWithoutOne) {
           return 0;
         },
         {.seconds = 60, .captureTerminal = true});
-    EXPECT_EQ(end.ended, "exit 0") << end.terminal;
-    EXPECT_EQ(end.report, "") << end.terminal;
-    const std::string line = std::string("[MessageBox] ") + kTitle + " : " + kText + (c.told ? c.told : "");
-    EXPECT_EQ(end.terminal.find(line) != std::string::npos, c.told != nullptr) << end.terminal;
+    ExpectEndedTelling(end, c.told);
   }
 }
 

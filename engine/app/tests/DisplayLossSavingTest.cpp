@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TempFolder.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TextCount.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ using platform::DisplayLoss;
 constexpr const char* kRefusal = "X error BadMatch (8) on request X_SetInputFocus (42)";
 constexpr const char* kLost = "Lost the connection to display";
 constexpr const char* kDestroyed = "destroyed the game's window";
-
-int Count(const std::string& text, const char* part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 TEST(DisplayLossSaving, EachLossIsToldInOneTrueLineAndKeepsTheLayoutAndTheChangedSettings) {
   const struct {
@@ -67,7 +62,9 @@ TEST(DisplayLossSaving, EachLossIsToldInOneTrueLineAndKeepsTheLayoutAndTheChange
     EXPECT_EQ(end.ended, "exit " + std::to_string(platform::kDisplayLostExitCode)) << end.terminal;
     EXPECT_NE(end.terminal.find(c.line), std::string::npos) << end.terminal;
     // Exactly one of the three lines.
-    EXPECT_EQ(Count(end.terminal, kLost) + Count(end.terminal, kDestroyed) + Count(end.terminal, kRefusal), 1)
+    EXPECT_EQ(platform::CountOf(end.terminal, kLost) + platform::CountOf(end.terminal, kDestroyed) +
+                  platform::CountOf(end.terminal, kRefusal),
+              1)
         << end.terminal;
     EXPECT_TRUE(platform::PathExists(user / "Vyre/GUI.TXT")) << "the layout is written";
     std::ifstream ini(user / "Vyre.ini");

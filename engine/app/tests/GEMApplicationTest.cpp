@@ -24,6 +24,7 @@
 #include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TextCount.h"
 
 namespace {
 
@@ -135,12 +136,7 @@ TEST_F(GEMApplicationTest, FailedCommandLineLoadsOfAbsolutePathsWarnOnTheTermina
   for (const std::string path : {"/no/such/folder/gem.3mx", "/no/such/folder/board.scn"}) {
     EXPECT_NE(terminal.find("Cannot load " + path + " ("), std::string::npos) << terminal;
   }
-  size_t lines = 0;
-  for (size_t at = terminal.find("/no/such/folder/"); at != std::string::npos;
-       at = terminal.find("/no/such/folder/", at + 1)) {
-    ++lines;
-  }
-  EXPECT_EQ(lines, 2u) << terminal;
+  EXPECT_EQ(platform::CountOf(terminal, "/no/such/folder/"), 2) << terminal;
 }
 
 TEST_F(GEMApplicationTest, TheDeveloperToolsReachTheApplicationUntilItGoes) {
