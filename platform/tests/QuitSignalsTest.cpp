@@ -10,12 +10,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/DebugOutput.h"
 #include "platform/Events.h"
 #include "platform/QuitSignals.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/StuckTerminal.h"
 
 namespace {
 
@@ -111,6 +114,43 @@ TEST(QuitSignals, LinesToATerminalOrPipeThatHasGoneFailQuietly) {
                                   },
                                   kStallLimit)
                                   .ended;
+    EXPECT_EQ(ended, "exit 0");
+  }
+}
+
+// The terminal takes no bytes (a pager at its prompt, "| sleep 600" with its
+// pipe full, output paused with Ctrl+S), so the line being written waits,
+// and a second thread waits behind it. A quit signal then frees both: the
+// line goes unwritten, the lines after it go the same way without waiting,
+// and the request is left for the event poll, which ends the program.
+TEST(QuitSignals, AQuitSignalFreesWritesHeldUpByATerminalThatTakesNothing) {
+  for (const platform::StuckTerminal::Kind kind :
+       {platform::StuckTerminal::Kind::FullPipe, platform::StuckTerminal::Kind::PausedTerminal}) {
+    SCOPED_TRACE(kind == platform::StuckTerminal::Kind::FullPipe ? "a full pipe" : "a paused terminal");
+    const std::string ended =
+        platform::RunInChild(
+            [kind](std::string&) {
+              platform::StuckTerminal terminal(kind);
+              if (terminal.WriteEnd() < 0 || dup2(terminal.WriteEnd(), STDERR_FILENO) < 0) return 20;
+              platform::TreatQuitSignalsAsQuit();
+              const pid_t program = getpid();
+              std::thread quit([program] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                kill(program, SIGTERM);
+              });
+              std::thread behind([] {
+                platform::DebugOutput("a piece of another thread's line, ", platform::Severity::Warning);
+                for (int i = 0; i < 100; ++i)
+                  platform::DebugOutput("a warning of another thread\n", platform::Severity::Warning);
+              });
+              for (int i = 0; i < 1000; ++i)
+                platform::DebugOutput("a warning nobody reads\n", platform::Severity::Warning);
+              behind.join();
+              quit.join();
+              return platform::QuitRequested() ? 0 : 30;
+            },
+            kStallLimit)
+            .ended;
     EXPECT_EQ(ended, "exit 0");
   }
 }
