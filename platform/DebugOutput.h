@@ -21,10 +21,18 @@ bool TerminalShows(Severity severity);
 // Both streams often end in one file, pipe or terminal ("-dev >file 2>&1"):
 // every line goes out whole, in one write, when its line end is written, so
 // the lines of the two streams come out in the order they were finished and
-// never cut into each other, whichever threads write them. A piece without
+// never cut into each other, whichever threads write them. (To a pipe or a
+// terminal, a write takes at most PIPE_BUF bytes, so that one never waits
+// where a quit cannot free it: a line longer than that goes out in several,
+// which no other line of the program's comes between.) A piece without
 // a line end waits, apart from other threads' pieces, for the rest of its
 // line, for FlushTerminal, for the end of its thread, or for the end of the
 // process: an exit, an abort or a fatal signal (a crash).
+// A terminal that takes nothing (a pager at its prompt, output paused with
+// Ctrl+S) holds a write for as long as it likes, as it would any program's,
+// until a quit signal has come (see QuitSignals.h): from then on it has a
+// short while in all to take what is still written, and what it does not
+// take is dropped, so the program ends. A crash waits only a moment for it.
 // Any thread may write; a signal handler may not.
 
 // Writes the text as it is (no line end added) to standard error, when the

@@ -21,6 +21,12 @@ bool QuitRequested();
 // Takes the request: true once for any number of signals since the last take.
 bool TakeQuitRequest();
 
+// True once a quit signal has come, for the rest of the process: nobody
+// takes it, and asking changes nothing. For a wait that must not outlast
+// the program's end (a write to a terminal that takes nothing), wherever
+// the request itself has gone.
+bool QuitSignalHasCome();
+
 // A descriptor that becomes readable when a quit signal comes, for a wait
 // that must end then (poll it, then ask QuitRequested); -1 before the
 // handling is installed.

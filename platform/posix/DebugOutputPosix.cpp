@@ -1,13 +1,18 @@
+#include <limits.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/DebugOutput.h"
+#include "platform/QuitSignals.h"
 #include "platform/posix/FatalSignals.h"
 
 namespace platform {
@@ -59,7 +64,7 @@ constinit std::atomic_flag gLock;
 const void* ThisThread() { return &tHoldsLock; }
 
 // A lock is held for one copy or one write; a thread that waits long is
-// behind a write to a full pipe, and sleeps rather than spin.
+// behind a write that waits for the terminal, and sleeps rather than spin.
 void WaitABit(int round) {
   if (round < 64) {
     sched_yield();
@@ -85,16 +90,128 @@ class TerminalLock {
   TerminalLock& operator=(const TerminalLock&) = delete;
 };
 
-// Writes every byte of the pieces, in order, as few writes as the system
-// allows (one, for a file, a pipe or a terminal with room). Safe inside a
-// signal handler.
-void WriteAll(int fd, iovec* pieces, int count) {
+// How long a write waits for a terminal that takes no bytes (a pipe nobody
+// reads, a pager at its prompt, output paused with Ctrl+S). The descriptors
+// are shared with the shell and the programs beside this one, so they stay
+// blocking; a write waits in poll instead, where a quit signal can reach it
+// (the quit signals restart a blocked write rather than interrupt it).
+enum class Patience {
+  // Until a quit signal has come, as long as the terminal needs, as for any
+  // program. After it the program is ending: the terminal has a short while
+  // in all, from the first write it keeps waiting, and what it does not
+  // take then is dropped, so the quit ends the program and saves what a
+  // quit saves.
+  UntilQuit,
+  // The flush of a fatal signal: a moment, so that a reader a little behind
+  // still gets the last words and a crash still ends as a crash.
+  Crash,
+};
+
+// How often a write that waits looks for a quit signal whose wake-up
+// another thread's poll has taken.
+constexpr int kQuitLookMilliseconds = 100;
+// What the terminal has, after a quit signal, to take what is still said.
+constexpr int64_t kAfterQuitMilliseconds = 1000;
+// How long the flush of a fatal signal waits for the terminal to take bytes.
+constexpr int kCrashWaitMilliseconds = 100;
+
+// When writes stop waiting, once a quit signal has come and the terminal
+// kept a write waiting; 0 before. Under the lock.
+int64_t gGiveUpAt = 0;
+
+// Safe inside a signal handler.
+int64_t NowMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// True when the descriptor is ready for a write (taking bytes, or failing
+// at once: a reader gone, a terminal hung up).
+bool Ready(pollfd* waits, int count, int milliseconds, bool* failed) {
+  waits[0].revents = 0;
+  const int ready = poll(waits, static_cast<nfds_t>(count), milliseconds);
+  *failed = ready < 0 && errno != EINTR;
+  return ready > 0 && waits[0].revents != 0;
+}
+
+// Waits until the descriptor takes bytes; false when the write gives up
+// (see Patience). Safe inside a signal handler with Patience::Crash.
+bool WaitToWrite(int fd, Patience patience) {
+  pollfd waits[2] = {{fd, POLLOUT, 0}, {-1, POLLIN, 0}};
+  bool failed = false;
+  if (patience == Patience::Crash) return Ready(waits, 1, kCrashWaitMilliseconds, &failed);
+  while (!QuitSignalHasCome()) {
+    // The quit's wake-up ends the wait at once; the look at the flag finds
+    // a quit whose wake-up another thread took.
+    waits[1].fd = QuitWakeUpDescriptor();
+    if (Ready(waits, 2, kQuitLookMilliseconds, &failed)) return true;
+    if (failed) return false;
+  }
+  if (Ready(waits, 1, 0, &failed)) return true;
+  if (gGiveUpAt == 0) gGiveUpAt = NowMilliseconds() + kAfterQuitMilliseconds;
+  for (;;) {
+    const int64_t left = gGiveUpAt - NowMilliseconds();
+    if (left <= 0 || failed) return false;
+    if (Ready(waits, 1, static_cast<int>(left), &failed)) return true;
+  }
+}
+
+// The most pieces one write sends: every thread's held piece.
+constexpr int kMostPieces = kHeldLines;
+
+// Copies into chunk what the next write to a pipe, terminal or socket
+// sends, and returns the count of its pieces: every byte, up to PIPE_BUF of
+// them; of more, the lines that end within the first PIPE_BUF bytes, or the
+// first PIPE_BUF bytes of a line longer than that. A pipe that polls
+// writable has room for PIPE_BUF bytes and takes them whole, at once, in
+// one piece that no other program's write cuts into.
+int NextChunk(const iovec* pieces, int count, iovec* chunk) {
+  size_t total = 0;
+  size_t lastLineEnd = 0;
+  for (int i = 0; i < count && total < PIPE_BUF; ++i) {
+    const size_t look = pieces[i].iov_len < PIPE_BUF - total ? pieces[i].iov_len : PIPE_BUF - total;
+    if (const void* end = memrchr(pieces[i].iov_base, '\n', look)) {
+      lastLineEnd =
+          total + static_cast<size_t>(static_cast<const char*>(end) - static_cast<char*>(pieces[i].iov_base)) + 1;
+    }
+    total += pieces[i].iov_len;
+  }
+  const size_t limit = total <= PIPE_BUF ? total : lastLineEnd > 0 ? lastLineEnd : PIPE_BUF;
+  int taken = 0;
+  for (size_t bytes = 0; taken < count && bytes < limit; ++taken) {
+    chunk[taken] = pieces[taken];
+    if (chunk[taken].iov_len > limit - bytes) chunk[taken].iov_len = limit - bytes;
+    bytes += chunk[taken].iov_len;
+  }
+  return taken;
+}
+
+// Writes the pieces, in order, as few writes as the system allows; what the
+// descriptor does not take in time (see Patience) is dropped. A regular file
+// takes them in one write and never keeps a writer waiting; anything else
+// is written in chunks (see NextChunk), each once it polls writable. Safe
+// inside a signal handler with Patience::Crash.
+void WriteAll(int fd, iovec* pieces, int count, Patience patience) {
+  if (count == 0) return;
+  struct stat status {};
+  const bool file = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   while (count > 0) {
-    const ssize_t written = writev(fd, pieces, count);
+    iovec chunk[kMostPieces];
+    int chunkCount = count;
+    if (file) {
+      std::memcpy(chunk, pieces, sizeof(iovec) * static_cast<size_t>(count));
+    } else {
+      if (!WaitToWrite(fd, patience)) return;
+      chunkCount = NextChunk(pieces, count, chunk);
+    }
+    const ssize_t written = writev(fd, chunk, chunkCount);
     if (written < 0) {
-      if (errno == EINTR) continue;
+      // EAGAIN: another program made the shared description non-blocking.
+      if (errno == EINTR || (errno == EAGAIN && !file)) continue;
       return;  // nobody is left to tell
     }
+    if (written == 0) return;
     size_t done = static_cast<size_t>(written);
     while (count > 0 && done >= pieces->iov_len) {
       done -= pieces->iov_len;
@@ -121,12 +238,12 @@ void SendWithHeld(int fd, HeldLine* line, const char* text, size_t length) {
     line->size.store(0, std::memory_order_release);
   }
   if (length > 0) pieces[count++] = {const_cast<char*>(text), length};
-  WriteAll(fd, pieces, count);
+  WriteAll(fd, pieces, count, Patience::UntilQuit);
 }
 
 // Sends every thread's held piece as it is, in one write. Safe inside a
-// signal handler.
-void SendEveryHeld(Stream& stream) {
+// signal handler with Patience::Crash.
+void SendEveryHeld(Stream& stream, Patience patience) {
   iovec pieces[kHeldLines];
   int count = 0;
   for (HeldLine& line : stream.lines) {
@@ -135,7 +252,7 @@ void SendEveryHeld(Stream& stream) {
     pieces[count++] = {line.bytes, held};
     line.size.store(0, std::memory_order_relaxed);
   }
-  WriteAll(stream.fd, pieces, count);
+  WriteAll(stream.fd, pieces, count, patience);
 }
 
 HeldLine* LineOfThisThread(Stream& stream) {
@@ -204,8 +321,8 @@ void Write(Stream& stream, const char* text) {
 
 void SendEveryHeld() {
   TerminalLock lock;
-  SendEveryHeld(gOutput);
-  SendEveryHeld(gError);
+  SendEveryHeld(gOutput, Patience::UntilQuit);
+  SendEveryHeld(gError, Patience::UntilQuit);
 }
 
 // How long a fatal signal waits for another thread to finish its write.
@@ -215,8 +332,9 @@ constexpr int kSignalWaitMilliseconds = 100;
 // only tried, for a bounded time: held by this thread, the signal came
 // inside a write and the lock would never come free, so it is not tried at
 // all; held by another thread, that thread finishes its copy or write
-// within a moment, unless it is stuck behind a full pipe. Either way the
-// held pieces go out in the end, without the lock if need be: the writer
+// within a moment, unless it waits for a terminal that takes nothing. Either
+// way the held pieces go out in the end (as far as the terminal takes them
+// within a moment), without the lock if need be: the writer
 // keeps them true at every step, so the worst that can happen in a dying
 // process is a piece sent twice, never bytes out of bounds, and a lost
 // piece is the greater harm.
@@ -230,8 +348,8 @@ void FlushFromFatalSignal() {
       nanosleep(&millisecond, nullptr);
     }
   }
-  SendEveryHeld(gOutput);
-  SendEveryHeld(gError);
+  SendEveryHeld(gOutput, Patience::Crash);
+  SendEveryHeld(gError, Patience::Crash);
   if (taken) gLock.clear(std::memory_order_release);
 }
 

@@ -19,6 +19,8 @@ static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 
 std::atomic<bool> gQuitAsked{false};
+// Set with the request and never cleared.
+std::atomic<bool> gQuitCame{false};
 // The self-pipe's ends, both non-blocking: a full pipe already wakes its reader.
 std::atomic<int> gWakeUpRead{-1};
 std::atomic<int> gWakeUpWrite{-1};
@@ -28,6 +30,7 @@ constexpr int kQuitSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
 void OnQuitSignal(int) {
   const int savedErrno = errno;
+  gQuitCame.store(true);
   gQuitAsked.store(true);
   const int wakeUp = gWakeUpWrite.load();
   if (wakeUp >= 0) {
@@ -89,6 +92,8 @@ bool TakeQuitRequest() {
   EmptyWakeUps();
   return true;
 }
+
+bool QuitSignalHasCome() { return gQuitCame.load(); }
 
 int QuitWakeUpDescriptor() { return gWakeUpRead.load(); }
 

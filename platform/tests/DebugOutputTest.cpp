@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -26,6 +27,11 @@
 #include "platform/DebugOutput.h"
 #include "platform/TempFolder.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/StuckTerminal.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
@@ -67,24 +73,6 @@ std::string Interleave(bool write) {
   return expected;
 }
 
-// Runs the writer in a child whose standard output and standard error both
-// lead to the descriptor, the way a shell's "2>&1" does; the child ends as
-// a program does, through exit. The parent may read meanwhile.
-void WriteFromChild(int destination, const std::function<void()>& whileRunning = {}) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (dup2(destination, STDOUT_FILENO) < 0 || dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(10);
-    platform::SetTerminalShowsEveryLine(true);
-    Interleave(true);
-    std::exit(0);
-  }
-  if (whileRunning) whileRunning();
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-}
-
 // Everything a descriptor gives until its writers have gone.
 std::string ReadToEnd(int fd) {
   std::string text;
@@ -101,52 +89,158 @@ std::string ReadToEnd(int fd) {
   }
 }
 
+// Where the writer's two streams lead: the descriptor written to, and the
+// one what arrived is read from (the other end of a pipe or terminal, read
+// while the writer writes as a pager would; a file, read once it is done).
+struct Terminal {
+  int destination = -1;
+  int source = -1;
+  bool readWhileWriting = true;
+};
+
+// Runs each writer in a process of its own whose standard output and
+// standard error both lead to the terminal that open makes, the way a
+// shell's "2>&1" does; a writer ends as a program does, through exit.
+// Returns what arrived. The terminal, the writers and the reader all live
+// in a child under a time limit, so a writer that hangs fails the test and
+// is killed with the rest.
+std::string WriteFromChild(const std::function<Terminal()>& open,
+                           const std::vector<std::function<void()>>& writers = {[] { Interleave(true); }}) {
+  const platform::ChildEnd end = platform::RunInChild([&](std::string& report) {
+    const Terminal terminal = open();
+    if (terminal.destination < 0 || terminal.source < 0) return 10;
+    std::vector<pid_t> running;
+    for (const std::function<void()>& write : writers) {
+      const pid_t writer = fork();
+      if (writer < 0) return 11;
+      if (writer == 0) {
+        if (dup2(terminal.destination, STDOUT_FILENO) < 0 || dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(12);
+        platform::SetTerminalShowsEveryLine(true);
+        write();
+        std::exit(0);
+      }
+      running.push_back(writer);
+    }
+    // The reader's end comes once no writer is left.
+    close(terminal.destination);
+    if (terminal.readWhileWriting) report = ReadToEnd(terminal.source);
+    int failed = 0;
+    for (const pid_t writer : running) {
+      int status = 0;
+      if (waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    if (!terminal.readWhileWriting) report = ReadToEnd(terminal.source);
+    return failed == 0 ? 0 : 13;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  return end.report;
+}
+
 TEST(DebugOutput, BothStreamsIntoOneFileKeepEveryLineWholeAndInOrder) {
   platform::ScopedTempFolder scratch("vyre-debug-output");
   const std::string path = scratch / "terminal.txt";
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(file, 0);
-  WriteFromChild(file);
-  close(file);
-  const int reader = open(path.c_str(), O_RDONLY);
-  ASSERT_GE(reader, 0);
-  const std::string written = ReadToEnd(reader);
-  close(reader);
+  const std::string written = WriteFromChild([&path] {
+    Terminal file;
+    file.destination = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    file.source = open(path.c_str(), O_RDONLY);
+    file.readWhileWriting = false;
+    return file;
+  });
   EXPECT_EQ(written, Interleave(false));
 }
 
 TEST(DebugOutput, BothStreamsIntoOnePipeKeepEveryLineWholeAndInOrder) {
-  int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
-  std::string written;
-  // The pipe is read while the child writes, as a pager would.
-  WriteFromChild(channel[1], [&] {
-    close(channel[1]);
-    written = ReadToEnd(channel[0]);
+  const std::string written = WriteFromChild([] {
+    int channel[2] = {-1, -1};
+    if (pipe(channel) != 0) return Terminal{};
+    return Terminal{channel[1], channel[0]};
   });
-  close(channel[0]);
   EXPECT_EQ(written, Interleave(false));
 }
 
 TEST(DebugOutput, BothStreamsOnOneTerminalKeepEveryLineWholeAndInOrder) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0) GTEST_SKIP() << "no terminals to open here";
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  // Raw, so the terminal passes the bytes as they were written.
-  termios mode;
-  ASSERT_EQ(tcgetattr(terminal, &mode), 0);
-  cfmakeraw(&mode);
-  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &mode), 0);
-  std::string written;
-  WriteFromChild(terminal, [&] {
-    close(terminal);
-    written = ReadToEnd(master);
+  const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+  if (probe < 0) GTEST_SKIP() << "no terminals to open here";
+  close(probe);
+  const std::string written = WriteFromChild([] {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return Terminal{};
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    // Raw, so the terminal passes the bytes as they were written.
+    termios mode;
+    if (terminal < 0 || tcgetattr(terminal, &mode) != 0) return Terminal{};
+    cfmakeraw(&mode);
+    if (tcsetattr(terminal, TCSANOW, &mode) != 0) return Terminal{};
+    return Terminal{terminal, master};
   });
-  close(master);
   EXPECT_EQ(written, Interleave(false));
+}
+
+// The terminal cut into lines, each with its line end; a last piece without
+// one is a line of its own.
+std::vector<std::string> LinesOf(const std::string& terminal) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < terminal.size();) {
+    const size_t end = std::min(terminal.find('\n', start), terminal.size() - 1) + 1;
+    lines.push_back(terminal.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// A pipe with room for one write, read while the writers write: a write of
+// more than that waits halfway, and another writer's write may come between
+// its halves.
+Terminal NarrowPipe() {
+  int channel[2] = {-1, -1};
+  if (pipe(channel) != 0 || fcntl(channel[1], F_SETPIPE_SZ, PIPE_BUF) < 0) return Terminal{};
+  return Terminal{channel[1], channel[0]};
+}
+
+// Texts far longer than a pipe takes in one write: after a piece held first,
+// each holds many lines of many lengths (one of them exactly PIPE_BUF bytes
+// long) and, when asked, a line longer than PIPE_BUF. Every line begins with
+// the writer's tag. Writes them when asked; returns them as they must arrive.
+std::string LongTexts(char tag, bool overlongLine, bool write) {
+  const std::string mark(1, tag);
+  std::string expected;
+  for (int round = 0; round < 20; ++round) {
+    const std::string held = mark + " round " + std::to_string(round) + ":";
+    std::string text;
+    for (int line = 0; line < 60; ++line) {
+      const size_t length = static_cast<size_t>(line * 997 + round * 131) % 700;
+      text += mark + " " + std::string(length, static_cast<char>('a' + line % 26)) + "\n";
+      if (line == round) text += mark + std::string(PIPE_BUF - 2, '=') + "\n";
+    }
+    if (overlongLine) text += mark + std::string(3 * PIPE_BUF, 'z') + "\n";
+    if (write) {
+      platform::DebugOutput(held.c_str());
+      platform::DebugOutput(text.c_str());
+    }
+    expected += held + text;
+  }
+  return expected;
+}
+
+TEST(DebugOutput, TextsLongerThanAPipeTakesAtOnceArriveAsWritten) {
+  const std::string written = WriteFromChild(&NarrowPipe, {[] { LongTexts('A', true, true); }});
+  EXPECT_TRUE(written == LongTexts('A', true, false)) << written.size() << " bytes arrived";
+}
+
+// Two programs write long texts into one pipe at once (">log 2>&1" shared,
+// or "a | b" both writing to one pager): no line of up to PIPE_BUF bytes,
+// however long the text around it, is cut by the other's.
+TEST(DebugOutput, LinesOfTwoProgramsIntoOnePipeStayWhole) {
+  const std::string written =
+      WriteFromChild(&NarrowPipe, {[] { LongTexts('A', false, true); }, [] { LongTexts('B', false, true); }});
+  std::vector<std::string> lines = LinesOf(written);
+  for (const char tag : {'A', 'B'}) {
+    std::vector<std::string> own;
+    for (const std::string& line : lines) {
+      if (line[0] == tag) own.push_back(line);
+    }
+    EXPECT_TRUE(own == LinesOf(LongTexts(tag, false, false))) << "the lines of " << tag << " were cut or mixed";
+  }
 }
 
 // Several threads write at once, each through both streams: whole lines,
@@ -192,18 +286,6 @@ std::vector<std::string> ThreadLines(int thread, bool write) {
     }
     if (write) platform::DebugOutput("\n");
     lines.push_back(longLine + "\n");
-  }
-  return lines;
-}
-
-// The terminal cut into lines, each with its line end; a last piece without
-// one is a line of its own.
-std::vector<std::string> LinesOf(const std::string& terminal) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < terminal.size();) {
-    const size_t end = std::min(terminal.find('\n', start), terminal.size() - 1) + 1;
-    lines.push_back(terminal.substr(start, end - start));
-    start = end;
   }
   return lines;
 }
@@ -330,6 +412,65 @@ TEST(DebugOutput, APieceHeldAtAFatalSignalReachesTheTerminalAndTheSignalStillEnd
     // comes after the piece.
     if (sanitizerReport && c.signalNumber != 0) {
       EXPECT_NE(end.terminal.find("AddressSanitizer", at), std::string::npos) << "the report before the piece";
+    }
+  }
+}
+
+// A crash while standard error takes no bytes (a pipe nobody reads, full; a
+// terminal paused with Ctrl+S) and a piece is held: the piece cannot go
+// out, and the program still ends as the same program holding nothing ends,
+// by the signal or by the sanitizer's report, rather than wait for a reader
+// that never comes.
+TEST(DebugOutput, ACrashWhileTheTerminalTakesNothingStillEndsTheProgram) {
+  struct Case {
+    const char* name;
+    void (*end)();
+    int signalNumber;  // 0: the sanitizer build's report alone
+  };
+  const Case cases[] = {
+      {"an abort", [] { std::abort(); }, SIGABRT},
+      {"a fault", &WriteToAForbiddenPage, SIGSEGV},
+      {"SIGSEGV sent", [] { raise(SIGSEGV); }, SIGSEGV},
+      {"a write past a block", &WritePastABlock, 0},
+  };
+  const platform::ChildOptions limit{.seconds = 20};
+  for (const platform::StuckTerminal::Kind kind :
+       {platform::StuckTerminal::Kind::FullPipe, platform::StuckTerminal::Kind::PausedTerminal}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (kind == platform::StuckTerminal::Kind::FullPipe ? ", a full pipe" : ", a paused terminal"));
+#if defined(__SANITIZE_ADDRESS__)
+      // The sanitizer's handler of a fault writes its first line to standard
+      // error itself, and waits there for good.
+      if (c.signalNumber == SIGSEGV) continue;
+#else
+      if (c.signalNumber == 0) continue;
+#endif
+      auto run = [&](bool holding) {
+        return platform::RunInChild(
+            [&](std::string&) {
+              const rlimit noCore{0, 0};
+              setrlimit(RLIMIT_CORE, &noCore);
+              platform::StuckTerminal terminal(kind);
+              if (terminal.WriteEnd() < 0 || dup2(terminal.WriteEnd(), STDERR_FILENO) < 0) return 20;
+#if defined(__SANITIZE_ADDRESS__)
+              // The sanitizer's report would wait on the terminal as well:
+              // it goes where nobody waits.
+              const int nowhere = open("/dev/null", O_WRONLY);
+              __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(nowhere)));
+#endif
+              if (holding) platform::DebugOutput("the last words nobody reads", platform::Severity::Error);
+              c.end();
+              return 0;
+            },
+            limit);
+      };
+      const platform::ChildEnd alone = run(false);
+      ASSERT_EQ(alone.ended.rfind("no end", 0), std::string::npos) << "a crash holding nothing did not end";
+      EXPECT_EQ(run(true).ended, alone.ended);
+#if !defined(__SANITIZE_ADDRESS__)
+      EXPECT_EQ(alone.ended, "signal " + std::to_string(c.signalNumber));
+#endif
     }
   }
 }

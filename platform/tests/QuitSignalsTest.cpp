@@ -10,12 +10,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/DebugOutput.h"
 #include "platform/Events.h"
 #include "platform/QuitSignals.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/StuckTerminal.h"
 
 namespace {
 
@@ -112,6 +115,56 @@ TEST(QuitSignals, LinesToATerminalOrPipeThatHasGoneFailQuietly) {
                                   kStallLimit)
                                   .ended;
     EXPECT_EQ(ended, "exit 0");
+  }
+}
+
+// Writes warnings for a terminal that takes nothing: a piece of a line,
+// then many lines.
+void WriteWarnings(const char* piece, const char* line, int lines) {
+  platform::DebugOutput(piece, platform::Severity::Warning);
+  for (int i = 0; i < lines; ++i) platform::DebugOutput(line, platform::Severity::Warning);
+}
+
+// The terminal takes no bytes (a pager at its prompt, "| sleep 600" with its
+// pipe full, output paused with Ctrl+S), so the line being written waits,
+// and a second thread waits behind it. A quit signal then frees both: the
+// line goes unwritten, the lines after it go the same way without waiting,
+// and the request is left for the event poll, which ends the program. The
+// writer may be the main thread, or another thread while the main thread's
+// event poll takes the signal's wake-up first.
+TEST(QuitSignals, AQuitSignalFreesWritesHeldUpByATerminalThatTakesNothing) {
+  for (const platform::StuckTerminal::Kind kind :
+       {platform::StuckTerminal::Kind::FullPipe, platform::StuckTerminal::Kind::PausedTerminal}) {
+    for (const bool eventPoll : {false, true}) {
+      SCOPED_TRACE(std::string(kind == platform::StuckTerminal::Kind::FullPipe ? "a full pipe" : "a paused terminal") +
+                   (eventPoll ? ", the main thread polling for events" : ", the main thread writing"));
+      const std::string ended =
+          platform::RunInChild(
+              [kind, eventPoll](std::string&) {
+                platform::StuckTerminal terminal(kind);
+                if (terminal.WriteEnd() < 0 || dup2(terminal.WriteEnd(), STDERR_FILENO) < 0) return 20;
+                platform::TreatQuitSignalsAsQuit();
+                const pid_t program = getpid();
+                std::thread quit([program] {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                  kill(program, SIGTERM);
+                });
+                std::thread behind([] { WriteWarnings("a piece of a line, ", "a warning behind\n", 100); });
+                if (eventPoll) {
+                  std::thread writer([] { WriteWarnings("a piece, ", "a warning nobody reads\n", 1000); });
+                  while (!platform::QuitRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  writer.join();
+                } else {
+                  WriteWarnings("a piece, ", "a warning nobody reads\n", 1000);
+                }
+                behind.join();
+                quit.join();
+                return platform::QuitRequested() ? 0 : 30;
+              },
+              kStallLimit)
+              .ended;
+      EXPECT_EQ(ended, "exit 0");
+    }
   }
 }
 

@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "engine/foundation/Clock.h"
+#include "engine/foundation/Log.h"
 #include "game/puzzle/Game.h"
 #include "game/puzzle/GameHud.h"
 #include "game/puzzle/RunGame.h"
 #include "game/puzzle/tests/support/GameTestSupport.h"
 #include "game/shell/Profile.h"
 #include "game/shell/ShellServices.h"
+#include "platform/DebugOutput.h"
 #include "platform/Events.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyCodes.h"
@@ -33,6 +35,7 @@
 #include "platform/tests/support/FifoWatch.h"
 #include "platform/tests/support/GameWindowRequests.h"
 #include "platform/tests/support/PrivateXServer.h"
+#include "platform/tests/support/StuckTerminal.h"
 
 namespace {
 
@@ -292,6 +295,46 @@ TEST(ShellRunDevice, ClosingTheTerminalDuringAPanicGameEndsTheProgramAsAQuitDoes
     EXPECT_NE(bytes.find(std::string("tess\0", 5)), std::string::npos) << "the Panic result is in the table";
     EXPECT_TRUE(platform::PathExists(user + "/Vyre/GUI.TXT")) << "the layout is written";
   }
+}
+
+// During a Panic game of a run that shows every line (as "-dev" does), the
+// terminal stops taking them: its output goes to a pager that waits at its
+// prompt, the pipe full. The next line holds the main loop; kill then ends
+// the program as any quit does, with status 0, the game's result in the
+// high-score table and the layout written, the lines of its end dropped.
+TEST(ShellRunDevice, KillEndsTheProgramWhileTheTerminalTakesNothing) {
+  puzzle_test::GameFixture folders;
+  const std::string user = platform::UserFolder();
+  const platform::ChildEnd end = platform::RunInChild(
+      [](std::string& report) {
+        std::unique_ptr<platform::StuckTerminal> terminal;
+        std::thread kill;
+        const int status = PlayPanicThen([&](platform::Event* event, const GameHud*) {
+          if (terminal == nullptr) {
+            terminal = std::make_unique<platform::StuckTerminal>(platform::StuckTerminal::Kind::FullPipe);
+            if (terminal->WriteEnd() < 0 || dup2(terminal->WriteEnd(), STDERR_FILENO) < 0) {
+              report = "no pipe to fill\n";
+              event->type = platform::EventType::WindowClose;
+              return true;
+            }
+            platform::SetTerminalShowsEveryLine(true);
+            kill = std::thread([program = getpid()] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(500));
+              ::kill(program, SIGTERM);
+            });
+            LogDBG("a line for a terminal that takes nothing");
+          }
+          return platform::PollEvent(event);
+        });
+        if (kill.joinable()) kill.join();
+        return status;
+      },
+      {.seconds = 200});
+  EXPECT_EQ(end.ended, "exit 0") << end.report;
+  std::ifstream scores(user + "/00000000.dat", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(scores)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find(std::string("tess\0", 5)), std::string::npos) << "the Panic result is in the table";
+  EXPECT_TRUE(platform::PathExists(user + "/Vyre/GUI.TXT")) << "the layout is written";
 }
 
 // A new player who cannot save, because "Profiles" is a plain file or the

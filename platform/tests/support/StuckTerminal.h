@@ -1,0 +1,64 @@
+#pragma once
+// A terminal that takes no bytes, for the writes a test expects to be held
+// up: a pipe whose reader is alive but reads nothing (a pager at its prompt,
+// "| sleep 600") and already full, or a terminal whose output is paused
+// (Ctrl+S). A blocking write to either waits until the reader moves, which
+// in a test is never.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+class StuckTerminal {
+ public:
+  enum class Kind { FullPipe, PausedTerminal };
+
+  explicit StuckTerminal(Kind kind) { kind == Kind::FullPipe ? MakeFullPipe() : MakePausedTerminal(); }
+  ~StuckTerminal() {
+    if (writeEnd_ >= 0) close(writeEnd_);
+    if (readEnd_ >= 0) close(readEnd_);
+  }
+  StuckTerminal(const StuckTerminal&) = delete;
+  StuckTerminal& operator=(const StuckTerminal&) = delete;
+
+  // The descriptor to write to; -1 when it could not be made.
+  int WriteEnd() const { return writeEnd_; }
+
+ private:
+  void MakeFullPipe() {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    readEnd_ = ends[0];
+    writeEnd_ = ends[1];
+    // Filled without waiting: the description is this pipe's own, shared
+    // with nobody, so its flags may change for a moment.
+    const int flags = fcntl(writeEnd_, F_GETFL);
+    if (fcntl(writeEnd_, F_SETFL, flags | O_NONBLOCK) != 0) return Fail();
+    const char bytes[4096] = {};
+    while (write(writeEnd_, bytes, sizeof bytes) > 0 || write(writeEnd_, bytes, 1) > 0) {
+    }
+    if (fcntl(writeEnd_, F_SETFL, flags) != 0) Fail();
+  }
+
+  void MakePausedTerminal() {
+    readEnd_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (readEnd_ < 0 || grantpt(readEnd_) != 0 || unlockpt(readEnd_) != 0) return Fail();
+    const char* name = ptsname(readEnd_);
+    writeEnd_ = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+    // What Ctrl+S does: the terminal's output stops until Ctrl+Q.
+    if (writeEnd_ < 0 || tcflow(writeEnd_, TCOOFF) != 0) Fail();
+  }
+
+  void Fail() {
+    if (writeEnd_ >= 0) close(writeEnd_);
+    writeEnd_ = -1;
+  }
+
+  int readEnd_ = -1;
+  int writeEnd_ = -1;
+};
+
+}  // namespace platform
