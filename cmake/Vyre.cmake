@@ -8,10 +8,11 @@
 #     headers are included as "engine/foundation/String.h". Files named in
 #     EXCLUDE (a program's main beside its library) stay out of it.
 #
-#   vyre_tests(NAME name [DEPS targets...])
+#   vyre_tests(NAME name [DEPS targets...] [GTEST_MAIN])
 #     Builds tests/*.cpp into one GoogleTest executable per kind, each
 #     with the tests' one main (vyre_test_main, platform/tests/main), which
-#     serves the message box a test brings up before it runs the tests:
+#     serves the message box a test brings up before it runs the tests
+#     (GTEST_MAIN: gtest's own main, for a folder below the platform):
 #       tests/*DeviceTest.cpp  open OpenGL or OpenAL; they run on Mesa's
 #                              offscreen driver and OpenAL's null driver with
 #                              leak detection off (the drivers keep
@@ -38,9 +39,15 @@ function(vyre_library)
 endfunction()
 
 function(vyre_tests)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GTEST_MAIN" "NAME" "DEPS" ${ARGN})
   if(NOT VYRE_TESTS)
     return()
+  endif()
+  # A folder that stands on nothing of ours (the physics library) keeps its
+  # tests off the platform too: they show no box, and take gtest's own main.
+  set(test_main vyre_test_main)
+  if(ARG_GTEST_MAIN)
+    set(test_main GTest::gtest_main)
   endif()
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   file(GLOB support CONFIGURE_DEPENDS "${dir}/support/*.cpp")
@@ -71,7 +78,7 @@ function(vyre_tests)
   if(plain_tests)
     add_executable(${ARG_NAME}_tests ${plain_tests})
     target_include_directories(${ARG_NAME}_tests PRIVATE "${dir}")
-    target_link_libraries(${ARG_NAME}_tests PRIVATE ${support_link} ${ARG_DEPS} GTest::gmock vyre_test_main)
+    target_link_libraries(${ARG_NAME}_tests PRIVATE ${support_link} ${ARG_DEPS} GTest::gmock ${test_main})
     # The environment rides on the command line through env(1): a list-valued
     # ENVIRONMENT property loses all but its first entry on its way through
     # test discovery.
@@ -86,7 +93,7 @@ function(vyre_tests)
   if(device_tests)
     add_executable(${ARG_NAME}_device_tests ${device_tests})
     target_include_directories(${ARG_NAME}_device_tests PRIVATE "${dir}")
-    target_link_libraries(${ARG_NAME}_device_tests PRIVATE ${support_link} ${ARG_DEPS} GTest::gmock vyre_test_main)
+    target_link_libraries(${ARG_NAME}_device_tests PRIVATE ${support_link} ${ARG_DEPS} GTest::gmock ${test_main})
     set_property(TARGET ${ARG_NAME}_device_tests PROPERTY CROSSCOMPILING_EMULATOR
                  env ${common_env} SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
                  ASAN_OPTIONS=detect_leaks=0)

@@ -91,11 +91,12 @@ class GlWindow {
   // Size of the drawable area in pixels.
   virtual void GetDrawableSize(int* width, int* height) const = 0;
   // The largest drawable area a window can have on the display it is on
-  // (before one opens: the first display) without reaching past the part of
-  // the screen the desktop leaves for windows (panels and docks taken off),
-  // nor past it with its frame, where the frame is known: the open window's,
-  // or the last one this back-end had. False when the display cannot tell.
-  virtual bool GetUsableArea(int* width, int* height) = 0;
+  // (before one opens: the display that holds the point (left, top) where it
+  // will open, else the first) without reaching past the part of the screen
+  // the desktop leaves for windows (panels and docks taken off), nor past it
+  // with its frame, where the frame is known: the open window's, or the last
+  // one this back-end had. False when the display cannot tell.
+  virtual bool GetUsableArea(int left, int top, int* width, int* height) = 0;
   // Shows or hides the system cursor over the window.
   virtual void ShowCursor(bool show) = 0;
   virtual void SetTitle(const std::string& title) = 0;

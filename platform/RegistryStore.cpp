@@ -228,10 +228,10 @@ enum class LoadResult { Loaded, Missing, Unusable };
 //
 // The writer ends every line and writes the whole file at once, so a last
 // line without its end comes from an editor or a hand. It is read when it
-// reads as a line of a store: were it cut, it could lose no more than a value
-// shortened to something its reader refuses as any bad value, while refusing
-// the store loses every value for good. A last line that does not read is
-// taken for one cut short.
+// reads as a line of a store: were it cut, it could lose no more than the end
+// of one value (a text read shorter, a number its reader refuses for its
+// size), while refusing the store loses every value for good. A last line
+// that does not read is taken for one cut short.
 LoadResult Parse(const std::string& path, Store* store) {
   store->keys.clear();
   std::string text;

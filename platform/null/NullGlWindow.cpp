@@ -79,7 +79,7 @@ void NullGlWindow::GetDrawableSize(int* width, int* height) const {
   *height = open_ ? lastConfig.height : 0;
 }
 
-bool NullGlWindow::GetUsableArea(int* width, int* height) {
+bool NullGlWindow::GetUsableArea(int, int, int* width, int* height) {
   if (usableWidth <= 0 || usableHeight <= 0) return false;
   *width = usableWidth;
   *height = usableHeight;

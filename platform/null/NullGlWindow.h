@@ -53,7 +53,7 @@ class NullGlWindow final : public GlWindow {
   void Move(int x, int y) override;
   bool GetPosition(int* x, int* y) const override;
   void GetDrawableSize(int* width, int* height) const override;
-  bool GetUsableArea(int* width, int* height) override;
+  bool GetUsableArea(int left, int top, int* width, int* height) override;
   void ShowCursor(bool show) override { cursorShown = show; }
   void SetTitle(const std::string& title) override { lastConfig.title = title; }
   std::vector<DisplayDevice> EnumerateDisplays() override { return displays_; }

@@ -242,9 +242,16 @@ class SdlGlWindow final : public GlWindow {
     if (window_) SDL_GL_GetDrawableSize(window_, width, height);
   }
 
-  bool GetUsableArea(int* width, int* height) override {
+  bool GetUsableArea(int left, int top, int* width, int* height) override {
     if (!StartVideo()) return false;
-    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    int display = 0;
+    if (window_) {
+      display = SDL_GetWindowDisplayIndex(window_);
+    } else {
+      const SDL_Point place{left, top};
+      display = SDL_GetPointDisplayIndex(&place);
+      if (display < 0) display = 0;
+    }
     SDL_Rect usable;
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return false;
     RememberFrame();

@@ -121,11 +121,11 @@ TEST(GlWindowDevice, TheUsableAreaIsTheScreensAndAClosedWindowsSizeChangesGoWith
   auto window = CreateSdlGlWindow();
   int width = 0;
   int height = 0;
-  ASSERT_TRUE(window->GetUsableArea(&width, &height));
+  ASSERT_TRUE(window->GetUsableArea(0, 0, &width, &height));
   EXPECT_EQ(width, 1024);
   EXPECT_EQ(height, 768);
   ASSERT_TRUE(window->Open(SmallHiddenWindow()));
-  ASSERT_TRUE(window->GetUsableArea(&width, &height));
+  ASSERT_TRUE(window->GetUsableArea(0, 0, &width, &height));
   EXPECT_EQ(width, 1024) << "a hidden window has no frame to take off";
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   SDL_Event event{};

@@ -83,7 +83,7 @@ std::string CDisplay::WhereNotOnScreen(int width, int height) {
   if (width == kDefaultWidth && height == kDefaultHeight) return std::string();
   int usableWidth = 0;
   int usableHeight = 0;
-  if (!window_->GetUsableArea(&usableWidth, &usableHeight)) return std::string();
+  if (!window_->GetUsableArea(left_, top_, &usableWidth, &usableHeight)) return std::string();
   if (width <= usableWidth && height <= usableHeight) return std::string();
   return "the " + std::to_string(usableWidth) + " x " + std::to_string(usableHeight) + " the screen leaves for windows";
 }
