@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <time.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/DebugOutput.h"
@@ -40,16 +43,33 @@ struct HeldLine {
   std::atomic<size_t> size{0};
 };
 
+// A pipe or terminal is written through a description of the stream's own,
+// opened again from /proc without blocking: the descriptor the program was
+// given shares its description (and its blocking) with the shell and the
+// programs beside it, and between a poll that finds room and a blocking
+// write another writer can take the room, leaving the write waiting where a
+// quit signal only restarts it. Opened under the lock; read in the flush of
+// a fatal signal.
+struct OwnDescription {
+  std::atomic<int> fd{-1};
+  // The pipe or terminal it was opened for: the stream's descriptor may be
+  // pointed elsewhere since (a test capturing standard error, say).
+  dev_t device = 0;
+  ino_t inode = 0;
+  dev_t rdev = 0;
+};
+
 struct Stream {
   const int fd;
   HeldLine lines[kHeldLines];
+  OwnDescription own;
 };
 
 // Standard output and standard error, written by their descriptors: the C
 // library's buffers would keep the lines of one stream back while the other
 // wrote.
-constinit Stream gOutput{STDOUT_FILENO, {}};
-constinit Stream gError{STDERR_FILENO, {}};
+constinit Stream gOutput{STDOUT_FILENO, {}, {}};
+constinit Stream gError{STDERR_FILENO, {}, {}};
 
 // The lock over the held lines and their writes, so that threads take
 // turns. A spin lock, because the flush of a fatal signal must try it
@@ -187,15 +207,62 @@ int NextChunk(const iovec* pieces, int count, iovec* chunk) {
   return taken;
 }
 
+bool SameObject(const OwnDescription& own, const struct stat& status) {
+  return own.device == status.st_dev && own.inode == status.st_ino && own.rdev == status.st_rdev;
+}
+
+// The descriptor a write to the stream's pipe or terminal goes through: its
+// own description where it has one for what the stream's descriptor now
+// names, else the stream's descriptor itself. Only the normal path (under
+// the lock) opens one; a flush of a fatal signal takes what is there.
+int WritingFd(Stream& stream, const struct stat& status, Patience patience) {
+  OwnDescription& own = stream.own;
+  const int fd = own.fd.load(std::memory_order_acquire);
+  if (fd >= 0 && SameObject(own, status)) return fd;
+  if (patience == Patience::Crash) return stream.fd;
+  if (fd >= 0) close(fd);
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", stream.fd);
+  // A socket cannot be opened again (it is sent to without waiting instead),
+  // nor a pipe whose reader has gone: the stream's descriptor serves then.
+  int opened = S_ISSOCK(status.st_mode) ? -1 : open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat reopened {};
+  if (opened >= 0 && (fstat(opened, &reopened) != 0 || reopened.st_dev != status.st_dev ||
+                      reopened.st_ino != status.st_ino || reopened.st_rdev != status.st_rdev)) {
+    close(opened);
+    opened = -1;
+  }
+  own.device = status.st_dev;
+  own.inode = status.st_ino;
+  own.rdev = status.st_rdev;
+  own.fd.store(opened, std::memory_order_release);
+  return opened >= 0 ? opened : stream.fd;
+}
+
+// One write of the pieces, never waiting where the descriptor allows it: a
+// socket is sent to without waiting, and without the signal of a reader
+// gone.
+ssize_t WriteOnce(int fd, bool socket, iovec* pieces, int count) {
+  if (!socket) return writev(fd, pieces, count);
+  msghdr message{};
+  message.msg_iov = pieces;
+  message.msg_iovlen = static_cast<size_t>(count);
+  return sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
 // Writes the pieces, in order, as few writes as the system allows; what the
 // descriptor does not take in time (see Patience) is dropped. A regular file
 // takes them in one write and never keeps a writer waiting; anything else
-// is written in chunks (see NextChunk), each once it polls writable. Safe
-// inside a signal handler with Patience::Crash.
-void WriteAll(int fd, iovec* pieces, int count, Patience patience) {
+// is written in chunks (see NextChunk), each once it polls writable, through
+// a description that does not block (see OwnDescription). Safe inside a
+// signal handler with Patience::Crash.
+void WriteAll(Stream& stream, iovec* pieces, int count, Patience patience) {
   if (count == 0) return;
   struct stat status {};
-  const bool file = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const bool known = fstat(stream.fd, &status) == 0;
+  const bool file = known && S_ISREG(status.st_mode);
+  const bool socket = known && S_ISSOCK(status.st_mode);
+  const int fd = known && !file ? WritingFd(stream, status, patience) : stream.fd;
   while (count > 0) {
     iovec chunk[kMostPieces];
     int chunkCount = count;
@@ -205,9 +272,9 @@ void WriteAll(int fd, iovec* pieces, int count, Patience patience) {
       if (!WaitToWrite(fd, patience)) return;
       chunkCount = NextChunk(pieces, count, chunk);
     }
-    const ssize_t written = writev(fd, chunk, chunkCount);
+    const ssize_t written = WriteOnce(fd, socket, chunk, chunkCount);
     if (written < 0) {
-      // EAGAIN: another program made the shared description non-blocking.
+      // EAGAIN: the room the poll found was taken by another writer first.
       if (errno == EINTR || (errno == EAGAIN && !file)) continue;
       return;  // nobody is left to tell
     }
@@ -227,7 +294,7 @@ void WriteAll(int fd, iovec* pieces, int count, Patience patience) {
 
 // Sends what the line holds (none: nothing) and then the text, in one
 // write. Under the lock.
-void SendWithHeld(int fd, HeldLine* line, const char* text, size_t length) {
+void SendWithHeld(Stream& stream, HeldLine* line, const char* text, size_t length) {
   iovec pieces[2];
   int count = 0;
   const size_t held = line != nullptr ? line->size.load(std::memory_order_relaxed) : 0;
@@ -238,7 +305,7 @@ void SendWithHeld(int fd, HeldLine* line, const char* text, size_t length) {
     line->size.store(0, std::memory_order_release);
   }
   if (length > 0) pieces[count++] = {const_cast<char*>(text), length};
-  WriteAll(fd, pieces, count, Patience::UntilQuit);
+  WriteAll(stream, pieces, count, Patience::UntilQuit);
 }
 
 // Sends every thread's held piece as it is, in one write. Safe inside a
@@ -252,7 +319,7 @@ void SendEveryHeld(Stream& stream, Patience patience) {
     pieces[count++] = {line.bytes, held};
     line.size.store(0, std::memory_order_relaxed);
   }
-  WriteAll(stream.fd, pieces, count, patience);
+  WriteAll(stream, pieces, count, patience);
 }
 
 HeldLine* LineOfThisThread(Stream& stream) {
@@ -277,7 +344,7 @@ struct SendHeldAtThreadEnd {
   ~SendHeldAtThreadEnd() {
     TerminalLock lock;
     for (Stream* stream : {&gOutput, &gError}) {
-      if (HeldLine* line = LineOfThisThread(*stream)) SendWithHeld(stream->fd, line, "", 0);
+      if (HeldLine* line = LineOfThisThread(*stream)) SendWithHeld(*stream, line, "", 0);
     }
   }
 };
@@ -290,7 +357,7 @@ void Hold(Stream& stream, HeldLine* line, const char* text, size_t length) {
   if (line == nullptr) line = FreeLine(stream);
   const size_t held = line != nullptr ? line->size.load(std::memory_order_relaxed) : 0;
   if (line == nullptr || held + length > kHeldBytes) {
-    SendWithHeld(stream.fd, line, text, length);
+    SendWithHeld(stream, line, text, length);
     return;
   }
   if (held == 0) {
@@ -315,7 +382,7 @@ void Write(Stream& stream, const char* text) {
     return;
   }
   const size_t whole = static_cast<size_t>(static_cast<const char*>(lastEnd) - text) + 1;
-  SendWithHeld(stream.fd, line, text, whole);
+  SendWithHeld(stream, line, text, whole);
   if (whole < length) Hold(stream, line, text + whole, length - whole);
 }
 

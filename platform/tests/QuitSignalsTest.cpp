@@ -168,4 +168,50 @@ TEST(QuitSignals, AQuitSignalFreesWritesHeldUpByATerminalThatTakesNothing) {
   }
 }
 
+// Other programs write into the same pipe (a library's own lines, a second
+// program on "2>&1 | less"), so the room a poll finds can be gone when the
+// write comes: the write must not then wait where a quit signal cannot end
+// it. The reader reads for a while and stops; a quit signal comes after.
+// A race, so the case is run several times.
+TEST(QuitSignals, AQuitSignalEndsWritesWhoseRoomAnotherWriterTook) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string ended =
+        platform::RunInChild(
+            [](std::string&) {
+              int ends[2];
+              if (pipe(ends) != 0 || dup2(ends[1], STDERR_FILENO) < 0) return 20;
+              close(ends[1]);
+              platform::TreatQuitSignalsAsQuit();
+              // Writers of their own, which wait in their writes as any
+              // program does; they end with the process.
+              for (int rival = 0; rival < 2; ++rival) {
+                std::thread([] {
+                  const std::string page(4096, 'r');
+                  for (;;) [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, page.data(), page.size());
+                }).detach();
+              }
+              std::thread([readEnd = ends[0]] {
+                char bytes[65536];
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                while (std::chrono::steady_clock::now() < until) {
+                  [[maybe_unused]] const ssize_t got = read(readEnd, bytes, sizeof bytes);
+                }
+              }).detach();
+              const pid_t program = getpid();
+              std::thread quit([program] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                kill(program, SIGTERM);
+              });
+              const std::string line = std::string(3000, 'a') + "\n";
+              while (!platform::QuitRequested()) platform::DebugOutput(line.c_str(), platform::Severity::Warning);
+              quit.join();
+              return 0;
+            },
+            kStallLimit)
+            .ended;
+    EXPECT_EQ(ended, "exit 0");
+  }
+}
+
 }  // namespace
