@@ -35,7 +35,10 @@ int NewFont() {
 int AddFont(const char* name) {
   const int index = NewFont();
   // The font stays, empty, so the index the caller keeps still names it.
-  if (index >= 0 && !GetFont(index)->Load(name)) WarnPlaceholder(name, "no .fnt or .dat font file read");
+  GFXFontReadFailure failure;
+  if (index >= 0 && !GetFont(index)->Load(name, &failure)) {
+    WarnPlaceholder(failure.file.Chars(), failure.reason.Chars());
+  }
   return index;
 }
 

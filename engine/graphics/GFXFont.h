@@ -29,6 +29,18 @@ struct GFXFontInfo {
   Glyph glyphs[256];
 };
 
+// Why a font file was not read, for the line that tells the player.
+struct GFXFontReadFailure {
+  // Something stood under the file's name (or an archive held it).
+  bool found = false;
+  // The file as the disk spells it where one was found; else as the game
+  // asked for it, each folder that stands on the disk spelled as it is there.
+  String file;
+  // The system's words ("No such file or directory", "Is a directory") or
+  // why what was read was refused.
+  String reason;
+};
+
 class GFXFont {
  public:
   enum Type : int32_t { kNone = 0, kSystem = 1, kBitmap = 2 };
@@ -43,10 +55,12 @@ class GFXFont {
 
   // Loads by name (an extension is dropped): the ".fnt" file, else the
   // ".dat" width table, after which a ".fnt" is written beside it.
-  bool Load(const char* name);
+  // outFailure, when given, receives why no font was read: of the ".fnt"
+  // when one was there and refused, else of the ".dat" tried last.
+  bool Load(const char* name, GFXFontReadFailure* outFailure = nullptr);
   // Reads a BMFont description or the engine font file; false when it
-  // cannot be opened.
-  bool ReadText(const char* path);
+  // cannot be opened, is empty or too large (outFailure says which).
+  bool ReadText(const char* path, GFXFontReadFailure* outFailure = nullptr);
   // Parses BMFont text (always succeeds; lines that do not match are skipped).
   bool ReadBMFont(const char* text, size_t length);
   // Writes the engine font file; false when it cannot be written.
@@ -96,6 +110,8 @@ class GFXFont {
   uint8_t outline = 0;
 
  private:
+  // Reads the 256 widths of a ".dat" width table into the font.
+  bool ReadWidthTable(const char* path, GFXFontReadFailure* outFailure);
   bool ReadEngineFont(const char* text, size_t length);
   void CallLists(const char* text, size_t length);
 };

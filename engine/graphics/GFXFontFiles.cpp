@@ -9,6 +9,7 @@
 #include "engine/foundation/ResourceManager.h"
 #include "engine/graphics/GFXDisplay.h"
 #include "engine/graphics/GFXFont.h"
+#include "engine/graphics/GraphicsFiles.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MaterialManager.h"
 #include "platform/AtomicFile.h"
@@ -39,8 +40,16 @@ std::vector<std::string> SplitLines(const char* text, size_t length) {
   return lines;
 }
 
-bool LoadResource(const char* path, std::vector<uint8_t>& bytes) {
-  return ResourceManager::Instance().LoadBytes(path, bytes);
+// Reads a whole font file. `told` receives the file's name for the player
+// and whether something stood there; when it is not read, also why.
+bool ReadFontFile(const char* path, std::string& bytes, GFXFontReadFailure& told) {
+  LooseFileLookup lookup;
+  const ResourceRead read = ReadResourceText(path, bytes, &lookup);
+  told.found = read != ResourceRead::kNotOpened || !lookup.nameOnDisk.IsEmpty();
+  told.file = NameForPlayer(path, lookup).c_str();
+  if (read == ResourceRead::kRead && !bytes.empty()) return true;
+  told.reason = read == ResourceRead::kRead ? "the file is empty" : lookup.failure.Chars();
+  return false;
 }
 
 }  // namespace
@@ -65,25 +74,26 @@ void PrepareFontMaterial(CMATMaterial* material, int32_t mipmap) {
   first->mipmap = mipmap;
 }
 
-bool GFXFont::Load(const char* fileName) {
+bool GFXFont::Load(const char* fileName, GFXFontReadFailure* outFailure) {
   const String base = FontBaseName(fileName);
   name = base;
   String fntPath = base;
   fntPath += ".fnt";
-  if (ReadText(fntPath.Chars())) {
+  GFXFontReadFailure fntFailure;
+  if (ReadText(fntPath.Chars(), &fntFailure)) {
     type = kBitmap;
     return true;
   }
 
   String datPath = base;
   datPath += ".dat";
-  std::vector<uint8_t> table;
-  if (!LoadResource(datPath.Chars(), table)) return false;
-  if (table.size() < kWidthTableBytes) {
-    GFXDisplay::Log("Font %s : width table holds %u bytes, not 256", datPath.Chars(), unsigned(table.size()));
+  GFXFontReadFailure datFailure;
+  if (!ReadWidthTable(datPath.Chars(), &datFailure)) {
+    // A ".fnt" that was there and refused says the most; else the ".dat",
+    // the form tried last.
+    if (outFailure != nullptr) *outFailure = fntFailure.found ? fntFailure : datFailure;
     return false;
   }
-  std::memcpy(widths, table.data(), kWidthTableBytes);
   material = CMATManager::GetInstance()->GetMaterial(base);
   PrepareFontMaterial(material, kMipmapWidthTable);
   // Later loads read the ".fnt"; when it cannot be written they read the
@@ -93,11 +103,26 @@ bool GFXFont::Load(const char* fileName) {
   return true;
 }
 
-bool GFXFont::ReadText(const char* path) {
-  std::vector<uint8_t> bytes;
-  if (!LoadResource(path, bytes) || bytes.empty()) return false;
-  const char* text = reinterpret_cast<const char*>(bytes.data());
-  const size_t firstLineEnd = std::string(text, bytes.size()).find('\n');
+bool GFXFont::ReadWidthTable(const char* path, GFXFontReadFailure* outFailure) {
+  GFXFontReadFailure failure;
+  GFXFontReadFailure& told = outFailure != nullptr ? *outFailure : failure;
+  std::string table;
+  if (!ReadFontFile(path, table, told)) return false;
+  if (table.size() < kWidthTableBytes) {
+    told.reason = ("width table holds " + std::to_string(table.size()) + " bytes, not 256").c_str();
+    GFXDisplay::Log("Font %s : %s", path, told.reason.Chars());
+    return false;
+  }
+  std::memcpy(widths, table.data(), kWidthTableBytes);
+  return true;
+}
+
+bool GFXFont::ReadText(const char* path, GFXFontReadFailure* outFailure) {
+  GFXFontReadFailure failure;
+  std::string bytes;
+  if (!ReadFontFile(path, bytes, outFailure != nullptr ? *outFailure : failure)) return false;
+  const char* text = bytes.data();
+  const size_t firstLineEnd = bytes.find('\n');
   const std::string firstLine(text, firstLineEnd == std::string::npos ? bytes.size() : firstLineEnd);
   if (firstLine.find("info") != std::string::npos) return ReadBMFont(text, bytes.size());
   return ReadEngineFont(text, bytes.size());

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/foundation/File.h"
 #include "engine/foundation/ResourceManager.h"
@@ -98,20 +99,36 @@ bool ReadDiskText(const char* path, std::string& out) {
   return read;
 }
 
-bool ReadResourceText(const char* path, std::string& out) {
+ResourceRead ReadResourceText(const char* path, std::string& out, LooseFileLookup* outLookup) {
   out.clear();
+  LooseFileLookup lookup;
+  LooseFileLookup& told = outLookup != nullptr ? *outLookup : lookup;
   ResourceManager& resources = ResourceManager::Instance();
-  File* file = resources.Open(path);
-  if (file == nullptr) return false;
+  File* file = resources.Open(path, &told);
+  if (file == nullptr) {
+    if (told.failure.IsEmpty()) told.failure = "the file cannot be opened";
+    return ResourceRead::kNotOpened;
+  }
   const int64_t size = resources.ResourceSize(file);
-  bool read = size >= 0 && uint64_t(size) <= kMostTextFileBytes;
-  if (read && size > 0) {
+  std::string refusal;
+  if (size < 0) {
+    refusal = "the file cannot be read";
+  } else if (uint64_t(size) > kMostTextFileBytes) {
+    refusal = "larger than " + std::to_string(kMostTextFileBytes) + " bytes";
+  } else if (size > 0) {
     out.resize(size_t(size));
-    read = file->ReadBlock(out.data(), 1, out.size()) == out.size();
+    if (file->ReadBlock(out.data(), 1, out.size()) != out.size()) refusal = "the file cannot be read";
   }
   resources.Close(file);
-  if (!read) out.clear();
-  return read;
+  if (refusal.empty()) return ResourceRead::kRead;
+  out.clear();
+  told.failure = refusal.c_str();
+  return ResourceRead::kRefused;
+}
+
+std::string NameForPlayer(const char* path, const LooseFileLookup& lookup) {
+  if (!lookup.nameOnDisk.IsEmpty()) return lookup.nameOnDisk.Chars();
+  return platform::ResolvePath(path != nullptr ? path : "");
 }
 
 bool FileModificationTime(const char* path, int32_t& seconds) {

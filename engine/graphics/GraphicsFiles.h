@@ -9,6 +9,8 @@
 
 #include "engine/graphics/DecodedImage.h"
 
+struct LooseFileLookup;
+
 // The largest texture file read into memory.
 inline constexpr uint64_t kMostTextureFileBytes = 256ull * 1024 * 1024;
 // The largest text file (material library, texture list) read into memory.
@@ -39,9 +41,22 @@ TextureFile ReadTextureFileFromDisk(const char* path);
 // fails says why as ReadTextureFileFromDisk does.
 TextureFile ReadPngResource(const char* path);
 
-// Reads a text file through the resource manager; false when it cannot be
-// opened or is too large.
-bool ReadResourceText(const char* path, std::string& out);
+// How a read of a whole resource went: it did not open (nothing there, a
+// folder, no regular file), it was read, or it opened and was refused (too
+// large, a failed read).
+enum class ResourceRead { kNotOpened, kRead, kRefused };
+
+// Reads a whole resource (a text file, a font's width table) through the
+// resource manager, as the bytes it holds; at most kMostTextFileBytes.
+// outLookup, when given, receives what the disk said of a loose file (its
+// name as the disk spells it), and why the read failed: the system's words
+// ("No such file or directory", "Is a directory"), or "larger than ...
+// bytes" for a file too large.
+ResourceRead ReadResourceText(const char* path, std::string& out, LooseFileLookup* outLookup = nullptr);
+// The name a line for the player gives a resource: the file as the disk
+// spells it where one was found, else the name as asked with "/" for "\"
+// and each folder that stands on the disk spelled as it is there.
+std::string NameForPlayer(const char* path, const LooseFileLookup& lookup);
 // Reads a text file from the disk with File; false when it cannot be opened.
 bool ReadDiskText(const char* path, std::string& out);
 // The file's modification time in seconds; false when it cannot be read.

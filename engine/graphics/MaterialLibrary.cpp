@@ -5,6 +5,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/PlaceholderWarning.h"
+#include "engine/foundation/ResourceManager.h"
 #include "engine/graphics/GraphicsFiles.h"
 #include "engine/graphics/GraphicsLog.h"
 #include "engine/graphics/MaterialManager.h"
@@ -62,7 +63,11 @@ void SkipBlock(TextLines& file) {
 
 }  // namespace
 
-bool CMATManager::ReadLibrary(const char* path) {
+bool CMATManager::ReadLibrary(const char* path) { return ReadLibraryFile(path, false); }
+
+bool CMATManager::ReadNeededLibrary(const char* path) { return ReadLibraryFile(path, true); }
+
+bool CMATManager::ReadLibraryFile(const char* path, bool needed) {
   auto* library = new CMATLibrary();
   if (library == nullptr) return false;
   library->info = new CMATLibraryInfo();
@@ -74,12 +79,22 @@ bool CMATManager::ReadLibrary(const char* path) {
   LogMAT("Reading MAT library : '%s'", path);
 
   std::string text;
-  if (!ReadResourceText(path, text)) {
+  LooseFileLookup lookup;
+  const ResourceRead read = ReadResourceText(path, text, &lookup);
+  if (read == ResourceRead::kNotOpened) {
     library->info->status = kLibraryOpenFailed;
+    // An optional library (a model's own) is often absent by design; one the
+    // game data must hold leaves its materials to placeholders.
+    if (needed) WarnPlaceholder(NameForPlayer(path, lookup).c_str(), lookup.failure.Chars());
     return false;
   }
-  if (HoldsBinaryBytes(text)) {
-    WarnPlaceholder(path, "not a material library: it holds bytes no text file holds");
+  // A file that is there and refused is news whoever asked for it.
+  const char* refusal = read == ResourceRead::kRefused ? lookup.failure.Chars() : nullptr;
+  if (refusal == nullptr && HoldsBinaryBytes(text)) {
+    refusal = "not a material library: it holds bytes no text file holds";
+  }
+  if (refusal != nullptr) {
+    WarnPlaceholder(NameForPlayer(path, lookup).c_str(), refusal);
     library->info->status = kLibraryRefused;
     return false;
   }
@@ -106,15 +121,6 @@ bool CMATManager::ReadLibrary(const char* path) {
   }
   library->info->status = kLibraryRead;
   return true;
-}
-
-bool CMATManager::ReadNeededLibrary(const char* path) {
-  const bool read = ReadLibrary(path);
-  const CMATLibrary* library = GetLibraryAt(GetLibraryCount() - 1);
-  if (!read && library != nullptr && library->info != nullptr && library->info->status == kLibraryOpenFailed) {
-    WarnPlaceholder(path, "the file cannot be opened");
-  }
-  return read;
 }
 
 void CMATManager::ReloadLibrary() {

@@ -88,11 +88,13 @@ class CMATManager {
   void RemoveMaterial(CMATMaterial* material);
 
   // Reads a library file; true when it was opened and is text (a file of
-  // binary bytes is refused whole, with a warning). The first definition of
-  // a name wins unless that material still lacks its first texture.
+  // binary bytes or one too large is refused whole, with a warning). The
+  // first definition of a name wins unless that material still lacks its
+  // first texture.
   bool ReadLibrary(const char* path);
   // ReadLibrary for a library the game data must hold: one that cannot be
-  // opened is named on the terminal too, as its materials keep placeholders.
+  // opened is named on the terminal too (as the disk spells it, with the
+  // system's reason), as its materials keep placeholders.
   bool ReadNeededLibrary(const char* path);
   // Reads again every library whose file changed since it was read.
   void ReloadLibrary();
@@ -117,6 +119,9 @@ class CMATManager {
   void SetResolveBudget(int32_t budget) { resolveBudget_ = budget; }
 
  private:
+  // Reads a library; one that is there and refused (binary bytes, too
+  // large) is named on the terminal, one that does not open only when needed.
+  bool ReadLibraryFile(const char* path, bool needed);
   // Reads a known material's block again, counting it as pending once.
   void RereadCounted(CMATMaterial& material, TextLines& file);
   // Counts a material whose block gave no stages as done.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "engine/graphics/GraphicsFiles.h"
 #include "engine/graphics/MaterialManager.h"
 #include "engine/graphics/TextureManager.h"
+#include "platform/FileSystem.h"
 #include "support/FakeTextureUploader.h"
 #include "support/ImageFiles.h"
 #include "support/ScratchRunFolder.h"
@@ -256,7 +258,7 @@ TEST_F(MaterialManagerTest, GarbageAndTruncatedLibrariesAreSurvived) {
   }
   ASSERT_TRUE(folder_.Write("noise.mat", noise));
   LogCapture log(kLogDBG);
-  EXPECT_FALSE(materials_->ReadLibrary("noise.mat"));
+  EXPECT_FALSE(materials_->ReadLibrary("NOISE.mat"));
   EXPECT_EQ(materials_->GetLibraryAt(0)->info->status, kLibraryRefused);
   EXPECT_EQ(materials_->GetMaterialCount(), 0u) << "no material is named after binary bytes";
   EXPECT_EQ(materials_->PendingCount(), 0);
@@ -264,13 +266,45 @@ TEST_F(MaterialManagerTest, GarbageAndTruncatedLibrariesAreSurvived) {
                                                   "text file holds); the game goes on without it"});
 }
 
-TEST_F(MaterialManagerTest, ANeededLibraryThatIsMissingIsNamedOnce) {
-  LogCapture log(kLogDBG);
-  EXPECT_FALSE(materials_->ReadNeededLibrary("Resources/Materials/Gone.mat"));
-  EXPECT_FALSE(materials_->ReadNeededLibrary("Resources/Materials/Gone.mat"));
-  EXPECT_FALSE(materials_->ReadLibrary("Models/Optional.TXT"));
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"Cannot load Resources/Materials/Gone.mat (the file cannot be "
-                                                  "opened); the game goes on without it"});
+// A library the game cannot use is named as the disk spells it (its folders
+// as they stand there where the file itself is missing), with the system's
+// reason or why it was refused. One that does not open is named only when
+// the game data must hold it, and once for the run.
+TEST_F(MaterialManagerTest, ALibraryThatCannotBeUsedIsNamedAsOnDiskWithItsReason) {
+  ASSERT_TRUE(folder_.WriteText("vyre/textures/GUI/Other.txt", ""));
+  ASSERT_TRUE(platform::MakeFolder(folder_.RunPath() + "/Shelf"));
+  ASSERT_TRUE(platform::MakeFolder(folder_.RunPath() + "/Shelf/Gems.mat"));
+  ASSERT_TRUE(folder_.WriteText("Plain.mat", ""));
+  ASSERT_TRUE(folder_.WriteText("Big/Huge.mat", Block("huge", "huge.tga")));
+  ASSERT_EQ(truncate((folder_.RunPath() + "/Big/Huge.mat").c_str(), off_t(kMostTextFileBytes) + 1), 0);
+  struct Case {
+    const char* asked;
+    bool needed;
+    int32_t status;
+    const char* line;  // nullptr: the terminal says nothing
+  };
+  const Case cases[] = {
+      {"Vyre\\Textures\\GUI\\Materials.txt", true, kLibraryOpenFailed,
+       "Cannot load vyre/textures/GUI/Materials.txt (No such file or directory)"},
+      {"shelf/gems.MAT", true, kLibraryOpenFailed, "Cannot load Shelf/Gems.mat (Is a directory)"},
+      {"plain.mat/Gems.mat", true, kLibraryOpenFailed, "Cannot load Plain.mat/Gems.mat (Not a directory)"},
+      {"BIG/huge.mat", false, kLibraryRefused, "Cannot load Big/Huge.mat (larger than 67108864 bytes)"},
+      // Named once for the run; an optional library that is not there is
+      // no news.
+      {"VYRE/Textures/GUI/Materials.txt", true, kLibraryOpenFailed, nullptr},
+      {"Models/Optional.TXT", false, kLibraryOpenFailed, nullptr},
+  };
+  for (const Case& c : cases) {
+    LogCapture log(kLogDBG);
+    EXPECT_FALSE(c.needed ? materials_->ReadNeededLibrary(c.asked) : materials_->ReadLibrary(c.asked)) << c.asked;
+    EXPECT_EQ(materials_->GetLibraryAt(materials_->GetLibraryCount() - 1)->info->status, c.status) << c.asked;
+    const std::vector<std::string> expected =
+        c.line != nullptr ? std::vector<std::string>{std::string(c.line) + "; the game goes on without it"}
+                          : std::vector<std::string>{};
+    EXPECT_EQ(log.Lines(), expected) << c.asked;
+  }
+  EXPECT_EQ(materials_->GetMaterialCount(), 0u);
+  EXPECT_EQ(materials_->PendingCount(), 0);
 }
 
 TEST_F(MaterialManagerTest, ABlockWithoutStagesHoldsNothingPending) {

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -15,7 +16,9 @@
 #include "engine/graphics/GFXDisplay.h"
 #include "engine/graphics/GFXFont.h"
 #include "engine/graphics/GFXLight.h"
+#include "engine/graphics/GraphicsFiles.h"
 #include "engine/graphics/Material.h"
+#include "platform/FileSystem.h"
 #include "support/ScratchRunFolder.h"
 
 namespace {
@@ -220,6 +223,45 @@ TEST(FontFiles, MissingShortAndUnwritableFiles) {
   EXPECT_EQ(locked.type, GFXFont::kBitmap);
   EXPECT_EQ(locked.widths[100], 9);
   EXPECT_TRUE(log.Has("Font Packed/Locked : could not write Packed/Locked.fnt"));
+}
+
+// A font that cannot be loaded is named once by the file the program tried,
+// as the disk spells it, with the system's or the reader's reason: a ".fnt"
+// that was there and refused, else the ".dat" tried last.
+TEST(FontFiles, AFontThatCannotBeLoadedNamesTheFileTriedAndWhy) {
+  ScratchRunFolder run;
+  ASSERT_TRUE(platform::MakeFolder(run.RunPath() + "/fonts"));
+  ASSERT_TRUE(platform::MakeFolder(run.RunPath() + "/fonts/Shelf.fnt"));
+  ASSERT_TRUE(platform::MakeFolder(run.RunPath() + "/fonts/Both.fnt"));
+  ASSERT_TRUE(run.Write("fonts/Both.dat", Bytes(10, 7)));
+  ASSERT_TRUE(run.Write("fonts/Short.dat", Bytes(10, 7)));
+  ASSERT_TRUE(run.WriteText("fonts/Empty.fnt", ""));
+  ASSERT_TRUE(run.WriteText("fonts/Huge.fnt", "[IMAGE]fonts/Huge\n"));
+  ASSERT_EQ(truncate((run.RunPath() + "/fonts/Huge.fnt").c_str(), off_t(kMostTextFileBytes) + 1), 0);
+  const struct {
+    const char* asked;
+    const char* line;  // nullptr: the terminal says nothing
+  } cases[] = {
+      {"Fonts/Gone.png", "Cannot load fonts/Gone.dat (No such file or directory)"},
+      {"FONTS/shelf.png", "Cannot load fonts/Shelf.fnt (Is a directory)"},
+      {"Fonts/Both.png", "Cannot load fonts/Both.fnt (Is a directory)"},
+      {"Fonts/Short.png", "Cannot load fonts/Short.dat (width table holds 10 bytes, not 256)"},
+      {"Fonts/Empty.png", "Cannot load fonts/Empty.fnt (the file is empty)"},
+      {"Fonts/Huge.png", "Cannot load fonts/Huge.fnt (larger than 67108864 bytes)"},
+      {"fonts/gone.png", "Cannot load fonts/gone.dat (No such file or directory)"},
+      {"Fonts/Gone", nullptr},  // named once for the run
+  };
+  for (const auto& c : cases) {
+    LogCapture log(kLogDBG);
+    const int index = GFXDisplay::AddFont(c.asked);
+    ASSERT_NE(GFXDisplay::GetFont(index), nullptr) << c.asked;
+    EXPECT_EQ(GFXDisplay::GetFont(index)->type, GFXFont::kNone) << c.asked;
+    const std::vector<std::string> expected =
+        c.line != nullptr ? std::vector<std::string>{std::string(c.line) + "; the game goes on without it"}
+                          : std::vector<std::string>{};
+    EXPECT_EQ(log.Lines(), expected) << c.asked;
+  }
+  GFXDisplay::DeleteAllFonts();
 }
 
 TEST(FontFiles, BMFontKeepsCharactersUpTo177) {

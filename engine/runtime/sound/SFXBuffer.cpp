@@ -9,9 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "engine/runtime/sound/SFXLog.h"
 #include "engine/runtime/sound/SFXOggFile.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -42,19 +44,30 @@ void CSFXBuffer::Unload() {
 
 bool CSFXBuffer::Load() {
   loadAttempted_ = true;
+  failureName_.ClearText();
+  failureReason_.ClearText();
   if (SFXNameHasExtension(name_, ".ogg")) {
     DecodeOgg();
   } else if (SFXNameHasExtension(name_, ".wav")) {
     // Recognised, but there is no WAV reader: the buffer stays silent.
+  } else {
+    NoteFailure(platform::ResolvePath(name_.Chars()), "not an .ogg file");
   }
   return true;
+}
+
+void CSFXBuffer::NoteFailure(const std::string& nameOnDisk, const std::string& reason) {
+  failureName_ = nameOnDisk.c_str();
+  failureReason_ = reason.c_str();
 }
 
 void CSFXBuffer::DecodeOgg() {
   OggVorbis_File decoder;
   FILE* file = nullptr;
-  if (OpenOggFile(name_.Chars(), decoder, file) != OggOpen::kOpened) {
+  OggOpenNote note;
+  if (OpenOggFile(name_.Chars(), decoder, file, note) != OggOpen::kOpened) {
     SFXPrintf("Unable to decode %s", name_.Chars());
+    NoteFailure(note.nameOnDisk, note.reason);
     return;
   }
   // The decoder reads through the file until it is cleared; the file goes
@@ -67,12 +80,15 @@ void CSFXBuffer::DecodeOgg() {
   ogg_int64_t samples = ov_pcm_total(&decoder, -1);
   if (info == nullptr || info->channels < 1 || info->channels > 2) {
     SFXPrintf("Unsupported channel count in %s", name_.Chars());
+    NoteFailure(note.nameOnDisk, OggChannelRefusal(info));
     clear();
     return;
   }
   // A negative total is the decoder's error code, not a length.
   if (samples <= 0 || samples > kMaxDecodedBytes / (info->channels * 2)) {
     SFXPrintf("Invalid length in %s", name_.Chars());
+    NoteFailure(note.nameOnDisk, samples <= 0 ? "its length cannot be read"
+                                              : "decodes to more than " + std::to_string(kMaxDecodedBytes) + " bytes");
     clear();
     return;
   }
@@ -82,6 +98,7 @@ void CSFXBuffer::DecodeOgg() {
   std::unique_ptr<char[]> pcm(new (std::nothrow) char[size]);
   if (!pcm) {
     SFXPrintf("Out of memory decoding %s", name_.Chars());
+    NoteFailure(note.nameOnDisk, "out of memory");
     clear();
     return;
   }
@@ -102,6 +119,7 @@ void CSFXBuffer::DecodeOgg() {
   filled -= filled % (channels * 2);
   if (filled == 0) {
     SFXPrintf("Unable to decode %s", name_.Chars());
+    NoteFailure(note.nameOnDisk, "no sound decoded");
     return;
   }
 
@@ -109,6 +127,7 @@ void CSFXBuffer::DecodeOgg() {
   alGenBuffers(1, &alBuffer_);
   if (!SFXCheckLastCall()) {
     alBuffer_ = 0;
+    NoteFailure(note.nameOnDisk, "OpenAL gave no buffer for it");
     return;
   }
   alBufferData(alBuffer_, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.get(),

@@ -161,7 +161,7 @@ void CSFXManager::LoadQueued() {
     buffer->Load();
     // A ".wav" name is recognised and stays silent by design.
     if (buffer->GetALBuffer() == 0 && !SFXNameHasExtension(buffer->GetName(), ".wav")) {
-      WarnPlaceholder(buffer->GetName().Chars(), "no sound decoded");
+      WarnPlaceholder(buffer->FailureName().Chars(), buffer->FailureReason().Chars());
     }
     CountLoaded();
   }
@@ -170,7 +170,7 @@ void CSFXManager::LoadQueued() {
     if (stream->WasOpenAttempted()) continue;
     SFXPrintf("Opening stream... %s", stream->GetName().Chars());
     stream->Open();
-    if (!stream->HasDecoder()) WarnPlaceholder(stream->GetName().Chars(), "no music decoded");
+    if (!stream->HasDecoder()) WarnPlaceholder(stream->FailureName().Chars(), stream->FailureReason().Chars());
     CountLoaded();
   }
 }

@@ -20,17 +20,42 @@ long TellFile(void* file) { return std::ftell(static_cast<FILE*>(file)); }
 // No close: the stream's owner closes it.
 const ov_callbacks kFileCallbacks = {ReadFile, SeekFile, nullptr, TellFile};
 
+// The decoder's refusal of a file's start, in words.
+const char* DecoderRefusal(int code) {
+  switch (code) {
+    case OV_EREAD:
+      return "a read of the file failed";
+    case OV_ENOTVORBIS:
+      return "not Ogg Vorbis data";
+    case OV_EVERSION:
+      return "a Vorbis version the decoder does not read";
+    case OV_EBADHEADER:
+      return "its Vorbis headers are damaged";
+    default:
+      return "the Vorbis decoder refused it";
+  }
+}
+
 }  // namespace
 
-OggOpen OpenOggFile(const char* name, OggVorbis_File& decoder, FILE*& outFile) {
+OggOpen OpenOggFile(const char* name, OggVorbis_File& decoder, FILE*& outFile, OggOpenNote& outNote) {
   outFile = nullptr;
+  outNote = OggOpenNote();
   FILE* file = nullptr;
-  std::string reason;
-  if (platform::OpenFileStream(name, "rb", file, reason) != platform::FileOpen::Opened) return OggOpen::kNoFile;
-  if (ov_open_callbacks(file, &decoder, nullptr, 0, kFileCallbacks) != 0) {
+  if (platform::OpenFileStream(name, "rb", file, outNote.reason, &outNote.nameOnDisk) != platform::FileOpen::Opened) {
+    return OggOpen::kNoFile;
+  }
+  const int refused = ov_open_callbacks(file, &decoder, nullptr, 0, kFileCallbacks);
+  if (refused != 0) {
     std::fclose(file);
+    outNote.reason = DecoderRefusal(refused);
     return OggOpen::kNotDecoded;
   }
   outFile = file;
   return OggOpen::kOpened;
+}
+
+std::string OggChannelRefusal(const vorbis_info* info) {
+  if (info == nullptr) return "the decoder tells no channel count";
+  return std::to_string(info->channels) + " channels; a sound has 1 or 2";
 }

@@ -10,6 +10,7 @@
 #include "engine/runtime/sound/SFXBuffer.h"
 #include "engine/runtime/sound/SFXLog.h"
 #include "engine/runtime/sound/SFXOggFile.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -42,19 +43,33 @@ void CSFXStream::CreateBuffers(uint32_t count) {
 
 bool CSFXStream::Open() {
   openAttempted_ = true;
-  if (SFXNameHasExtension(name_, ".ogg")) OpenOgg();
+  failureName_.ClearText();
+  failureReason_.ClearText();
+  if (SFXNameHasExtension(name_, ".ogg")) {
+    OpenOgg();
+  } else {
+    NoteFailure(platform::ResolvePath(name_.Chars()), "not an .ogg file");
+  }
   return true;
+}
+
+void CSFXStream::NoteFailure(const std::string& nameOnDisk, const std::string& reason) {
+  failureName_ = nameOnDisk.c_str();
+  failureReason_ = reason.c_str();
 }
 
 void CSFXStream::OpenOgg() {
   decoder_ = new OggVorbis_File();
   // The decoder state of a failed open must never be read from.
-  switch (OpenOggFile(name_.Chars(), *decoder_, file_)) {
+  OggOpenNote note;
+  switch (OpenOggFile(name_.Chars(), *decoder_, file_, note)) {
     case OggOpen::kNoFile:
       SFXPrintf("Unable to open stream %s", name_.Chars());
+      NoteFailure(note.nameOnDisk, note.reason);
       return;
     case OggOpen::kNotDecoded:
       SFXPrintf("Unable to decode stream %s", name_.Chars());
+      NoteFailure(note.nameOnDisk, note.reason);
       return;
     case OggOpen::kOpened:
       break;
@@ -63,6 +78,7 @@ void CSFXStream::OpenOgg() {
   vorbis_info* info = ov_info(decoder_, -1);
   if (info == nullptr || info->channels < 1 || info->channels > 2) {
     SFXPrintf("Unsupported channel count in %s", name_.Chars());
+    NoteFailure(note.nameOnDisk, OggChannelRefusal(info));
     ov_clear(decoder_);
     decoderOpen_ = false;
     std::fclose(file_);

@@ -430,6 +430,49 @@ TEST_F(Sound, WhatIsNoRegularFileIsRefusedAtOnceAndNamedOnce) {
   }
 }
 
+// A sound or music file that gives nothing to play is named once as the disk
+// spells it (its folders as they stand there where the file itself is
+// missing), with the system's reason, the decoder's or the loader's.
+TEST_F(Sound, ASoundThatCannotBeLoadedIsNamedAsOnDiskWithWhy) {
+  ASSERT_TRUE(platform::MakeFolder(folder_ / "sounds"));
+  Junk("sounds/Junk.ogg");
+  Junk("sounds/Noise.ogg");
+  Tone("sounds/Three.ogg", 3, 8000, 2000);
+  Tone("sounds/Trio.ogg", 3, 8000, 2000);
+  const std::string sounds = folder_ / "sounds/";
+  struct Case {
+    bool stream;
+    std::string asked;
+    std::string line;  // empty: the terminal says nothing
+  };
+  const Case cases[] = {
+      {false, folder_ / "Sounds/Gone.ogg", sounds + "Gone.ogg (No such file or directory)"},
+      {false, folder_ / "SOUNDS/junk.ogg", sounds + "Junk.ogg (not Ogg Vorbis data)"},
+      {false, folder_ / "Sounds\\three.ogg", sounds + "Three.ogg (3 channels; a sound has 1 or 2)"},
+      {false, folder_ / "Sounds/Effect.mp3", sounds + "Effect.mp3 (not an .ogg file)"},
+      {false, folder_ / "Sounds/Effect.wav", ""},  // silent by design
+      {true, folder_ / "Sounds/Theme.OGG", sounds + "Theme.OGG (No such file or directory)"},
+      {true, folder_ / "sounds/NOISE.ogg", sounds + "Noise.ogg (not Ogg Vorbis data)"},
+      {true, folder_ / "sounds/trio.ogg", sounds + "Trio.ogg (3 channels; a sound has 1 or 2)"},
+      // Named once for the run, however it is asked for.
+      {false, folder_ / "SOUNDS/JUNK.OGG", ""},
+      {true, folder_ / "Sounds/Theme.mp3", sounds + "Theme.mp3 (not an .ogg file)"},
+  };
+  for (const Case& c : cases) {
+    LogCapture terminal(kLogDBG);
+    if (c.stream) {
+      sfx_.OpenStream(c.asked.c_str());
+    } else {
+      sfx_.LoadBuffer(c.asked.c_str());
+    }
+    sfx_.Update();
+    const std::vector<std::string> expected =
+        c.line.empty() ? std::vector<std::string>{}
+                       : std::vector<std::string>{"Cannot load " + c.line + "; the game goes on without it"};
+    EXPECT_EQ(terminal.Lines(), expected) << c.asked;
+  }
+}
+
 TEST_F(Sound, RemovingABufferOrStreamDetachesItFromItsSourcesFirst) {
   int buffer = sfx_.LoadBuffer(Tone("loop.ogg", 1, 8000, 8000).c_str());
   int stream = sfx_.OpenStream(Tone("music.ogg", 1, 8000, 8000).c_str());
@@ -460,6 +503,8 @@ TEST_F(Sound, RemovingABufferOrStreamDetachesItFromItsSourcesFirst) {
 
 TEST(SoundErrors, EveryOpenALErrorHasItsText) {
   EnableTestLogChannels();
+  // Lines an earlier test of this process left are not this test's.
+  ClearLogLines(kLogSFX);
   struct Case {
     int code;
     const char* text;
