@@ -61,18 +61,3 @@ int64_t ResourceManager::ResourceSize(File* file) {
   }
   return file->GetSize();
 }
-
-bool ResourceManager::LoadBytes(const char* name, std::vector<uint8_t>& outBytes) {
-  outBytes.clear();
-  File* file = Open(name);
-  if (file == nullptr) return false;
-  int64_t size = ResourceSize(file);
-  bool ok = size >= 0;
-  if (ok && size > 0) {
-    outBytes.resize(static_cast<size_t>(size));
-    ok = file->ReadBlock(outBytes.data(), 1, outBytes.size()) == outBytes.size();
-  }
-  Close(file);
-  if (!ok) outBytes.clear();
-  return ok;
-}

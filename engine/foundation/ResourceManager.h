@@ -3,7 +3,6 @@
 // name, else from the disk. There is one stream per archive and one for
 // loose files, so a loader closes one resource before opening the next.
 #include <cstdint>
-#include <vector>
 
 #include "engine/foundation/CABArchive.h"
 #include "engine/foundation/File.h"
@@ -47,9 +46,6 @@ class ResourceManager {
   // Size of the resource Open returned: the entry's for an archive, the
   // file's for a loose file.
   int64_t ResourceSize(File* file);
-  // Reads a whole resource into bytes (open, read, close); false when it
-  // cannot be found or read.
-  bool LoadBytes(const char* name, std::vector<uint8_t>& outBytes);
 
  private:
   PooledList archives_{10};

@@ -42,10 +42,15 @@ std::string BuildArchive(const Entries& entries) {
   return bytes + data + directory;
 }
 
+// A resource as a loader reads it: opened through the manager, read whole.
 std::string ReadResource(const char* name) {
-  std::vector<uint8_t> bytes;
-  if (!ResourceManager::Instance().LoadBytes(name, bytes)) return "<missing>";
-  return std::string(bytes.begin(), bytes.end());
+  ResourceManager& resources = ResourceManager::Instance();
+  File* file = resources.Open(name);
+  if (file == nullptr) return "<missing>";
+  std::string bytes(static_cast<size_t>(resources.ResourceSize(file)), '\0');
+  const bool read = bytes.empty() || file->ReadBlock(bytes.data(), 1, bytes.size()) == bytes.size();
+  resources.Close(file);
+  return read ? bytes : "<unread>";
 }
 
 class ResourceArchiveTest : public ::testing::Test {
