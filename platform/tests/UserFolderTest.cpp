@@ -173,6 +173,23 @@ bool Locked(const std::string& path, Kind kind) {
   return locked;
 }
 
+// While another process holds the folder's lock file with a lock of the
+// kind, a copy is kept out and lets go of the folder it took; once that
+// process is gone, the copy gets in.
+void ExpectKeptOutUntilTheHolderGoes(const std::string& folder, Kind kind) {
+  const std::string name = folder + "/" + platform::UserFolderLock::kFileName;
+  platform::HoldingChild holder([&] { return TakeLock(name, kind) ? 'y' : 'n'; });
+  ASSERT_EQ(holder.Answer(), 'y');
+  std::string reason;
+  platform::UserFolderLock mine;
+  EXPECT_EQ(mine.Acquire(folder, reason), platform::UserFolderLock::Outcome::Busy);
+  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_EQ(flock(folderFd, LOCK_EX | LOCK_NB), 0) << "the refused copy kept the folder's lock";
+  close(folderFd);
+  holder.Kill();
+  EXPECT_EQ(mine.Acquire(folder, reason), platform::UserFolderLock::Outcome::Held) << reason;
+}
+
 TEST_F(UserFolderTest, OneHolderOfTheLockAtATimeAndADeadHolderHoldsNothing) {
   std::string reason;
   {
@@ -310,15 +327,7 @@ TEST_F(UserFolderTest, OnANetworkFileSystemTheLockFileKeepsOutACopyOnAnotherMach
     platform::UserFolderLock second;
     EXPECT_EQ(second.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
   }
-  platform::HoldingChild otherMachine([&] { return TakeLock(name, Kind::Flock) ? 'y' : 'n'; });
-  ASSERT_EQ(otherMachine.Answer(), 'y');
-  platform::UserFolderLock mine;
-  EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
-  const int folder = open(user_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0) << "the refused copy kept the folder's lock";
-  close(folder);
-  otherMachine.Kill();
-  EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
+  ExpectKeptOutUntilTheHolderGoes(user_, Kind::Flock);
 }
 
 // On a local disk too every copy takes the lock file, with both kinds of
@@ -346,15 +355,7 @@ TEST_F(UserFolderTest, OnALocalDiskTheLockFileMeetsACopyThroughANetworkMount) {
       EXPECT_EQ(
           platform::ReportFromChild([&] { return TakeLock(name, mount.kind) ? "the mount's copy got in\n" : ""; }), "");
     }
-    platform::HoldingChild throughTheMount([&] { return TakeLock(name, mount.kind) ? 'y' : 'n'; });
-    ASSERT_EQ(throughTheMount.Answer(), 'y');
-    platform::UserFolderLock mine;
-    EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Busy);
-    const int folder = open(user_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0) << "the refused copy kept the folder's lock";
-    close(folder);
-    throughTheMount.Kill();
-    EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
+    ExpectKeptOutUntilTheHolderGoes(user_, mount.kind);
   }
 }
 
