@@ -310,7 +310,10 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
   constexpr int kMostNames = 1000;
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
     std::string to = from + std::string(suffix);
-    if (attempt > 0) to += "." + std::to_string(attempt);
+    if (attempt > 0) {
+      to += '.';
+      to += std::to_string(attempt);
+    }
     // A hard link never replaces an existing name; the old name then goes.
     if (link(from.c_str(), to.c_str()) == 0) {
       if (unlink(from.c_str()) == 0) return to;
