@@ -45,4 +45,10 @@ void StandardOutput(const char* text, Severity severity = Severity::Info);
 // process about to end without running its exit handlers.
 void FlushTerminal();
 
+// Gives each standard stream the program was started without (">&-",
+// "2>&-") /dev/null, before the program opens anything: the next descriptor
+// it opened for itself (its lock file, its display connection) would
+// otherwise take the stream's number and the terminal's lines with it.
+void OpenMissingStandardStreams();
+
 }  // namespace platform

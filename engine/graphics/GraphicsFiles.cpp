@@ -99,7 +99,7 @@ bool ReadDiskText(const char* path, std::string& out) {
   return read;
 }
 
-ResourceRead ReadResourceText(const char* path, std::string& out, LooseFileLookup* outLookup) {
+ResourceRead ReadResourceText(const char* path, std::string& out, LooseFileLookup* outLookup, uint64_t maxBytes) {
   out.clear();
   LooseFileLookup lookup;
   LooseFileLookup& told = outLookup != nullptr ? *outLookup : lookup;
@@ -113,8 +113,8 @@ ResourceRead ReadResourceText(const char* path, std::string& out, LooseFileLooku
   std::string refusal;
   if (size < 0) {
     refusal = "the file cannot be read";
-  } else if (uint64_t(size) > kMostTextFileBytes) {
-    refusal = "larger than " + std::to_string(kMostTextFileBytes) + " bytes";
+  } else if (uint64_t(size) > maxBytes) {
+    refusal = "larger than " + std::to_string(maxBytes) + " bytes";
   } else if (size > 0) {
     out.resize(size_t(size));
     if (file->ReadBlock(out.data(), 1, out.size()) != out.size()) refusal = "the file cannot be read";

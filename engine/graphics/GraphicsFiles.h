@@ -15,6 +15,9 @@ struct LooseFileLookup;
 inline constexpr uint64_t kMostTextureFileBytes = 256ull * 1024 * 1024;
 // The largest text file (material library, texture list) read into memory.
 inline constexpr uint64_t kMostTextFileBytes = 64ull * 1024 * 1024;
+// A font's description or width table is a few kilobytes; a larger file is
+// no font, and its lines are not worth splitting out.
+inline constexpr uint64_t kMostFontFileBytes = 1024 * 1024;
 
 // Whether a texture file could be opened and, when it could, its bytes.
 // A file that is not there (kMissing) or that is there and cannot be read
@@ -47,12 +50,13 @@ TextureFile ReadPngResource(const char* path);
 enum class ResourceRead { kNotOpened, kRead, kRefused };
 
 // Reads a whole resource (a text file, a font's width table) through the
-// resource manager, as the bytes it holds; at most kMostTextFileBytes.
+// resource manager, as the bytes it holds; at most maxBytes.
 // outLookup, when given, receives what the disk said of a loose file (its
 // name as the disk spells it), and why the read failed: the system's words
 // ("No such file or directory", "Is a directory"), or "larger than ...
 // bytes" for a file too large.
-ResourceRead ReadResourceText(const char* path, std::string& out, LooseFileLookup* outLookup = nullptr);
+ResourceRead ReadResourceText(const char* path, std::string& out, LooseFileLookup* outLookup = nullptr,
+                              uint64_t maxBytes = kMostTextFileBytes);
 // The name a line for the player gives a resource: the file as the disk
 // spells it where one was found, else the name as asked with "/" for "\"
 // and each folder that stands on the disk spelled as it is there.

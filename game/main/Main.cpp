@@ -8,13 +8,16 @@
 #include "engine/app/GameDataCheck.h"
 #include "game/puzzle/RunGame.h"
 #include "game/shell/ShellServices.h"
+#include "platform/DebugOutput.h"
 #include "platform/MessageBoxProcess.h"
 
 int main(int argc, char** argv) {
-  // First of all: a box process shows its box and ends here, before
-  // anything of the player's is touched. Nothing runs before main that
-  // touches the user folder or the terminal (static objects only set
-  // themselves up).
+  // A standard stream the program was started without takes nothing of its
+  // own with it (see DebugOutput.h).
+  platform::OpenMissingStandardStreams();
+  // A box process shows its box and ends here, before anything of the
+  // player's is touched. Nothing runs before main that touches the user
+  // folder or the terminal (static objects only set themselves up).
   platform::ServeMessageBoxProcess(argc, argv);
   // Started from the wrong folder: say so before any window opens.
   if (!GameDataFound()) return 1;

@@ -52,8 +52,10 @@ struct HeldLine {
 // a fatal signal.
 struct OwnDescription {
   std::atomic<int> fd{-1};
-  // The pipe or terminal it was opened for: the stream's descriptor may be
-  // pointed elsewhere since (a test capturing standard error, say).
+  // The pipe or terminal it was opened for (or found not to open again),
+  // once known: the stream's descriptor may be pointed elsewhere since (a
+  // test capturing standard error, say).
+  bool known = false;
   dev_t device = 0;
   ino_t inode = 0;
   dev_t rdev = 0;
@@ -208,7 +210,7 @@ int NextChunk(const iovec* pieces, int count, iovec* chunk) {
 }
 
 bool SameObject(const OwnDescription& own, const struct stat& status) {
-  return own.device == status.st_dev && own.inode == status.st_ino && own.rdev == status.st_rdev;
+  return own.known && own.device == status.st_dev && own.inode == status.st_ino && own.rdev == status.st_rdev;
 }
 
 // The descriptor a write to the stream's pipe or terminal goes through: its
@@ -218,9 +220,14 @@ bool SameObject(const OwnDescription& own, const struct stat& status) {
 int WritingFd(Stream& stream, const struct stat& status, Patience patience) {
   OwnDescription& own = stream.own;
   const int fd = own.fd.load(std::memory_order_acquire);
-  if (fd >= 0 && SameObject(own, status)) return fd;
+  if (SameObject(own, status)) return fd >= 0 ? fd : stream.fd;
   if (patience == Patience::Crash) return stream.fd;
-  if (fd >= 0) close(fd);
+  if (fd >= 0) {
+    // Let go of before it is closed: a fatal signal in between must not
+    // find the number, which another thread's open may take next.
+    own.fd.store(-1, std::memory_order_release);
+    close(fd);
+  }
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", stream.fd);
   // A socket cannot be opened again (it is sent to without waiting instead),
@@ -235,6 +242,7 @@ int WritingFd(Stream& stream, const struct stat& status, Patience patience) {
   own.device = status.st_dev;
   own.inode = status.st_ino;
   own.rdev = status.st_rdev;
+  own.known = true;
   own.fd.store(opened, std::memory_order_release);
   return opened >= 0 ? opened : stream.fd;
 }
@@ -250,6 +258,23 @@ ssize_t WriteOnce(int fd, bool socket, iovec* pieces, int count) {
   return sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
+// After a write refused though its poll found room (another writer took the
+// room first, or the descriptor polls ready and takes nothing): a moment's
+// pause, so the writer never spins, within the patience of the write. The
+// flush of a fatal signal pauses a moment in all; after a quit signal the
+// pauses count against the terminal's grace as any wait does. False when
+// the write gives up.
+bool PauseAfterRefusal(Patience patience, int& pauses) {
+  if (patience == Patience::Crash && ++pauses > kCrashWaitMilliseconds) return false;
+  if (patience == Patience::UntilQuit && QuitSignalHasCome()) {
+    if (gGiveUpAt == 0) gGiveUpAt = NowMilliseconds() + kAfterQuitMilliseconds;
+    if (NowMilliseconds() >= gGiveUpAt) return false;
+  }
+  const timespec millisecond{0, 1000000};
+  nanosleep(&millisecond, nullptr);
+  return true;
+}
+
 // Writes the pieces, in order, as few writes as the system allows; what the
 // descriptor does not take in time (see Patience) is dropped. A regular file
 // takes them in one write and never keeps a writer waiting; anything else
@@ -258,11 +283,17 @@ ssize_t WriteOnce(int fd, bool socket, iovec* pieces, int count) {
 // signal handler with Patience::Crash.
 void WriteAll(Stream& stream, iovec* pieces, int count, Patience patience) {
   if (count == 0) return;
+  // A stream the program was started without (">&-", "2>&-") lends its
+  // number to the next descriptor the program opens for itself, often for
+  // reading: nothing is written there.
+  const int access = fcntl(stream.fd, F_GETFL);
+  if (access < 0 || (access & O_ACCMODE) == O_RDONLY) return;
   struct stat status {};
   const bool known = fstat(stream.fd, &status) == 0;
   const bool file = known && S_ISREG(status.st_mode);
   const bool socket = known && S_ISSOCK(status.st_mode);
   const int fd = known && !file ? WritingFd(stream, status, patience) : stream.fd;
+  int pauses = 0;
   while (count > 0) {
     iovec chunk[kMostPieces];
     int chunkCount = count;
@@ -274,8 +305,8 @@ void WriteAll(Stream& stream, iovec* pieces, int count, Patience patience) {
     }
     const ssize_t written = WriteOnce(fd, socket, chunk, chunkCount);
     if (written < 0) {
-      // EAGAIN: the room the poll found was taken by another writer first.
-      if (errno == EINTR || (errno == EAGAIN && !file)) continue;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN && !file && PauseAfterRefusal(patience, pauses)) continue;
       return;  // nobody is left to tell
     }
     if (written == 0) return;
@@ -444,5 +475,17 @@ void StandardOutput(const char* text, Severity severity) {
 }
 
 void FlushTerminal() { SendEveryHeld(); }
+
+void OpenMissingStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is this stream's: those below it are open.
+    const int fd = open("/dev/null", O_RDWR | O_NOCTTY);
+    if (fd >= 0 && fd != stream) {
+      dup2(fd, stream);
+      close(fd);
+    }
+  }
+}
 
 }  // namespace platform

@@ -214,4 +214,30 @@ TEST(QuitSignals, AQuitSignalEndsWritesWhoseRoomAnotherWriterTook) {
   }
 }
 
+// A program started without standard error ("2>&-") lends that number to
+// the next descriptor it makes, here the read end of the quit signals'
+// wake-up pipe: its lines must not go there (they would fill it, and every
+// later write would wait on a descriptor that never takes them). Given
+// /dev/null first, as the program's main does, the number is taken by
+// nothing of the program's own.
+TEST(QuitSignals, LinesNeverGoWhereAStreamTheProgramWasStartedWithoutLentItsNumber) {
+  for (const bool given : {false, true}) {
+    SCOPED_TRACE(given ? "given /dev/null" : "left closed");
+    const platform::ChildEnd end = platform::RunInChild(
+        [given](std::string& report) {
+          close(STDERR_FILENO);
+          if (given) platform::OpenMissingStandardStreams();
+          platform::TreatQuitSignalsAsQuit();
+          if (given != (platform::QuitWakeUpDescriptor() != STDERR_FILENO)) report += "the number went elsewhere\n";
+          const std::string line = std::string(100, 'w') + "\n";
+          for (int i = 0; i < 2000; ++i) platform::DebugOutput(line.c_str(), platform::Severity::Warning);
+          if (WakesUp()) report += "the lines went into the wake-up pipe\n";
+          return 0;
+        },
+        kStallLimit);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+  }
+}
+
 }  // namespace

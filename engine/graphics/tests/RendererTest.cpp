@@ -237,7 +237,7 @@ TEST(FontFiles, AFontThatCannotBeLoadedNamesTheFileTriedAndWhy) {
   ASSERT_TRUE(run.Write("fonts/Short.dat", Bytes(10, 7)));
   ASSERT_TRUE(run.WriteText("fonts/Empty.fnt", ""));
   ASSERT_TRUE(run.WriteText("fonts/Huge.fnt", "[IMAGE]fonts/Huge\n"));
-  ASSERT_EQ(truncate((run.RunPath() + "/fonts/Huge.fnt").c_str(), off_t(kMostTextFileBytes) + 1), 0);
+  ASSERT_EQ(truncate((run.RunPath() + "/fonts/Huge.fnt").c_str(), off_t(kMostFontFileBytes) + 1), 0);
   const struct {
     const char* asked;
     const char* line;  // nullptr: the terminal says nothing
@@ -247,7 +247,7 @@ TEST(FontFiles, AFontThatCannotBeLoadedNamesTheFileTriedAndWhy) {
       {"Fonts/Both.png", "Cannot load fonts/Both.fnt (Is a directory)"},
       {"Fonts/Short.png", "Cannot load fonts/Short.dat (width table holds 10 bytes, not 256)"},
       {"Fonts/Empty.png", "Cannot load fonts/Empty.fnt (the file is empty)"},
-      {"Fonts/Huge.png", "Cannot load fonts/Huge.fnt (larger than 67108864 bytes)"},
+      {"Fonts/Huge.png", "Cannot load fonts/Huge.fnt (larger than 1048576 bytes)"},
       {"fonts/gone.png", "Cannot load fonts/gone.dat (No such file or directory)"},
       {"Fonts/Gone", nullptr},  // named once for the run
   };
