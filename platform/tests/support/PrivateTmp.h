@@ -26,21 +26,30 @@ inline constexpr int kNoPrivateTmp = 77;
 // The child's report holds a line "left: <name>" for each entry the tests
 // left in /tmp (the socket folder of the X servers some start aside: the
 // real /tmp has it whoever made it) and "failed: <test>" for each test that
-// did not end with status 0; it ends with kNoPrivateTmp when nothing ran.
+// did not end with status 0; it ends with kNoPrivateTmp when nothing ran
+// (no mount namespace to be had, or the tests' own files under /tmp).
 inline ChildEnd RunUnderAPrivateTmp(const std::vector<std::string>& tests, int seconds) {
   ChildOptions options;
   options.seconds = seconds;
   return RunInChild(
       [&tests](std::string& report) {
+        // By its own path: a death test starts the executable again by the
+        // name it was started with.
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
+        // A build (or a working folder, or the sources) under /tmp would be
+        // hidden by the new one.
+        const char* sources = getenv("VYRE_SOURCE_DIR");
+        char working[4096] = {};
+        const char* const ownFiles[] = {self, getcwd(working, sizeof working), sources};
+        for (const char* path : ownFiles) {
+          if (path != nullptr && std::string(path).rfind("/tmp/", 0) == 0) return kNoPrivateTmp;
+        }
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", "/tmp", "tmpfs", 0, nullptr) != 0) {
           return kNoPrivateTmp;
         }
         unsetenv("TMPDIR");
-        // By its own path: a death test starts the executable again by the
-        // name it was started with.
-        char self[4096] = {};
-        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
         for (const std::string& test : tests) {
           const std::string filter = "--gtest_filter=" + test;
           const pid_t run = fork();
