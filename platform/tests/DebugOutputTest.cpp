@@ -358,17 +358,19 @@ void WritePastABlock() {
   std::free(block);
 }
 
+// A way for a program to end by a fatal signal, and the signal it ends by.
+struct CrashEnding {
+  const char* name;
+  void (*end)();
+  int signalNumber;  // 0: the sanitizer build's report alone
+};
+
 // A program that ends by a fatal signal, of its own making or sent to it,
 // still shows the piece it held, and ends as the same program holding
 // nothing ends: by the signal, or, in the sanitizer build, by the
 // sanitizer's report of the faults it catches.
 TEST(DebugOutput, APieceHeldAtAFatalSignalReachesTheTerminalAndTheSignalStillEndsTheProgram) {
-  struct Case {
-    const char* name;
-    void (*end)();
-    int signalNumber;  // 0: the sanitizer build's report alone
-  };
-  const Case cases[] = {
+  const CrashEnding cases[] = {
       {"an abort", [] { std::abort(); }, SIGABRT},    {"std::terminate", [] { std::terminate(); }, SIGABRT},
       {"a fault", &WriteToAForbiddenPage, SIGSEGV},   {"SIGSEGV sent", [] { raise(SIGSEGV); }, SIGSEGV},
       {"SIGBUS sent", [] { raise(SIGBUS); }, SIGBUS}, {"SIGFPE sent", [] { raise(SIGFPE); }, SIGFPE},
@@ -376,7 +378,7 @@ TEST(DebugOutput, APieceHeldAtAFatalSignalReachesTheTerminalAndTheSignalStillEnd
   };
   platform::ChildOptions options;
   options.captureTerminal = true;
-  for (const Case& c : cases) {
+  for (const CrashEnding& c : cases) {
     SCOPED_TRACE(c.name);
 #if !defined(__SANITIZE_ADDRESS__)
     if (c.signalNumber == 0) continue;
@@ -422,12 +424,7 @@ TEST(DebugOutput, APieceHeldAtAFatalSignalReachesTheTerminalAndTheSignalStillEnd
 // by the signal or by the sanitizer's report, rather than wait for a reader
 // that never comes.
 TEST(DebugOutput, ACrashWhileTheTerminalTakesNothingStillEndsTheProgram) {
-  struct Case {
-    const char* name;
-    void (*end)();
-    int signalNumber;  // 0: the sanitizer build's report alone
-  };
-  const Case cases[] = {
+  const CrashEnding cases[] = {
       {"an abort", [] { std::abort(); }, SIGABRT},
       {"a fault", &WriteToAForbiddenPage, SIGSEGV},
       {"SIGSEGV sent", [] { raise(SIGSEGV); }, SIGSEGV},
@@ -436,7 +433,7 @@ TEST(DebugOutput, ACrashWhileTheTerminalTakesNothingStillEndsTheProgram) {
   const platform::ChildOptions limit{.seconds = 20};
   for (const platform::StuckTerminal::Kind kind :
        {platform::StuckTerminal::Kind::FullPipe, platform::StuckTerminal::Kind::PausedTerminal}) {
-    for (const Case& c : cases) {
+    for (const CrashEnding& c : cases) {
       SCOPED_TRACE(std::string(c.name) +
                    (kind == platform::StuckTerminal::Kind::FullPipe ? ", a full pipe" : ", a paused terminal"));
 #if defined(__SANITIZE_ADDRESS__)
