@@ -10,8 +10,9 @@ namespace platform {
 // Turns every "\" into "/".
 std::string ToForwardSlashes(std::string_view path);
 
-// The on-disk name of a path: "\" becomes "/", and every component that does
-// not exist under its exact name is matched against its folder ignoring case.
+// The on-disk name of a path: "\" becomes "/", a run of "/" one, and every
+// component that does not exist under its exact name is matched against its
+// folder ignoring case.
 // Components that match nothing are kept as written (a file about to be
 // created), as is everything after them.
 std::string ResolvePath(std::string_view path);

@@ -14,6 +14,7 @@
 #include "engine/gui/Window.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -80,17 +81,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// The path with every run of "/" made one: the layout's name as the design
-// writes it ("Vyre//GUI.TXT") is one folder and a file, and the player is
-// shown the path the disk has.
-std::string WithSingleSlashes(const char* path) {
-  std::string single;
-  for (const char* c = path; *c != '\0'; ++c) {
-    if (*c != '/' || single.empty() || single.back() != '/') single += *c;
-  }
-  return single;
-}
-
 // The first word of a line, as a "%s" scan would take it.
 std::string FirstWord(const std::string& text) {
   std::istringstream words(text);
@@ -154,8 +144,10 @@ void AppendEntry(std::string& bytes, const char* name, const Rect& place) {
 }  // namespace
 
 bool GUIWindowManager::WriteLayout(const char* givenPath) const {
-  const std::string single = givenPath != nullptr ? WithSingleSlashes(givenPath) : std::string();
-  const char* path = givenPath != nullptr ? single.c_str() : nullptr;
+  // Read, written and named as the disk has it: the layout's name as the
+  // application writes it ("Vyre//GUI.TXT") is one folder and a file.
+  const std::string onDisk = givenPath != nullptr ? platform::ResolvePath(givenPath) : std::string();
+  const char* path = givenPath != nullptr ? onDisk.c_str() : nullptr;
   // The places the file keeps for windows this run has not made (yet) stay
   // in it. A file that is there but cannot be read is not written over: the
   // write below refuses it, and its line says so.

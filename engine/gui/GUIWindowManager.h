@@ -65,8 +65,8 @@ class GUIWindowManager : public Base {
   int32_t GetGUIReceiverId() const { return guiEndpoint_.receiverId; }
 
   // Writes every window's name, position and size (atomically); false when
-  // the file cannot be written. A run of "/" in the path counts as one, in
-  // the file written and in the line that says it could not be.
+  // the file cannot be written. The line that says so names the file as the
+  // disk spells it.
   bool WriteLayout(const char* path) const;
   // Places the named windows as the file says; unknown names are skipped.
   bool ReadLayout(const char* path);

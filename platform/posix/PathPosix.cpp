@@ -38,7 +38,12 @@ std::string ToForwardSlashes(std::string_view path) {
 }
 
 std::string ResolvePath(std::string_view path) {
-  std::string wanted = ToForwardSlashes(path);
+  // One "/" between components, as the disk names them ("Vyre//GUI.TXT" is
+  // a folder and a file).
+  std::string wanted;
+  for (const char c : ToForwardSlashes(path)) {
+    if (c != '/' || wanted.empty() || wanted.back() != '/') wanted += c;
+  }
   if (wanted.empty() || Exists(wanted)) return wanted;
 
   std::string resolved;

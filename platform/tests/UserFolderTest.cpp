@@ -603,7 +603,9 @@ TEST_F(UserFolderTest, AWriteCreatesTheUserFolderAndTheFileSubFolders) {
   EXPECT_EQ(layout, user_ + "/Vyre/GUI.TXT");
   EXPECT_TRUE(platform::IsFolder(user_ + "/Vyre"));
   ASSERT_TRUE(platform::ReplaceFileAtomically(layout, "[GUI]"));
-  EXPECT_EQ(platform::UserReadPath("Vyre//GUI.TXT"), user_ + "/Vyre//GUI.TXT");
+  // A doubled slash (the application names its layout so) names the same
+  // file, with one slash.
+  EXPECT_EQ(platform::UserReadPath("Vyre//GUI.TXT"), user_ + "/Vyre/GUI.TXT");
   EXPECT_FALSE(platform::PathExists("Vyre")) << "nothing lands in the working folder";
 
   // A nested user folder is made whole.
