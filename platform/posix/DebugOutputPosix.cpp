@@ -113,10 +113,10 @@ class TerminalLock {
 };
 
 // How long a write waits for a terminal that takes no bytes (a pipe nobody
-// reads, a pager at its prompt, output paused with Ctrl+S). The descriptors
-// are shared with the shell and the programs beside this one, so they stay
-// blocking; a write waits in poll instead, where a quit signal can reach it
-// (the quit signals restart a blocked write rather than interrupt it).
+// reads, a pager at its prompt, output paused with Ctrl+S). A write waits in
+// poll, where a quit signal can reach it (the quit signals restart a
+// blocked write rather than interrupt it), and then writes through a
+// description that never blocks (see OwnDescription).
 enum class Patience {
   // Until a quit signal has come, as long as the terminal needs, as for any
   // program. After it the program is ending: the terminal has a short while
@@ -148,6 +148,13 @@ int64_t NowMilliseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// What is left of the terminal's grace after a quit signal, counted from the
+// first write that had to wait for it. Under the lock.
+int64_t GraceLeftMilliseconds() {
+  if (gGiveUpAt == 0) gGiveUpAt = NowMilliseconds() + kAfterQuitMilliseconds;
+  return gGiveUpAt - NowMilliseconds();
+}
+
 // True when the descriptor is ready for a write (taking bytes, or failing
 // at once: a reader gone, a terminal hung up).
 bool Ready(pollfd* waits, int count, int milliseconds, bool* failed) {
@@ -171,9 +178,8 @@ bool WaitToWrite(int fd, Patience patience) {
     if (failed) return false;
   }
   if (Ready(waits, 1, 0, &failed)) return true;
-  if (gGiveUpAt == 0) gGiveUpAt = NowMilliseconds() + kAfterQuitMilliseconds;
   for (;;) {
-    const int64_t left = gGiveUpAt - NowMilliseconds();
+    const int64_t left = GraceLeftMilliseconds();
     if (left <= 0 || failed) return false;
     if (Ready(waits, 1, static_cast<int>(left), &failed)) return true;
   }
@@ -266,10 +272,7 @@ ssize_t WriteOnce(int fd, bool socket, iovec* pieces, int count) {
 // the write gives up.
 bool PauseAfterRefusal(Patience patience, int& pauses) {
   if (patience == Patience::Crash && ++pauses > kCrashWaitMilliseconds) return false;
-  if (patience == Patience::UntilQuit && QuitSignalHasCome()) {
-    if (gGiveUpAt == 0) gGiveUpAt = NowMilliseconds() + kAfterQuitMilliseconds;
-    if (NowMilliseconds() >= gGiveUpAt) return false;
-  }
+  if (patience == Patience::UntilQuit && QuitSignalHasCome() && GraceLeftMilliseconds() <= 0) return false;
   const timespec millisecond{0, 1000000};
   nanosleep(&millisecond, nullptr);
   return true;
