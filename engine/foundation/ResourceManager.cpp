@@ -61,3 +61,31 @@ int64_t ResourceManager::ResourceSize(File* file) {
   }
   return file->GetSize();
 }
+
+ResourceRead ResourceManager::ReadWhole(const char* name, uint64_t maxBytes, std::string& out,
+                                        LooseFileLookup* outLookup) {
+  out.clear();
+  LooseFileLookup lookup;
+  LooseFileLookup& told = outLookup != nullptr ? *outLookup : lookup;
+  File* file = Open(name, &told);
+  if (file == nullptr) {
+    if (told.failure.IsEmpty()) told.failure = "the file cannot be opened";
+    return ResourceRead::kNotOpened;
+  }
+  // The size is checked before anything is allocated for it.
+  const int64_t size = ResourceSize(file);
+  std::string refusal;
+  if (size < 0) {
+    refusal = "the file cannot be read";
+  } else if (uint64_t(size) > maxBytes) {
+    refusal = "larger than " + std::to_string(maxBytes) + " bytes";
+  } else if (size > 0) {
+    out.resize(size_t(size));
+    if (file->ReadBlock(out.data(), 1, out.size()) != out.size()) refusal = "the file cannot be read";
+  }
+  Close(file);
+  if (refusal.empty()) return ResourceRead::kRead;
+  out.clear();
+  told.failure = refusal.c_str();
+  return ResourceRead::kRefused;
+}

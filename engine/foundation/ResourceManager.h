@@ -3,6 +3,7 @@
 // name, else from the disk. There is one stream per archive and one for
 // loose files, so a loader closes one resource before opening the next.
 #include <cstdint>
+#include <string>
 
 #include "engine/foundation/CABArchive.h"
 #include "engine/foundation/File.h"
@@ -18,6 +19,11 @@ struct LooseFileLookup {
   // directory", "not a regular file"); empty when it opened.
   String failure;
 };
+
+// How a read of a whole resource went: it did not open (nothing there, a
+// folder, no regular file), it was read, or it opened and was refused
+// (larger than the caller allows, a failed read).
+enum class ResourceRead { kNotOpened, kRead, kRefused };
 
 class ResourceManager {
  public:
@@ -46,6 +52,12 @@ class ResourceManager {
   // Size of the resource Open returned: the entry's for an archive, the
   // file's for a loose file.
   int64_t ResourceSize(File* file);
+  // Reads a whole resource, at most maxBytes of it, into out as the bytes it
+  // holds (out is empty unless kRead). outLookup, when given, receives what
+  // the disk said of a loose file and why the read failed: the system's
+  // words ("No such file or directory", "Is a directory"), "larger than N
+  // bytes", or "the file cannot be read".
+  ResourceRead ReadWhole(const char* name, uint64_t maxBytes, std::string& out, LooseFileLookup* outLookup = nullptr);
 
  private:
   PooledList archives_{10};

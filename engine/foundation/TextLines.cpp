@@ -1,4 +1,4 @@
-#include "engine/graphics/TextLines.h"
+#include "engine/foundation/TextLines.h"
 
 TextLines::TextLines(std::string text) {
   text_.reserve(text.size());

@@ -44,7 +44,7 @@ std::vector<std::string> SplitLines(const char* text, size_t length) {
 // and whether something stood there; when it is not read, also why.
 bool ReadFontFile(const char* path, std::string& bytes, GFXFontReadFailure& told) {
   LooseFileLookup lookup;
-  const ResourceRead read = ReadResourceText(path, bytes, &lookup, kMostFontFileBytes);
+  const ResourceRead read = ResourceManager::Instance().ReadWhole(path, kMostFontFileBytes, bytes, &lookup);
   told.found = read != ResourceRead::kNotOpened || !lookup.nameOnDisk.IsEmpty();
   told.file = NameForPlayer(path, lookup).c_str();
   if (read == ResourceRead::kRead && !bytes.empty()) return true;

@@ -99,33 +99,6 @@ bool ReadDiskText(const char* path, std::string& out) {
   return read;
 }
 
-ResourceRead ReadResourceText(const char* path, std::string& out, LooseFileLookup* outLookup, uint64_t maxBytes) {
-  out.clear();
-  LooseFileLookup lookup;
-  LooseFileLookup& told = outLookup != nullptr ? *outLookup : lookup;
-  ResourceManager& resources = ResourceManager::Instance();
-  File* file = resources.Open(path, &told);
-  if (file == nullptr) {
-    if (told.failure.IsEmpty()) told.failure = "the file cannot be opened";
-    return ResourceRead::kNotOpened;
-  }
-  const int64_t size = resources.ResourceSize(file);
-  std::string refusal;
-  if (size < 0) {
-    refusal = "the file cannot be read";
-  } else if (uint64_t(size) > maxBytes) {
-    refusal = "larger than " + std::to_string(maxBytes) + " bytes";
-  } else if (size > 0) {
-    out.resize(size_t(size));
-    if (file->ReadBlock(out.data(), 1, out.size()) != out.size()) refusal = "the file cannot be read";
-  }
-  resources.Close(file);
-  if (refusal.empty()) return ResourceRead::kRead;
-  out.clear();
-  told.failure = refusal.c_str();
-  return ResourceRead::kRefused;
-}
-
 std::string NameForPlayer(const char* path, const LooseFileLookup& lookup) {
   if (!lookup.nameOnDisk.IsEmpty()) return lookup.nameOnDisk.Chars();
   return platform::ResolvePath(path != nullptr ? path : "");

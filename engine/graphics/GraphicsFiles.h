@@ -44,19 +44,6 @@ TextureFile ReadTextureFileFromDisk(const char* path);
 // fails says why as ReadTextureFileFromDisk does.
 TextureFile ReadPngResource(const char* path);
 
-// How a read of a whole resource went: it did not open (nothing there, a
-// folder, no regular file), it was read, or it opened and was refused (too
-// large, a failed read).
-enum class ResourceRead { kNotOpened, kRead, kRefused };
-
-// Reads a whole resource (a text file, a font's width table) through the
-// resource manager, as the bytes it holds; at most maxBytes.
-// outLookup, when given, receives what the disk said of a loose file (its
-// name as the disk spells it), and why the read failed: the system's words
-// ("No such file or directory", "Is a directory"), or "larger than ...
-// bytes" for a file too large.
-ResourceRead ReadResourceText(const char* path, std::string& out, LooseFileLookup* outLookup = nullptr,
-                              uint64_t maxBytes = kMostTextFileBytes);
 // The name a line for the player gives a resource: the file as the disk
 // spells it where one was found, else the name as asked with "/" for "\"
 // and each folder that stands on the disk spelled as it is there.

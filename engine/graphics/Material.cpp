@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/foundation/Log.h"
-#include "engine/graphics/TextLines.h"
+#include "engine/foundation/TextLines.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/PlaceholderWarning.h"
 #include "engine/foundation/ResourceManager.h"
+#include "engine/foundation/TextLines.h"
 #include "engine/graphics/GraphicsFiles.h"
 #include "engine/graphics/GraphicsLog.h"
 #include "engine/graphics/MaterialManager.h"
-#include "engine/graphics/TextLines.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool CMATManager::ReadLibraryFile(const char* path, bool needed) {
 
   std::string text;
   LooseFileLookup lookup;
-  const ResourceRead read = ReadResourceText(path, text, &lookup);
+  const ResourceRead read = ResourceManager::Instance().ReadWhole(path, kMostTextFileBytes, text, &lookup);
   if (read == ResourceRead::kNotOpened) {
     library->info->status = kLibraryOpenFailed;
     // An optional library (a model's own) is often absent by design; one the

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TextLines.h"
 #include "engine/graphics/GraphicsLog.h"
 #include "engine/graphics/MaterialStage.h"
-#include "engine/graphics/TextLines.h"
 
 namespace {
 

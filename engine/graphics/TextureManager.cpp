@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/foundation/PlaceholderWarning.h"
+#include "engine/foundation/TextLines.h"
 #include "engine/graphics/GraphicsFiles.h"
 #include "engine/graphics/GraphicsLog.h"
-#include "engine/graphics/TextLines.h"
 
 namespace {
 

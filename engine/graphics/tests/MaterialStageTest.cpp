@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/foundation/TextLines.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MaterialStage.h"
-#include "engine/graphics/TextLines.h"
 #include "platform/DebugOutput.h"
 
 namespace {

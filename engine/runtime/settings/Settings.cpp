@@ -3,9 +3,11 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TextLines.h"
 #include "engine/runtime/settings/Registry.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -34,19 +36,12 @@ enum class IniRead { kRead, kMissing, kKept };
 // The ini file's lines as the line reader gives them (up to and including a
 // line feed, or up to a NUL; a "\r" before the line feed dropped), leading
 // spaces and tabs and trailing line ends and blanks removed.
-void SplitIniLines(const std::string& bytes, std::vector<String>* lines) {
-  std::string line;
-  for (size_t i = 0; i <= bytes.size(); ++i) {
-    const bool end = i == bytes.size();
-    const char c = end ? '\0' : bytes[i];
-    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
-    if (c != '\0') line += c;
-    if (c == '\n' || c == '\0') {
-      String text(line.c_str());
-      text.Trim();
-      lines->push_back(text);
-      line.clear();
-    }
+void SplitIniLines(std::string bytes, std::vector<String>* lines) {
+  TextLines text(std::move(bytes));
+  String line;
+  while (text.ReadLine(line)) {
+    line.Trim();
+    lines->push_back(line);
   }
 }
 
@@ -71,7 +66,7 @@ IniRead ReadIniLines(const String& fileName, std::vector<String>* lines, std::st
       break;
     case platform::FileRead::Read:
       if (bytes.size() <= CSettings::kMaxIniBytes) {
-        SplitIniLines(bytes, lines);
+        SplitIniLines(std::move(bytes), lines);
         return IniRead::kRead;
       }
       reason = "is larger than " + std::to_string(CSettings::kMaxIniBytes) + " bytes";

@@ -44,30 +44,22 @@ void CSFXBuffer::Unload() {
 
 bool CSFXBuffer::Load() {
   loadAttempted_ = true;
-  failureName_.ClearText();
-  failureReason_.ClearText();
+  failure_ = SoundFileFailure();
   if (SFXNameHasExtension(name_, ".ogg")) {
     DecodeOgg();
   } else if (SFXNameHasExtension(name_, ".wav")) {
     // Recognised, but there is no WAV reader: the buffer stays silent.
   } else {
-    NoteFailure(platform::ResolvePath(name_.Chars()), "not an .ogg file");
+    failure_ = {platform::ResolvePath(name_.Chars()), "not an .ogg file"};
   }
   return true;
-}
-
-void CSFXBuffer::NoteFailure(const std::string& nameOnDisk, const std::string& reason) {
-  failureName_ = nameOnDisk.c_str();
-  failureReason_ = reason.c_str();
 }
 
 void CSFXBuffer::DecodeOgg() {
   OggVorbis_File decoder;
   FILE* file = nullptr;
-  OggOpenNote note;
-  if (OpenOggFile(name_.Chars(), decoder, file, note) != OggOpen::kOpened) {
+  if (OpenOggFile(name_.Chars(), decoder, file, failure_) != OggOpen::kOpened) {
     SFXPrintf("Unable to decode %s", name_.Chars());
-    NoteFailure(note.nameOnDisk, note.reason);
     return;
   }
   // The decoder reads through the file until it is cleared; the file goes
@@ -80,15 +72,15 @@ void CSFXBuffer::DecodeOgg() {
   ogg_int64_t samples = ov_pcm_total(&decoder, -1);
   if (info == nullptr || info->channels < 1 || info->channels > 2) {
     SFXPrintf("Unsupported channel count in %s", name_.Chars());
-    NoteFailure(note.nameOnDisk, OggChannelRefusal(info));
+    failure_.reason = OggChannelRefusal(info);
     clear();
     return;
   }
   // A negative total is the decoder's error code, not a length.
   if (samples <= 0 || samples > kMaxDecodedBytes / (info->channels * 2)) {
     SFXPrintf("Invalid length in %s", name_.Chars());
-    NoteFailure(note.nameOnDisk, samples <= 0 ? "its length cannot be read"
-                                              : "decodes to more than " + std::to_string(kMaxDecodedBytes) + " bytes");
+    failure_.reason = samples <= 0 ? "its length cannot be read"
+                                   : "decodes to more than " + std::to_string(kMaxDecodedBytes) + " bytes";
     clear();
     return;
   }
@@ -98,7 +90,7 @@ void CSFXBuffer::DecodeOgg() {
   std::unique_ptr<char[]> pcm(new (std::nothrow) char[size]);
   if (!pcm) {
     SFXPrintf("Out of memory decoding %s", name_.Chars());
-    NoteFailure(note.nameOnDisk, "out of memory");
+    failure_.reason = "out of memory";
     clear();
     return;
   }
@@ -119,7 +111,7 @@ void CSFXBuffer::DecodeOgg() {
   filled -= filled % (channels * 2);
   if (filled == 0) {
     SFXPrintf("Unable to decode %s", name_.Chars());
-    NoteFailure(note.nameOnDisk, "no sound decoded");
+    failure_.reason = "no sound decoded";
     return;
   }
 
@@ -127,7 +119,7 @@ void CSFXBuffer::DecodeOgg() {
   alGenBuffers(1, &alBuffer_);
   if (!SFXCheckLastCall()) {
     alBuffer_ = 0;
-    NoteFailure(note.nameOnDisk, "OpenAL gave no buffer for it");
+    failure_.reason = "OpenAL gave no buffer for it";
     return;
   }
   alBufferData(alBuffer_, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.get(),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/foundation/String.h"
+#include "engine/runtime/sound/SoundFileFailure.h"
 
 class CSFXBuffer {
  public:
@@ -23,18 +24,15 @@ class CSFXBuffer {
   uint32_t GetALBuffer() const { return alBuffer_; }
   // True once Load has run, whatever it produced: a failed file is not retried.
   bool WasLoadAttempted() const { return loadAttempted_; }
-  // Why the load gave no sound (the system's words, the decoder's, or the
-  // buffer's), and the file as the disk spells it; empty when it gave one.
-  const String& FailureReason() const { return failureReason_; }
-  const String& FailureName() const { return failureName_; }
+  // Why the load gave nothing to play, and the file as the disk spells it;
+  // no reason when it gave something.
+  const SoundFileFailure& Failure() const { return failure_; }
 
  private:
   void DecodeOgg();
-  void NoteFailure(const std::string& nameOnDisk, const std::string& reason);
 
   String name_;
-  String failureName_;
-  String failureReason_;
+  SoundFileFailure failure_;
   uint32_t alBuffer_ = 0;
   bool loadAttempted_ = false;
 };

@@ -161,7 +161,7 @@ void CSFXManager::LoadQueued() {
     buffer->Load();
     // A ".wav" name is recognised and stays silent by design.
     if (buffer->GetALBuffer() == 0 && !SFXNameHasExtension(buffer->GetName(), ".wav")) {
-      WarnPlaceholder(buffer->FailureName().Chars(), buffer->FailureReason().Chars());
+      WarnPlaceholder(buffer->Failure().nameOnDisk.c_str(), buffer->Failure().reason.c_str());
     }
     CountLoaded();
   }
@@ -170,7 +170,7 @@ void CSFXManager::LoadQueued() {
     if (stream->WasOpenAttempted()) continue;
     SFXPrintf("Opening stream... %s", stream->GetName().Chars());
     stream->Open();
-    if (!stream->HasDecoder()) WarnPlaceholder(stream->FailureName().Chars(), stream->FailureReason().Chars());
+    if (!stream->HasDecoder()) WarnPlaceholder(stream->Failure().nameOnDisk.c_str(), stream->Failure().reason.c_str());
     CountLoaded();
   }
 }

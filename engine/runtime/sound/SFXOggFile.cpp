@@ -38,17 +38,18 @@ const char* DecoderRefusal(int code) {
 
 }  // namespace
 
-OggOpen OpenOggFile(const char* name, OggVorbis_File& decoder, FILE*& outFile, OggOpenNote& outNote) {
+OggOpen OpenOggFile(const char* name, OggVorbis_File& decoder, FILE*& outFile, SoundFileFailure& outFailure) {
   outFile = nullptr;
-  outNote = OggOpenNote();
+  outFailure = SoundFileFailure();
   FILE* file = nullptr;
-  if (platform::OpenFileStream(name, "rb", file, outNote.reason, &outNote.nameOnDisk) != platform::FileOpen::Opened) {
+  if (platform::OpenFileStream(name, "rb", file, outFailure.reason, &outFailure.nameOnDisk) !=
+      platform::FileOpen::Opened) {
     return OggOpen::kNoFile;
   }
   const int refused = ov_open_callbacks(file, &decoder, nullptr, 0, kFileCallbacks);
   if (refused != 0) {
     std::fclose(file);
-    outNote.reason = DecoderRefusal(refused);
+    outFailure.reason = DecoderRefusal(refused);
     return OggOpen::kNotDecoded;
   }
   outFile = file;

@@ -9,23 +9,15 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/runtime/sound/SoundFileFailure.h"
+
 // How the opening of an Ogg file went.
 enum class OggOpen { kOpened, kNoFile, kNotDecoded };
-
-// What an open of an Ogg file found, for the line that tells the player.
-struct OggOpenNote {
-  // The file as the disk spells it (each folder and the file as they stand
-  // there, as asked where nothing does).
-  std::string nameOnDisk;
-  // Why it did not open: the system's words ("No such file or directory",
-  // "Is a directory") or the decoder's ("not Ogg Vorbis data").
-  std::string reason;
-};
 
 // Opens the named file and the decoder on it. kOpened hands over the open
 // stream in outFile (the decoder holds it until ov_clear); on kNoFile and
 // kNotDecoded outFile is null and the decoder must not be read or cleared.
-OggOpen OpenOggFile(const char* name, OggVorbis_File& decoder, FILE*& outFile, OggOpenNote& outNote);
+OggOpen OpenOggFile(const char* name, OggVorbis_File& decoder, FILE*& outFile, SoundFileFailure& outFailure);
 
 // Why a decoder's stream info is refused: it gives no channel count, or one
 // other than 1 or 2 (the only layouts OpenAL's formats here take).

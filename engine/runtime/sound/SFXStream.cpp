@@ -43,33 +43,24 @@ void CSFXStream::CreateBuffers(uint32_t count) {
 
 bool CSFXStream::Open() {
   openAttempted_ = true;
-  failureName_.ClearText();
-  failureReason_.ClearText();
+  failure_ = SoundFileFailure();
   if (SFXNameHasExtension(name_, ".ogg")) {
     OpenOgg();
   } else {
-    NoteFailure(platform::ResolvePath(name_.Chars()), "not an .ogg file");
+    failure_ = {platform::ResolvePath(name_.Chars()), "not an .ogg file"};
   }
   return true;
-}
-
-void CSFXStream::NoteFailure(const std::string& nameOnDisk, const std::string& reason) {
-  failureName_ = nameOnDisk.c_str();
-  failureReason_ = reason.c_str();
 }
 
 void CSFXStream::OpenOgg() {
   decoder_ = new OggVorbis_File();
   // The decoder state of a failed open must never be read from.
-  OggOpenNote note;
-  switch (OpenOggFile(name_.Chars(), *decoder_, file_, note)) {
+  switch (OpenOggFile(name_.Chars(), *decoder_, file_, failure_)) {
     case OggOpen::kNoFile:
       SFXPrintf("Unable to open stream %s", name_.Chars());
-      NoteFailure(note.nameOnDisk, note.reason);
       return;
     case OggOpen::kNotDecoded:
       SFXPrintf("Unable to decode stream %s", name_.Chars());
-      NoteFailure(note.nameOnDisk, note.reason);
       return;
     case OggOpen::kOpened:
       break;
@@ -78,7 +69,7 @@ void CSFXStream::OpenOgg() {
   vorbis_info* info = ov_info(decoder_, -1);
   if (info == nullptr || info->channels < 1 || info->channels > 2) {
     SFXPrintf("Unsupported channel count in %s", name_.Chars());
-    NoteFailure(note.nameOnDisk, OggChannelRefusal(info));
+    failure_.reason = OggChannelRefusal(info);
     ov_clear(decoder_);
     decoderOpen_ = false;
     std::fclose(file_);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/foundation/String.h"
+#include "engine/runtime/sound/SoundFileFailure.h"
 
 struct OggVorbis_File;
 
@@ -37,10 +38,9 @@ class CSFXStream {
   const String& GetName() const { return name_; }
   bool WasOpenAttempted() const { return openAttempted_; }
   bool HasDecoder() const { return decoderOpen_; }
-  // Why the open gave no decoder (the system's words, the decoder's, or the
-  // stream's), and the file as the disk spells it; empty when it gave one.
-  const String& FailureReason() const { return failureReason_; }
-  const String& FailureName() const { return failureName_; }
+  // Why the open gave nothing to play, and the file as the disk spells it;
+  // no reason when it gave something.
+  const SoundFileFailure& Failure() const { return failure_; }
   uint32_t GetBufferCount() const { return bufferCount_; }
   const uint32_t* GetBuffers() const { return buffers_; }
   // Makes one of the queue buffers the one FillBuffer writes.
@@ -49,11 +49,9 @@ class CSFXStream {
 
  private:
   void OpenOgg();
-  void NoteFailure(const std::string& nameOnDisk, const std::string& reason);
 
   String name_;
-  String failureName_;
-  String failureReason_;
+  SoundFileFailure failure_;
   uint32_t bufferCount_ = 0;
   uint32_t currentBuffer_ = 0;
   uint32_t* buffers_ = nullptr;

@@ -18,26 +18,14 @@ constexpr int64_t kMaxResourceBytes = 16LL * 1024 * 1024;
 
 bool ReadResourceBytes(const char* name, std::vector<uint8_t>& bytes, LooseFileLookup* outLookup) {
   bytes.clear();
-  ResourceManager& resources = ResourceManager::Instance();
-  File* file = resources.Open(name, outLookup);
-  if (file == nullptr) return false;
-  // An archive entry's size, or the loose file's.
-  const int64_t size = resources.ResourceSize(file);
-  bool ok = size >= 0;
-  const char* failure = "the file cannot be read";
-  if (ok && size > kMaxResourceBytes) {
-    Log3ME("ReadResourceBytes - ERROR : %s : %lld bytes is too large", name, static_cast<long long>(size));
-    ok = false;
-    failure = "the file is too large";
-  }
-  if (ok && size > 0) {
-    bytes.resize(size_t(size));
-    ok = file->ReadBlock(bytes.data(), 1, bytes.size()) == bytes.size();
-  }
-  resources.Close(file);
-  if (!ok) bytes.clear();
-  if (!ok && outLookup != nullptr) outLookup->failure = failure;
-  return ok;
+  LooseFileLookup lookup;
+  LooseFileLookup& told = outLookup != nullptr ? *outLookup : lookup;
+  std::string read;
+  const ResourceRead result = ResourceManager::Instance().ReadWhole(name, kMaxResourceBytes, read, &told);
+  if (result == ResourceRead::kRefused) Log3ME("ReadResourceBytes - ERROR : %s : %s", name, told.failure.Chars());
+  if (result != ResourceRead::kRead) return false;
+  bytes.assign(read.begin(), read.end());
+  return true;
 }
 
 bool ReadRemainingBytes(File& file, std::vector<uint8_t>& bytes) {
