@@ -26,6 +26,25 @@ struct DisplayDevice {
   std::vector<DisplayMode> modes;
 };
 
+// The frame a window manager draws around a window, in pixels on each side.
+struct WindowFrame {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+};
+
+// Where a window may go on one display: the part of the screen the desktop
+// leaves for windows (panels and docks taken off), and the frame a window of
+// ours gets there (the open window's, or the last one this back-end had;
+// none until the window manager has told one).
+struct WindowRoom {
+  int display = 0;  // its place in EnumerateDisplays
+  int width = 0;
+  int height = 0;
+  WindowFrame frame;
+};
+
 // What the window should look like when it is opened.
 struct GlWindowConfig {
   std::string title = "Vyre";
@@ -90,13 +109,15 @@ class GlWindow {
   virtual bool GetPosition(int* x, int* y) const = 0;
   // Size of the drawable area in pixels.
   virtual void GetDrawableSize(int* width, int* height) const = 0;
-  // The largest drawable area a window can have on the display it is on
-  // (before one opens: the display that holds the point (left, top) where it
-  // will open, else the first) without reaching past the part of the screen
-  // the desktop leaves for windows (panels and docks taken off), nor past it
-  // with its frame, where the frame is known: the open window's, or the last
-  // one this back-end had. False when the display cannot tell.
-  virtual bool GetUsableArea(int left, int top, int* width, int* height) = 0;
+  // The room a window of width x height placed at (left, top) has: on the
+  // display SDL puts it on (the one holding its centre; once a window is
+  // open, the display it is on), the part of the screen the desktop leaves
+  // for windows and the frame the window manager draws around ours. False
+  // when the display cannot tell.
+  virtual bool GetWindowRoom(int left, int top, int width, int height, WindowRoom* room) = 0;
+  // The longest side a window may have: Open refuses a longer one for its
+  // size (SizeRefused).
+  virtual int LargestWindowSide() const = 0;
   // Shows or hides the system cursor over the window.
   virtual void ShowCursor(bool show) = 0;
   virtual void SetTitle(const std::string& title) = 0;

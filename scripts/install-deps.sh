@@ -12,6 +12,9 @@ packages=(
   xvfb xauth
   # The X server's core fonts: SDL's message boxes on X11 draw with them.
   xfonts-base
+  # A window manager for the tests whose windows must fit with the frame a
+  # desktop puts around them.
+  openbox
   # 14 on Debian 12, the version the tree is formatted with (make check-format).
   clang-format
 )

@@ -137,10 +137,9 @@ void InstallFrameSteps(EngineParts& parts) {
     switch (RebuildDisplay(*parts.display, *parts.application)) {
       case DisplayRebuild::kRebuilt: {
         parts.input->Reinit(parts.options->makeInputSources());
-        // A mode the display could not make gave the default window: the
-        // game plays on in it.
-        CDisplay::RefusedWindow refused;
-        if (parts.display->TakeRefusedWindow(&refused)) parts.windowFallback->Report(refused, false);
+        // A mode the display could not make gave the default window, or a
+        // window that would not fit a smaller one: the game plays on in it.
+        parts.windowFallback->TakeDisplayReports(*parts.display, false);
         break;
       }
       case DisplayRebuild::kFailed:

@@ -20,8 +20,9 @@ void HandleWindowEvent(const platform::Event& event, RunFlags& flags, CDisplay* 
       // stays for the restore.
       if (event.width <= 0 || event.height <= 0) break;
       if (display != nullptr) display->SetSize(event.width, event.height);
-      // A refused full screen covering the desktop is not the player's size.
-      if (display != nullptr && display->CoversDesktop()) break;
+      // A refused full screen covering the desktop, or a window made smaller
+      // to fit on the screen, does not have the player's size.
+      if (display != nullptr && !display->ShowsChosenSize()) break;
       if (settings != nullptr && (settings->width != event.width || settings->height != event.height)) {
         settings->width = event.width;
         settings->height = event.height;

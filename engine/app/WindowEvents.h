@@ -19,8 +19,8 @@ struct RunFlags {
 };
 
 // Applies one window event to the flags, the display and the settings (a new
-// size is stored and marks them modified, so it is saved at exit); display
-// and settings may be null.
+// size of a window that has the chosen size is stored and marks them
+// modified, so it is saved at exit); display and settings may be null.
 void HandleWindowEvent(const platform::Event& event, RunFlags& flags, CDisplay* display, CSettings* settings = nullptr);
 
 // Whether the loop must stop: the application's exit flag is set. This is

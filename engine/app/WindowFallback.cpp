@@ -71,16 +71,28 @@ bool WindowFallback::OpenFirstWindow(CDisplay& display) {
   // As every later rebuild does: a window left by an earlier run goes first,
   // with the GL back end stopped in its context.
   if (!display.Recreate()) return false;
-  CDisplay::RefusedWindow refused;
-  if (display.TakeRefusedWindow(&refused)) {
-    Report(refused, true);
-  } else if (!playable) {
-    Report(unplayable, true);
-  }
+  if (!playable) Report(unplayable, true, display.GetWidth(), display.GetHeight());
+  TakeDisplayReports(display, true);
   return true;
 }
 
-void WindowFallback::Report(const CDisplay::RefusedWindow& refused, bool fromStoredSettings) {
+void WindowFallback::TakeDisplayReports(CDisplay& display, bool fromStoredSettings) {
+  CDisplay::RefusedWindow refused;
+  const bool wasRefused = display.TakeRefusedWindow(&refused);
+  if (wasRefused) Report(refused, fromStoredSettings, display.GetWidth(), display.GetHeight());
+  // The refusal's line already names the window played in.
+  CDisplay::FittedWindow fitted;
+  if (display.TakeFittedWindow(&fitted) && !wasRefused) ReportFit(fitted);
+  // Yes is the player's answer for the next start too: it asks nothing again.
+  if (display.TakeWindowChosenAtBox() && settings_.fullscreen) {
+    settings_.fullscreen = false;
+    settings_.fullscreenOrigin = SettingOrigin{};
+    settings_.modified = true;
+  }
+}
+
+void WindowFallback::Report(const CDisplay::RefusedWindow& refused, bool fromStoredSettings, int windowWidth,
+                            int windowHeight) {
   std::string line = "Cannot make the window at " + std::to_string(refused.width) + " x " +
                      std::to_string(refused.height) + (refused.fullscreen ? " in full screen" : "");
   if (fromStoredSettings) {
@@ -99,8 +111,7 @@ void WindowFallback::Report(const CDisplay::RefusedWindow& refused, bool fromSto
   if (!reason.empty()) line += ": " + reason;
   // Nothing is saved yet, and some runs save nothing: the save's own report
   // tells whether the next start gets this window.
-  LogWarning("%s; playing in a window of %d x %d instead.", line.c_str(), CDisplay::kDefaultWidth,
-             CDisplay::kDefaultHeight);
+  LogWarning("%s; playing in a window of %d x %d instead.", line.c_str(), windowWidth, windowHeight);
   settings_.width = CDisplay::kDefaultWidth;
   settings_.height = CDisplay::kDefaultHeight;
   settings_.fullscreen = false;
@@ -109,6 +120,25 @@ void WindowFallback::Report(const CDisplay::RefusedWindow& refused, bool fromSto
   settings_.fullscreenOrigin = SettingOrigin{};
   settings_.modified = true;
   unsaved_ = true;
+}
+
+void WindowFallback::ReportFit(const CDisplay::FittedWindow& fitted) {
+  // The area named is the screen's part for windows as the desktop tells
+  // it, the same on every path; the frame is added to the window instead.
+  const platform::WindowFrame& frame = fitted.room.frame;
+  const int across = frame.left + frame.right;
+  const int down = frame.top + frame.bottom;
+  std::string size = "A window of " + std::to_string(fitted.chosenWidth) + " x " + std::to_string(fitted.chosenHeight);
+  if (across > 0 || down > 0) {
+    size += " takes " + std::to_string(fitted.chosenWidth + across) + " x " +
+            std::to_string(fitted.chosenHeight + down) + " with its frame, more than";
+  } else {
+    size += " is larger than";
+  }
+  LogWarning(
+      "%s the %d x %d the screen leaves for windows: playing in a window of %d x %d; the resolution stays %d x %d.",
+      size.c_str(), fitted.room.width, fitted.room.height, fitted.width, fitted.height, fitted.chosenWidth,
+      fitted.chosenHeight);
 }
 
 void WindowFallback::ReportSave(bool iniWritten) {

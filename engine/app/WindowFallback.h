@@ -1,8 +1,9 @@
 #pragma once
-// A window that could not be made as asked, and the default window made in
-// its place: the player is told which setting could not be used, the
-// settings then hold the window the game really runs in, and once the
-// exit's save has written them the player is told so.
+// What became of the window asked for, told to the player and kept in the
+// settings: a size no window can have gives the default window, whose
+// settings replace it (said again once the exit's save has written them);
+// a window made smaller to fit on the screen keeps the chosen size in the
+// settings; Yes at the box of a refused full screen stores the window.
 
 #include "engine/runtime/display/Display.h"
 
@@ -20,16 +21,29 @@ class WindowFallback {
   static bool IsPlayableSize(int width, int height);
 
   // Opens the run's first window as the settings hold it. A stored size that
-  // is not playable, or one the display refuses, gives the default window,
-  // reported as Report does. False when no window could be made (a message
-  // box said why); the settings then stay as they were.
+  // is not playable, or one the display refuses, gives the default window;
+  // what became of the window is told as TakeDisplayReports tells it. False
+  // when no window could be made (a message box said why); the settings
+  // then stay as they were.
   bool OpenFirstWindow(CDisplay& display);
+
+  // After a window was made (with the size and full screen from the stored
+  // settings, or chosen during play): tells what the display reports of it,
+  // as Report and ReportFit do, and stores the window the player took at
+  // the box of a refused full screen.
+  void TakeDisplayReports(CDisplay& display, bool fromStoredSettings);
 
   // Says on the terminal which window could not be made and why, naming
   // (when the window came from the stored settings) each setting with the
-  // file that gave it; then the settings hold the default window and are
-  // marked modified, so the exit's save mends them for the next start.
-  void Report(const CDisplay::RefusedWindow& refused, bool fromStoredSettings);
+  // file that gave it, and the window played in instead; then the settings
+  // hold the default window and are marked modified, so the exit's save
+  // mends them for the next start.
+  void Report(const CDisplay::RefusedWindow& refused, bool fromStoredSettings,
+              int windowWidth = CDisplay::kDefaultWidth, int windowHeight = CDisplay::kDefaultHeight);
+
+  // Says on the terminal that the window was made smaller to fit on the
+  // screen, against which part of it, and that the chosen size stays.
+  static void ReportFit(const CDisplay::FittedWindow& fitted);
 
   // After the exit's save, with whether it wrote the ini file: when it holds
   // a window reported here, the terminal says which values the next start

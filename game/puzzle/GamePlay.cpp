@@ -94,6 +94,8 @@ void Game::RecordPlayInProgress() {
     RecordPanicResult();
   } else if (IsCurrent(State(GameStateId::ChallengeGame))) {
     RecordChallengeTime();
+  } else if (IsCurrent(State(GameStateId::FrontEnd))) {
+    services.KeepOpenMenuPage();
   }
 }
 

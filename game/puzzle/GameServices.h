@@ -59,6 +59,9 @@ class GameServices {
   virtual bool IsPauseMenuShowing() const = 0;
   // Passes a key to the pause menu.
   virtual void SendMenuInput(uint8_t key) = 0;
+  // Keeps what leaving the front end's open menu page would keep (its
+  // volumes, say), for a program that ends on the page.
+  virtual void KeepOpenMenuPage() = 0;
 
   // The name of an achievement.
   virtual const char* AchievementName(int32_t index) const = 0;
@@ -79,6 +82,7 @@ class NullGameServices : public GameServices {
   void ShowPauseMenu() override {}
   bool IsPauseMenuShowing() const override { return false; }
   void SendMenuInput(uint8_t) override {}
+  void KeepOpenMenuPage() override {}
   const char* AchievementName(int32_t index) const override;
   std::unique_ptr<FsmState> CreateState(Game& game, ShellState which) override;
 };

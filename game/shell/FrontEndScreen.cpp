@@ -178,6 +178,8 @@ void FrontEndScreen::EndProgram() {
 }
 
 void FrontEndScreen::Exit() {
+  // A quit leaves the front end on whatever page was open.
+  if (window_) window_->KeepOpenPage();
   // Said once: the notice goes when the player leaves the front end.
   game_.frontEndNotice = "";
   if (game_.frontEndTexture != nullptr) {

@@ -63,6 +63,9 @@ class GFrontEnd : public Window {
   void ShowPauseMenu(bool show);
   // The pause overlay is on: the window shows over a running game.
   bool IsPauseMenuShowing() const { return overlayActive; }
+  // Keeps what leaving the open page keeps (the Audio page's volumes), for
+  // a program that ends on the page.
+  void KeepOpenPage();
 
   // Fades the text out and changes to the state when the fade has ended.
   void FadeToMenu(FsmState* state, float seconds);

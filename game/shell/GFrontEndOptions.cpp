@@ -68,8 +68,8 @@ GFrontEnd::DisplayView GFrontEnd::ViewDisplay() {
   view.device = display->GetCurrentDevice();
   view.modeCount = static_cast<int>(CurrentModes().size());
   view.mode = display->GetSelectedMode();
-  view.width = display->GetWidth();
-  view.height = display->GetHeight();
+  view.width = display->GetChosenWidth();
+  view.height = display->GetChosenHeight();
   view.refreshRate = display->GetRefreshRate();
   return view;
 }
@@ -101,9 +101,10 @@ void GFrontEnd::FormatVisualsItems() {
     visualsMenu->items[kResolutionItem].text =
         MenuText("Resolution : %d x %d", static_cast<int>(mode.width), static_cast<int>(mode.height));
   } else {
+    // The size full screen takes, whatever the window has for the moment.
     CDisplay* display = GetDisplay();
     visualsMenu->items[kResolutionItem].text =
-        MenuText("Resolution : %d x %d", display->GetWidth(), display->GetHeight());
+        MenuText("Resolution : %d x %d", display->GetChosenWidth(), display->GetChosenHeight());
   }
 }
 
@@ -146,7 +147,13 @@ void GFrontEnd::ApplyVisuals() {
   settings->fullscreen = pendingFullscreen;
   settings->modified = true;
   CDisplay* display = GetDisplay();
-  if (pendingModeValid && pendingMode < CurrentModes().size()) display->SelectMode(static_cast<int>(pendingMode));
+  if (pendingModeValid && pendingMode < CurrentModes().size()) {
+    display->SelectMode(static_cast<int>(pendingMode));
+    // The player's size, kept as chosen: the window it gets may be smaller
+    // to fit on the screen, and its size is not the player's.
+    settings->width = display->GetChosenWidth();
+    settings->height = display->GetChosenHeight();
+  }
   display->SetFullscreen(pendingFullscreen);
 }
 
@@ -186,4 +193,10 @@ void GFrontEnd::AudioMenuFSM(CMSGMessage* message) {
 void GFrontEnd::OnExitAudioMenuFSM() {
   WriteVolumeLevel("Audio\\Music", static_cast<int32_t>(musicVolume));
   WriteVolumeLevel("Audio\\Sound", static_cast<int32_t>(soundVolume));
+}
+
+void GFrontEnd::KeepOpenPage() {
+  // The volumes were heard at their new levels already: a quit keeps them
+  // as leaving the page would.
+  if (IsCurrent(&fsmAudioMenu)) OnExitAudioMenuFSM();
 }

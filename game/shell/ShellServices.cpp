@@ -97,6 +97,10 @@ void FrontEndServices::ShowPauseMenu() {
   if (GFrontEnd* frontEnd = GetGFrontEnd()) frontEnd->ShowPauseMenu(true);
 }
 
+void FrontEndServices::KeepOpenMenuPage() {
+  if (GFrontEnd* frontEnd = GetGFrontEnd()) frontEnd->KeepOpenPage();
+}
+
 bool FrontEndServices::IsPauseMenuShowing() const {
   const GFrontEnd* frontEnd = GetGFrontEnd();
   return frontEnd != nullptr && frontEnd->IsPauseMenuShowing();

@@ -49,6 +49,8 @@ class FrontEndServices : public AudioServices {
   void ShowPauseMenu() override;
   // True while the pause menu shows.
   bool IsPauseMenuShowing() const override;
+  // Keeps what leaving the front end's open page keeps.
+  void KeepOpenMenuPage() override;
 };
 
 // All of it, with the eight screens.

@@ -2,6 +2,8 @@
 
 #include "platform/null/NullGlWindow.h"
 
+#include <climits>
+
 namespace platform {
 
 NullGlWindow::NullGlWindow(std::vector<DisplayDevice> displays) : displays_(std::move(displays)) {}
@@ -20,6 +22,7 @@ bool NullGlWindow::Open(const GlWindowConfig& config) {
     return Fail(GlWindowError::SizeRefused, "Window is too large.");
   }
   open_ = true;
+  frameTold_ = true;
   ++openCount;
   return true;
 }
@@ -79,11 +82,15 @@ void NullGlWindow::GetDrawableSize(int* width, int* height) const {
   *height = open_ ? lastConfig.height : 0;
 }
 
-bool NullGlWindow::GetUsableArea(int, int, int* width, int* height) {
+bool NullGlWindow::GetWindowRoom(int, int, int, int, WindowRoom* room) {
   if (usableWidth <= 0 || usableHeight <= 0) return false;
-  *width = usableWidth;
-  *height = usableHeight;
+  room->display = roomDisplay;
+  room->width = usableWidth;
+  room->height = usableHeight;
+  room->frame = frameTold_ ? frame : WindowFrame{};
   return true;
 }
+
+int NullGlWindow::LargestWindowSide() const { return largestSide > 0 ? largestSide : INT_MAX; }
 
 }  // namespace platform

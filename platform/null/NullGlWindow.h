@@ -3,6 +3,7 @@
 // calls and records what it was asked, so display logic is testable anywhere.
 
 #include <string>
+#include <vector>
 
 #include "platform/GlWindow.h"
 
@@ -19,10 +20,14 @@ class NullGlWindow final : public GlWindow {
   // words SDL uses for it).
   int largestSide = 0;
   int refreshHz = 60;
-  // The area GetUsableArea reports (the screen's usable part, its frame
-  // taken off); 0 x 0: the display cannot tell.
+  // The room GetWindowRoom reports: the screen's part for windows (0 x 0:
+  // the display cannot tell), on the display of that place in the list, and
+  // the frame a window gets there, which is told (as a window manager tells
+  // it) only once a window has opened.
   int usableWidth = 0;
   int usableHeight = 0;
+  int roomDisplay = 0;
+  WindowFrame frame;
 
   // Recorded state.
   GlWindowConfig lastConfig;
@@ -53,7 +58,8 @@ class NullGlWindow final : public GlWindow {
   void Move(int x, int y) override;
   bool GetPosition(int* x, int* y) const override;
   void GetDrawableSize(int* width, int* height) const override;
-  bool GetUsableArea(int left, int top, int* width, int* height) override;
+  bool GetWindowRoom(int left, int top, int width, int height, WindowRoom* room) override;
+  int LargestWindowSide() const override;
   void ShowCursor(bool show) override { cursorShown = show; }
   void SetTitle(const std::string& title) override { lastConfig.title = title; }
   std::vector<DisplayDevice> EnumerateDisplays() override { return displays_; }
@@ -64,6 +70,7 @@ class NullGlWindow final : public GlWindow {
 
   std::vector<DisplayDevice> displays_;
   bool open_ = false;
+  bool frameTold_ = false;
   GlWindowError error_ = GlWindowError::None;
   std::string errorText_;
 };

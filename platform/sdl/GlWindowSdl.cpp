@@ -242,23 +242,30 @@ class SdlGlWindow final : public GlWindow {
     if (window_) SDL_GL_GetDrawableSize(window_, width, height);
   }
 
-  bool GetUsableArea(int left, int top, int* width, int* height) override {
+  bool GetWindowRoom(int left, int top, int width, int height, WindowRoom* room) override {
     if (!StartVideo()) return false;
     int display = 0;
     if (window_) {
       display = SDL_GetWindowDisplayIndex(window_);
     } else {
-      const SDL_Point place{left, top};
-      display = SDL_GetPointDisplayIndex(&place);
+      // As SDL places a window: on the display that holds its centre, else
+      // the one closest to it.
+      const SDL_Rect place{left, top, width, height};
+      display = SDL_GetRectDisplayIndex(&place);
       if (display < 0) display = 0;
     }
     SDL_Rect usable;
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return false;
+    if (usable.w <= 0 || usable.h <= 0) return false;
     RememberFrame();
-    *width = usable.w - frame_.left - frame_.right;
-    *height = usable.h - frame_.top - frame_.bottom;
-    return usable.w > 0 && usable.h > 0;
+    room->display = display;
+    room->width = usable.w;
+    room->height = usable.h;
+    room->frame = frame_;
+    return true;
   }
+
+  int LargestWindowSide() const override { return kLargestWindowSide; }
 
   void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
@@ -307,7 +314,7 @@ class SdlGlWindow final : public GlWindow {
     // The window manager tells the frame in an event of its own, which may
     // still wait to be read.
     SDL_PumpEvents();
-    Frame frame;
+    WindowFrame frame;
     if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
     if (frame.top > 0 || frame.left > 0 || frame.bottom > 0 || frame.right > 0) frame_ = frame;
   }
@@ -321,16 +328,9 @@ class SdlGlWindow final : public GlWindow {
     return false;
   }
 
-  struct Frame {
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-  };
-
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
-  Frame frame_;  // the last frame a window of ours had; none until one is known
+  WindowFrame frame_;  // the last frame a window of ours had; none until one is known
   bool videoStarted_ = false;
   GlWindowError error_ = GlWindowError::None;
   std::string errorText_;

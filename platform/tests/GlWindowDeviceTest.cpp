@@ -117,16 +117,18 @@ TEST(GlWindowDevice, ListsDisplaysAndRefusesAnUnlistedFullscreenSize) {
 // windows (the offscreen screen is 1024 x 768 and keeps none of it), and a
 // size a closed window reported, not yet read, is gone with it: the next
 // window would otherwise be taken for that size.
-TEST(GlWindowDevice, TheUsableAreaIsTheScreensAndAClosedWindowsSizeChangesGoWithIt) {
+TEST(GlWindowDevice, TheRoomIsTheScreensAndAClosedWindowsSizeChangesGoWithIt) {
   auto window = CreateSdlGlWindow();
-  int width = 0;
-  int height = 0;
-  ASSERT_TRUE(window->GetUsableArea(0, 0, &width, &height));
-  EXPECT_EQ(width, 1024);
-  EXPECT_EQ(height, 768);
+  WindowRoom room;
+  ASSERT_TRUE(window->GetWindowRoom(0, 0, 800, 600, &room));
+  EXPECT_EQ(room.display, 0);
+  EXPECT_EQ(room.width, 1024);
+  EXPECT_EQ(room.height, 768);
   ASSERT_TRUE(window->Open(SmallHiddenWindow()));
-  ASSERT_TRUE(window->GetUsableArea(0, 0, &width, &height));
-  EXPECT_EQ(width, 1024) << "a hidden window has no frame to take off";
+  ASSERT_TRUE(window->GetWindowRoom(0, 0, 64, 48, &room));
+  EXPECT_EQ(room.width, 1024);
+  EXPECT_EQ(room.frame.top + room.frame.left + room.frame.bottom + room.frame.right, 0)
+      << "a hidden window has no frame";
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;

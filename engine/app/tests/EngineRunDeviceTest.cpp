@@ -587,8 +587,7 @@ TEST_F(EngineRunDevice, AStoredWindowTheDisplayCannotMakeGivesTheDefaultWindowAn
        0,
        0,
        false,
-       {"at 20000 x 20000 (Width=20000 and Height=20000 in \"%u/Settings.ini\"): it does not fit in the 1024 x 768 "
-        "the screen leaves for windows"}},
+       {"at 20000 x 20000 (Width=20000 and Height=20000 in \"%u/Settings.ini\"): Window is too large"}},
       {"the working folder's file, full screen",
        nullptr,
        "[Display]\nWidth=99999999999\nHeight=600\nFullscreen=1\n",
@@ -632,28 +631,7 @@ TEST_F(EngineRunDevice, AStoredWindowTheDisplayCannotMakeGivesTheDefaultWindowAn
        -1,
        true,
        {"at -1 x -1 in full screen (Width=-1, Height=-1 and Fullscreen=1 in \"%r\")"}},
-      // The offscreen screen is 1024 x 768 and lists no other mode.
-      {"larger than the screen",
-       "[Display]\nWidth=1280\nHeight=1024\n",
-       nullptr,
-       0,
-       0,
-       false,
-       {"at 1280 x 1024 (Width=1280 and Height=1024 in \"%u/Settings.ini\"): it does not fit in the 1024 x 768 the "
-        "screen leaves for windows"}},
-      {"a full screen the screen cannot make, a window taken at its box",
-       "[Display]\nWidth=1280\nHeight=1024\nFullscreen=1\n",
-       nullptr,
-       0,
-       0,
-       false,
-       {"-> Yes\n",
-        "at 1280 x 1024 in full screen (Width=1280, Height=1024 and Fullscreen=1 in \"%u/Settings.ini\"): the "
-        "screen has no full-screen mode of that size, and a window that large does not fit in the 1024 x 768 the "
-        "screen leaves for windows"}},
   };
-  // Yes at a refused full screen's box: a window instead.
-  setenv("VYRE_MESSAGEBOX", "yes", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseFreshFolders();
@@ -733,6 +711,53 @@ TEST_F(EngineRunDevice, AStoredWindowTheDisplayCannotMakeGivesTheDefaultWindowAn
     EXPECT_EQ(storedHeight, 600);
     EXPECT_EQ(storedFullscreen, 0);
   }
+}
+
+// Yes at the box of a full screen the display cannot make is the player's
+// answer for the next start too, whether the window at the chosen size fits
+// on the screen or is made smaller: the exit stores windowed with the chosen
+// size as it was, and the next start asks nothing. No keeps full screen
+// stored, and the box comes back.
+TEST_F(EngineRunDevice, YesAtTheFullScreenBoxIsKeptForTheNextStartWithTheChosenSize) {
+  const std::string box = "[MessageBox] Vyre Core : Fullscreen mode not available - use window instead? -> ";
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    const char* answer;
+    bool windowAfter;  // the stored choice after the first run
+  };
+  // The offscreen screen is 1024 x 768 and lists no other mode.
+  const Case cases[] = {
+      {"Yes, a window that fits", 800, 600, "yes", true},
+      {"Yes, a window made smaller", 1280, 1024, "yes", true},
+      {"No", 800, 600, "no", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseFreshFolders();
+    ASSERT_TRUE(platform::MakeParentFolders(user_ + "/Settings.ini"));
+    std::ofstream(user_ + "/Settings.ini")
+        << "[Display]\nWidth=" << c.width << "\nHeight=" << c.height << "\nFullscreen=1\n";
+    std::vector<std::string> terminals;
+    for (const char* answer : {c.answer, "no"}) {
+      setenv("VYRE_MESSAGEBOX", answer, 1);
+      PrepareSettings("Vyre", "Settings.ini");
+      EngineRunOptions options;
+      options.pollEvent = EventScript({WindowEvent(platform::EventType::WindowClose)});
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(EngineRun(std::move(options)), 0);
+      terminals.push_back(testing::internal::GetCapturedStderr());
+    }
+    EXPECT_NE(terminals[0].find(box + (c.windowAfter ? "Yes" : "No")), std::string::npos) << terminals[0];
+    EXPECT_EQ(terminals[1].find(box) != std::string::npos, !c.windowAfter) << terminals[1];
+    std::ifstream in(user_ + "/Settings.ini");
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("Width=" + std::to_string(c.width) + "\nHeight=" + std::to_string(c.height) + "\n"),
+              std::string::npos)
+        << ini;
+    EXPECT_NE(ini.find(c.windowAfter ? "Fullscreen=0\n" : "Fullscreen=1\n"), std::string::npos) << ini;
+  }
   setenv("VYRE_MESSAGEBOX", "no", 1);
 }
 
@@ -767,8 +792,8 @@ TEST_F(EngineRunDevice, ASizeChosenDuringPlayThatCannotBeMadeGivesTheDefaultWind
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lastFrame, 24u) << "the frames went on after the change";
   EXPECT_EQ(width, 800);
-  EXPECT_NE(terminal.find("Cannot make the window at 20000 x 20000: it does not fit in the 1024 x 768 the screen "
-                          "leaves for windows; playing in a window of 800 x 600 instead.\n"),
+  EXPECT_NE(terminal.find("Cannot make the window at 20000 x 20000: Window is too large; playing in a window of 800 x "
+                          "600 instead.\n"),
             std::string::npos)
       << terminal;
   EXPECT_NE(terminal.find("Saved Width=800, Height=600 and Fullscreen=0 in \"" + user_ + "/Vyre.ini\""),

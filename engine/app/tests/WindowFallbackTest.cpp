@@ -32,10 +32,9 @@ void StoreWindow(CSettings& settings, int width, int height, bool fullscreen) {
 
 // The smallest window the game is played in is 320 x 240: a side below it
 // (or not positive) is refused before the window is made, as a size the
-// display cannot make is, and a window that would reach past the screen
-// (windowed, or taken at the box of a full screen the screen cannot make);
-// the default window is made in its place. A display that cannot make even
-// that ends the start, and the settings stay as they were stored.
+// display cannot make is; the default window is made in its place. A
+// display that cannot make even that ends the start, and the settings stay
+// as they were stored.
 TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesTheSetting) {
   struct Case {
     const char* name;
@@ -45,8 +44,6 @@ TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesT
     int largestSide;   // the display makes no window with a longer side
     const char* said;  // the terminal's lines; null: nothing
     bool defaultWindow;
-    int usableWidth = 0;  // what the screen leaves for windows; 0: it cannot tell
-    int usableHeight = 0;
   };
   const Case cases[] = {
       {"the smallest window", 320, 240, false, 16384, nullptr, false},
@@ -68,17 +65,6 @@ TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesT
        true},
       {"too small, and no window at all", 100, 600, true, 500, nullptr, false},
       {"too large, and no window at all", 20000, 600, true, 500, nullptr, false},
-      {"larger than the screen leaves for windows", 1280, 1024, false, 16384,
-       "Cannot make the window at 1280 x 1024 (Width=1280 and Height=1024 in \"Settings.ini\"): it does not fit in "
-       "the 1024 x 740 the screen leaves for windows; playing in a window of 800 x 600 instead.\n",
-       true, 1024, 740},
-      {"a window taken for full screen, larger than the screen leaves", 1280, 1024, true, 16384,
-       "[MessageBox] Vyre Core : Fullscreen mode not available - use window instead? -> Yes\n"
-       "Cannot make the window at 1280 x 1024 in full screen (Width=1280, Height=1024 and Fullscreen=1 in "
-       "\"Settings.ini\"): the screen has no full-screen mode of that size, and a window that large does not fit in "
-       "the 1024 x 740 the screen leaves for windows; playing in a window of 800 x 600 instead.\n",
-       true, 1024, 740},
-      {"filling what the screen leaves for windows", 1024, 740, false, 16384, nullptr, false, 1024, 740},
   };
   setenv("VYRE_MESSAGEBOX", "yes", 1);
   for (const Case& c : cases) {
@@ -87,8 +73,6 @@ TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesT
     auto backend = std::make_unique<platform::NullGlWindow>();
     platform::NullGlWindow& window = *backend;
     window.largestSide = c.largestSide;
-    window.usableWidth = c.usableWidth;
-    window.usableHeight = c.usableHeight;
     CDisplay display(std::move(backend));
     CSettings settings;
     StoreWindow(settings, c.width, c.height, c.fullscreen);
@@ -112,6 +96,106 @@ TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesT
     EXPECT_EQ(settings.width, c.defaultWindow ? 800 : c.width);
     EXPECT_EQ(settings.height, c.defaultWindow ? 600 : c.height);
     EXPECT_EQ(settings.fullscreen, !c.defaultWindow && c.fullscreen);
+  }
+  setenv("VYRE_MESSAGEBOX", "no", 1);
+}
+
+// A stored window that would reach past the part of the screen left for
+// windows, its frame counted, is made smaller to fit: the largest listed
+// mode that fits, else the room itself. The settings keep the player's size
+// and say nothing new for it; the terminal names the size, the room and the
+// frame. Yes at the box of a full screen the screen cannot make is the
+// player's answer for the next start, whether or not the window fits; No
+// keeps full screen chosen.
+TEST(WindowFallback, AStoredWindowThatDoesNotFitIsMadeSmallerAndTheChosenSizeStays) {
+  const std::string box = "[MessageBox] Vyre Core : Fullscreen mode not available - use window instead? -> ";
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    bool fullscreen;
+    const char* answer;  // to the box
+    std::vector<platform::DisplayMode> modes;
+    std::string said;
+    int windowWidth;
+    int windowHeight;
+    bool storedFullscreen;  // in the settings the exit saves
+  };
+  const std::string fitLine =
+      "A window of 1024 x 740 takes 1026 x 761 with its frame, more than the 1024 x 740 the "
+      "screen leaves for windows: playing in a window of ";
+  const Case cases[] = {
+      {"larger than the screen, a listed mode fits",
+       1280,
+       1024,
+       false,
+       "yes",
+       {{32, 1024, 768, 60}, {32, 800, 600, 60}},
+       "A window of 1280 x 1024 takes 1282 x 1045 with its frame, more than the 1024 x 740 the screen leaves for "
+       "windows: playing in a window of 800 x 600; the resolution stays 1280 x 1024.\n",
+       800,
+       600,
+       false},
+      {"the screen's size with a frame, no mode fits",
+       1024,
+       740,
+       false,
+       "yes",
+       {{32, 1024, 768, 60}},
+       fitLine + "1022 x 719; the resolution stays 1024 x 740.\n",
+       1022,
+       719,
+       false},
+      {"fitting with its frame", 1022, 719, false, "yes", {{32, 1024, 768, 60}}, "", 1022, 719, false},
+      {"full screen refused, Yes, a window that fits",
+       800,
+       600,
+       true,
+       "yes",
+       {{32, 1024, 768, 60}},
+       box + "Yes\n",
+       800,
+       600,
+       false},
+      {"full screen refused, Yes, a window that does not fit",
+       1024,
+       740,
+       true,
+       "yes",
+       {{32, 1024, 768, 60}, {32, 640, 480, 60}},
+       box + "Yes\n" + fitLine + "640 x 480; the resolution stays 1024 x 740.\n",
+       640,
+       480,
+       false},
+      {"full screen refused, No", 800, 600, true, "no", {{32, 1024, 768, 60}}, box + "No\n", 800, 600, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("VYRE_MESSAGEBOX", c.answer, 1);
+    CDisplay::SetHooks(DisplayHooks{});
+    auto backend =
+        std::make_unique<platform::NullGlWindow>(std::vector<platform::DisplayDevice>{{"Display 0", "Null", c.modes}});
+    platform::NullGlWindow& window = *backend;
+    window.usableWidth = 1024;
+    window.usableHeight = 740;
+    window.frame = platform::WindowFrame{20, 1, 1, 1};
+    CDisplay display(std::move(backend));
+    CSettings settings;
+    StoreWindow(settings, c.width, c.height, c.fullscreen);
+    WindowFallback fallback(settings);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(fallback.OpenFirstWindow(display));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_EQ(window.lastConfig.width, c.windowWidth);
+    EXPECT_EQ(window.lastConfig.height, c.windowHeight);
+    EXPECT_EQ(display.GetWidth(), c.windowWidth);
+    EXPECT_EQ(display.GetHeight(), c.windowHeight);
+    EXPECT_EQ(display.GetChosenWidth(), c.width);
+    EXPECT_EQ(display.GetChosenHeight(), c.height);
+    EXPECT_EQ(settings.width, c.width);
+    EXPECT_EQ(settings.height, c.height);
+    EXPECT_EQ(settings.fullscreen, c.storedFullscreen);
+    EXPECT_EQ(settings.modified, c.fullscreen != c.storedFullscreen);
   }
   setenv("VYRE_MESSAGEBOX", "no", 1);
 }

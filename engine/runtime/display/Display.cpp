@@ -32,6 +32,10 @@ void CDisplay::Resize() {
   if (fov <= 0.0f) fov = kDefaultFov;
 
   state_ |= kSized;
+  if (ShowsChosenSize()) {
+    chosenWidth_ = width_;
+    chosenHeight_ = height_;
+  }
   inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
   viewport_ = Vector3(static_cast<float>(width_), static_cast<float>(height_), 0.0f);
   // The viewport covers the client area from its corner: the window's screen
@@ -49,6 +53,7 @@ void CDisplay::SetSize(int width, int height) {
 
 void CDisplay::ChooseSize(int width, int height) {
   coversDesktop_ = false;
+  fitted_ = false;
   SetSize(width, height);
 }
 
@@ -68,6 +73,7 @@ bool CDisplay::FollowWindowSize() {
 void CDisplay::Configure(const String& title, int width, int height, int depth, bool fullscreen) {
   SetTitle(title);
   coversDesktop_ = false;
+  fitted_ = false;
   depth_ = depth;
   width_ = width;
   height_ = height;
@@ -86,6 +92,7 @@ void CDisplay::SelectMode(int index) {
   const std::vector<Mode>& modes = devices_[currentDevice_].modes;
   if (index < 0 || index >= static_cast<int>(modes.size())) return;
   coversDesktop_ = false;
+  fitted_ = false;
   width_ = static_cast<int>(modes[index].width);
   height_ = static_cast<int>(modes[index].height);
   depth_ = modes[index].bitsPerPixel;
@@ -145,7 +152,9 @@ void CDisplay::FindClosestMode() {
     return;
   }
   const std::vector<Mode>& modes = devices_[currentDevice_].modes;
-  const float targetAspect = static_cast<float>(width_) / static_cast<float>(height_);
+  // The mode full screen would take: the player's size, whatever size the
+  // window has for the moment.
+  const float targetAspect = static_cast<float>(chosenWidth_) / static_cast<float>(chosenHeight_);
   int bestDepthDifference = 99999;
   int bestWidthDifference = 99999;
   int best = -1;
@@ -157,7 +166,7 @@ void CDisplay::FindClosestMode() {
     // The best depth tightens even when this mode fails the later tests, so a
     // deeper match is never undercut by a shallower one that comes after it.
     bestDepthDifference = depthDifference;
-    int widthDifference = width_ - static_cast<int>(mode.width);
+    int widthDifference = chosenWidth_ - static_cast<int>(mode.width);
     if (widthDifference < 0 || widthDifference > bestWidthDifference) continue;
     if (mode.height == 0) continue;
     float aspect = static_cast<float>(mode.width) / static_cast<float>(mode.height);

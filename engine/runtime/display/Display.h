@@ -49,13 +49,23 @@ class CDisplay {
   static constexpr int kDefaultWidth = 800;
   static constexpr int kDefaultHeight = 600;
 
-  // A window the display could not make as asked, or that would not have
-  // fitted on the screen, and why (the system's words where it gave them).
+  // A window the display could not make at the size asked for, and why (the
+  // system's words where it gave them).
   struct RefusedWindow {
     int width = 0;
     int height = 0;
     bool fullscreen = false;
     std::string reason;
+  };
+
+  // A window made smaller than the chosen size, because with its frame it
+  // would not have fitted in the part of the screen left for windows.
+  struct FittedWindow {
+    int chosenWidth = 0;
+    int chosenHeight = 0;
+    platform::WindowRoom room;  // where it was judged
+    int width = 0;              // the window made
+    int height = 0;
   };
 
   struct Mode {
@@ -77,18 +87,24 @@ class CDisplay {
   CDisplay(const CDisplay&) = delete;
   CDisplay& operator=(const CDisplay&) = delete;
 
-  // Opens the window and context as the stored values say. A window that
-  // the display cannot make at the stored size (or in full screen at it), or
-  // that would reach past the screen (windowed, or once a refused full
-  // screen's box takes a window instead), is made as the default window
-  // instead, 800 x 600 and windowed, and the refusal is kept for
-  // TakeRefusedWindow. False (after a message box) on any other failure, and
-  // when the default window cannot be made either; the size and mode asked
-  // for then stay as they were.
+  // Opens the window and context at the chosen size. A window that would
+  // reach past the part of the screen left for windows, frame included
+  // (windowed, or once a refused full screen's box takes a window instead),
+  // is made at a size that fits, kept for TakeFittedWindow; the chosen size
+  // stays for the next window and full screen. A size the display cannot
+  // make at all is replaced by the default window, 800 x 600 and windowed,
+  // and the refusal is kept for TakeRefusedWindow. False (after a message
+  // box) on any other failure, and when the default window cannot be made
+  // either; the size and mode asked for then stay as they were.
   bool CreateGLWindow();
   // True once after a creation that fell back to the default window: what
   // was asked for and refused.
   bool TakeRefusedWindow(RefusedWindow* refused);
+  // True once after a creation that made the window smaller than chosen.
+  bool TakeFittedWindow(FittedWindow* fitted);
+  // True once after the box of a refused full screen was answered Yes: the
+  // player took a window instead.
+  bool TakeWindowChosenAtBox();
   // Stops the GL back end and destroys the context and the window.
   void KillGLWindow();
   // Rebuilds the window: clears change pending, kills the old window unless
@@ -101,13 +117,16 @@ class CDisplay {
   // A new client size; a side that is not positive (a minimised window) is
   // not stored.
   void SetSize(int width, int height);
-  // A size the player chose (the console, the settings): SetSize, and it
-  // ends a desktop cover's hold on the size below.
+  // A size the player chose (the console, the settings): it becomes the
+  // window's size and the chosen one, whatever held the window's size apart.
   void ChooseSize(int width, int height);
-  // True while a refused full-screen switch covers the desktop at its own
-  // mode: the display's size is then the desktop's, not the player's, and
-  // the next window gets the size it had before the switch.
-  bool CoversDesktop() const { return coversDesktop_; }
+  // True while the window has the chosen size: false while a refused full
+  // screen covers the desktop at its own mode, or a window is made smaller
+  // to fit on the screen. The next window gets the chosen size again.
+  bool ShowsChosenSize() const { return !coversDesktop_ && !fitted_; }
+  // The size the player chose: the window's own, or the one it had to give up.
+  int GetChosenWidth() const { return chosenWidth_; }
+  int GetChosenHeight() const { return chosenHeight_; }
   // Takes the size the open window really has (full screen refused, a window
   // larger than the screen, a resize the window manager made) when it
   // differs from the display's: viewport, overlay and aspect then follow it.
@@ -127,8 +146,8 @@ class CDisplay {
   // The current device's mode at index when it matches every non-zero value
   // and the display's refresh rate; null otherwise.
   const Mode* FindMode(int index, int bitsPerPixel, int width, int height) const;
-  // Chooses the current device's mode closest to the display's size and
-  // depth, never larger or deeper (selected mode -1 when none fits).
+  // Chooses the current device's mode closest to the chosen size and the
+  // display's depth, never larger or deeper (selected mode -1 when none fits).
   void FindClosestMode();
   String GetDeviceName(int index) const;
   int GetModeCount() const;
@@ -191,20 +210,26 @@ class CDisplay {
   void SwapAndPace();
   void ScissorFromCanvas(const Rect& rect);
   bool FailCreation(const char* text);
-  // Opens the window as configured; where the size cannot be made, or a
-  // window of it would reach past the screen, the default window instead.
+  // Opens the window as configured; where the size cannot be made, the
+  // default window instead.
   bool OpenWindow(platform::GlWindowConfig& config);
+  // Opens the window; windowed, at a size that fits on the screen with its
+  // frame, judged again once the window has opened and told its frame.
+  bool OpenFittingWindow(platform::GlWindowConfig& config);
   // Opens the default window in place of the one refused, and keeps the
   // refusal for TakeRefusedWindow. False when even it cannot be made.
   bool OpenDefaultWindow(platform::GlWindowConfig& config, RefusedWindow refused);
   // The window asked for (its size and mode) and why it was not made.
   RefusedWindow Refusal(std::string reason) const;
-  // Where a window of the size would reach past the part of the screen left
-  // for windows (with its frame, where the frame is known): that part, as
-  // "the 1024 x 745 the screen leaves for windows". Empty when it fits, when
-  // the display cannot tell, and for the default window, which is the last
-  // resort on any screen.
-  std::string WhereNotOnScreen(int width, int height);
+  // When a window of the configured size would reach past the part of the
+  // screen left for windows, frame included: makes the configuration (and
+  // the display's size) one that fits, keeps the fit for TakeFittedWindow
+  // and returns true. False when it fits or the display cannot tell.
+  bool FitInRoom(platform::GlWindowConfig& config);
+  // The size for a window of the chosen size in a room it does not fit: the
+  // largest of the room display's modes that fits with the frame, else the
+  // room itself less the frame; never larger than the chosen size.
+  void SizeForRoom(const platform::WindowRoom& room, int* width, int* height) const;
 
   Vector3 viewport_;
   int left_ = 0;
@@ -214,11 +239,12 @@ class CDisplay {
   int depth_ = 32;
   float inverseAspect_ = 0.75f;
   int refreshRate_ = 0;
-  // While a refused full screen covers the desktop: the size asked for
-  // before, which the next window gets back.
+  // The size the player chose; the window has it unless a refused full
+  // screen covers the desktop or the window was made smaller to fit.
+  int chosenWidth_ = 800;
+  int chosenHeight_ = 600;
   bool coversDesktop_ = false;
-  int chosenWidth_ = 0;
-  int chosenHeight_ = 0;
+  bool fitted_ = false;
   uint32_t frameCounter_ = 0;
   uint32_t state_ = kFirstCreation;
   String title_{"Test"};
@@ -228,6 +254,9 @@ class CDisplay {
   uint64_t lastSwapCounter_ = 0;
   bool windowRefused_ = false;
   RefusedWindow refusedWindow_;
+  bool windowFitted_ = false;
+  FittedWindow fittedWindow_;
+  bool windowChosenAtBox_ = false;
   std::unique_ptr<platform::GlWindow> window_;
   std::vector<Device> devices_;
   int currentDevice_ = -1;

@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -70,31 +72,96 @@ bool CDisplay::FailCreation(const char* text) {
 
 CDisplay::RefusedWindow CDisplay::Refusal(std::string reason) const {
   RefusedWindow refused;
-  refused.width = width_;
-  refused.height = height_;
+  refused.width = chosenWidth_;
+  refused.height = chosenHeight_;
   refused.fullscreen = HasState(kFullscreen);
   refused.reason = std::move(reason);
   return refused;
 }
 
-std::string CDisplay::WhereNotOnScreen(int width, int height) {
-  // The default window is the last resort: a screen too small even for it
-  // keeps it.
-  if (width == kDefaultWidth && height == kDefaultHeight) return std::string();
-  int usableWidth = 0;
-  int usableHeight = 0;
-  if (!window_->GetUsableArea(left_, top_, &usableWidth, &usableHeight)) return std::string();
-  if (width <= usableWidth && height <= usableHeight) return std::string();
-  return "the " + std::to_string(usableWidth) + " x " + std::to_string(usableHeight) + " the screen leaves for windows";
+namespace {
+
+int FrameAcross(const platform::WindowFrame& frame) { return frame.left + frame.right; }
+int FrameDown(const platform::WindowFrame& frame) { return frame.top + frame.bottom; }
+
+bool FitsInRoom(const platform::WindowRoom& room, int width, int height) {
+  return width + FrameAcross(room.frame) <= room.width && height + FrameDown(room.frame) <= room.height;
+}
+
+}  // namespace
+
+void CDisplay::SizeForRoom(const platform::WindowRoom& room, int* width, int* height) const {
+  // A listed mode keeps the picture in a shape screens are made for; a
+  // screen whose modes are all too large for a framed window gives the
+  // room itself.
+  const int roomWidth = std::min(room.width - FrameAcross(room.frame), chosenWidth_);
+  const int roomHeight = std::min(room.height - FrameDown(room.frame), chosenHeight_);
+  *width = std::max(roomWidth, 1);
+  *height = std::max(roomHeight, 1);
+  if (room.display < 0 || room.display >= static_cast<int>(devices_.size())) return;
+  int64_t bestArea = 0;
+  for (const Mode& mode : devices_[room.display].modes) {
+    const int modeWidth = static_cast<int>(mode.width);
+    const int modeHeight = static_cast<int>(mode.height);
+    if (modeWidth <= 0 || modeHeight <= 0 || modeWidth > roomWidth || modeHeight > roomHeight) continue;
+    const int64_t area = static_cast<int64_t>(modeWidth) * modeHeight;
+    if (area <= bestArea) continue;
+    bestArea = area;
+    *width = modeWidth;
+    *height = modeHeight;
+  }
+}
+
+bool CDisplay::FitInRoom(platform::GlWindowConfig& config) {
+  platform::WindowRoom room;
+  if (!window_->GetWindowRoom(config.left, config.top, config.width, config.height, &room)) return false;
+  if (FitsInRoom(room, config.width, config.height)) {
+    // A window fitted before it opened is told with the frame it has now,
+    // as every other fit is.
+    if (fitted_) fittedWindow_.room = room;
+    return false;
+  }
+  SizeForRoom(room, &config.width, &config.height);
+  fitted_ = true;
+  width_ = config.width;
+  height_ = config.height;
+  inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
+  fittedWindow_ = FittedWindow{chosenWidth_, chosenHeight_, room, config.width, config.height};
+  windowFitted_ = true;
+  return true;
+}
+
+bool CDisplay::OpenFittingWindow(platform::GlWindowConfig& config) {
+  // A window must fit on the screen: one reaching past it hides the menus'
+  // lower lines and the right of the picture. In full screen the window
+  // only waits for the switch, and the switch decides. A size no window may
+  // have is left for the window to refuse: no fit may hide it.
+  const bool fitting = !HasState(kFullscreen) && config.width <= window_->LargestWindowSide() &&
+                       config.height <= window_->LargestWindowSide();
+  if (fitting) FitInRoom(config);
+  if (!window_->Open(config)) return false;
+  // The frame is known once a window is up (the first one of a run, or the
+  // first one after full screen, could not be judged with it).
+  if (fitting && FitInRoom(config)) return window_->Open(config);
+  return true;
 }
 
 bool CDisplay::OpenDefaultWindow(platform::GlWindowConfig& config, RefusedWindow refused) {
-  config.width = kDefaultWidth;
-  config.height = kDefaultHeight;
-  if (!window_->Open(config)) return false;
-  width_ = kDefaultWidth;
-  height_ = kDefaultHeight;
+  // The size refused was no size for a window at all: the default one
+  // replaces it as the chosen size, once it is made.
+  const uint32_t askedState = state_;
+  const int askedWidth = chosenWidth_;
+  const int askedHeight = chosenHeight_;
   state_ &= ~kFullscreen;
+  width_ = chosenWidth_ = config.width = kDefaultWidth;
+  height_ = chosenHeight_ = config.height = kDefaultHeight;
+  if (!OpenFittingWindow(config)) {
+    state_ = askedState;
+    fitted_ = false;
+    width_ = chosenWidth_ = askedWidth;
+    height_ = chosenHeight_ = askedHeight;
+    return false;
+  }
   inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
   refusedWindow_ = std::move(refused);
   windowRefused_ = true;
@@ -102,29 +169,17 @@ bool CDisplay::OpenDefaultWindow(platform::GlWindowConfig& config, RefusedWindow
 }
 
 bool CDisplay::OpenWindow(platform::GlWindowConfig& config) {
-  // A window must fit on the screen: one reaching past it hides the menus'
-  // lower lines and the right of the picture. Where it would not, the
-  // default window is made instead (in full screen the window only waits
-  // for the switch, and the switch decides).
-  const bool windowed = !HasState(kFullscreen);
-  std::string offScreen = windowed ? WhereNotOnScreen(config.width, config.height) : std::string();
-  if (!offScreen.empty()) return OpenDefaultWindow(config, Refusal("it does not fit in " + offScreen));
-  if (!window_->Open(config)) {
-    // Only the size can be mended here: any other failure (no display, the
-    // driver's context) is told as it is, and the size asked for stays. A
-    // window of the default size refused leaves nothing else to try.
-    if (window_->LastError() != platform::GlWindowError::SizeRefused ||
-        (width_ == kDefaultWidth && height_ == kDefaultHeight)) {
-      return false;
-    }
-    // A size the display cannot make (larger than it allows) must not keep
-    // the player out: a plain window will do.
-    return OpenDefaultWindow(config, Refusal(window_->LastErrorText()));
+  if (OpenFittingWindow(config)) return true;
+  // Only the size can be mended here: any other failure (no display, the
+  // driver's context) is told as it is, and the size asked for stays. A
+  // window of the default size refused leaves nothing else to try.
+  if (window_->LastError() != platform::GlWindowError::SizeRefused ||
+      (chosenWidth_ == kDefaultWidth && chosenHeight_ == kDefaultHeight)) {
+    return false;
   }
-  // Open, the window may have a frame the screen must hold as well.
-  offScreen = windowed ? WhereNotOnScreen(config.width, config.height) : std::string();
-  if (!offScreen.empty()) return OpenDefaultWindow(config, Refusal("it does not fit in " + offScreen));
-  return true;
+  // A size the display cannot make (larger than it allows) must not keep
+  // the player out: a plain window will do.
+  return OpenDefaultWindow(config, Refusal(window_->LastErrorText()));
 }
 
 bool CDisplay::TakeRefusedWindow(RefusedWindow* refused) {
@@ -134,14 +189,32 @@ bool CDisplay::TakeRefusedWindow(RefusedWindow* refused) {
   return true;
 }
 
+bool CDisplay::TakeFittedWindow(FittedWindow* fitted) {
+  if (!windowFitted_) return false;
+  windowFitted_ = false;
+  if (fitted != nullptr) *fitted = fittedWindow_;
+  return true;
+}
+
+bool CDisplay::TakeWindowChosenAtBox() {
+  const bool chosen = windowChosenAtBox_;
+  windowChosenAtBox_ = false;
+  return chosen;
+}
+
 bool CDisplay::CreateGLWindow() {
-  // The desktop's size served a refused full screen only: the new window,
-  // or the next try at full screen, gets the player's size again.
-  if (coversDesktop_) {
+  // The desktop's size served a refused full screen only, and a fitted
+  // size the window it was fitted for: the new window, or the next try at
+  // full screen, gets the player's size again.
+  if (!ShowsChosenSize()) {
     coversDesktop_ = false;
+    fitted_ = false;
     width_ = chosenWidth_;
     height_ = chosenHeight_;
   }
+  windowRefused_ = false;
+  windowFitted_ = false;
+  windowChosenAtBox_ = false;
   inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
   state_ |= kSized;
   EnumerateDevices();
@@ -171,16 +244,11 @@ bool CDisplay::CreateGLWindow() {
         platform::ShowMessageBox("Vyre Core", "Fullscreen mode not available - use window instead?",
                                  platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Exclamation);
     if (answer == platform::MessageBoxAnswer::Yes) {
-      // The window the player takes instead must fit on the screen the full
-      // screen would have covered.
-      const std::string offScreen = WhereNotOnScreen(width_, height_);
-      if (!offScreen.empty() &&
-          !OpenDefaultWindow(config, Refusal("the screen has no full-screen mode of that size, and a window that "
-                                             "large does not fit in " +
-                                             offScreen))) {
-        return FailCreation(CreationErrorText(window_->LastError()));
-      }
+      // The player's answer: a window, at the chosen size where it fits on
+      // the screen the full screen would have covered.
       state_ &= ~kFullscreen;
+      windowChosenAtBox_ = true;
+      if (FitInRoom(config) && !window_->Open(config)) return FailCreation(CreationErrorText(window_->LastError()));
     } else if (platform::QuitRequested()) {
       // A quit closed the box (or came before it): the program is ending,
       // and covering the desktop would only flash before the first frame
@@ -188,8 +256,6 @@ bool CDisplay::CreateGLWindow() {
       // player's choice, for the settings the quit saves.
     } else {
       // Full screen stays wanted: cover the desktop at its current mode.
-      chosenWidth_ = width_;
-      chosenHeight_ = height_;
       coversDesktop_ = window_->EnterDesktopFullscreen();
     }
   }

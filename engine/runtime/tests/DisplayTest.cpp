@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -364,88 +365,129 @@ TEST(Display, OnlyASizeTheDisplayCannotMakeGivesTheDefaultWindow) {
   }
 }
 
-// A window must fit in the part of the screen left for windows: one that
-// would reach past it (windowed, or the window a refused full screen's box
-// takes instead) is made as the default window, and the refusal is kept
-// for the caller to report. What fits, a screen that cannot tell, and the
-// default window on a screen too small even for it stay as asked.
-TEST(Display, AWindowThatWouldReachPastTheScreenGivesTheDefaultWindow) {
-  const std::string room = "the 1024 x 740 the screen leaves for windows";
+// A window must fit, frame included, in the part of the screen left for
+// windows: one that would reach past it (windowed, or the window a refused
+// full screen's box takes instead) is made smaller, at the largest listed
+// mode that fits, else at the room itself, never larger than the chosen
+// size; the chosen size stays, and the fit is kept for the caller to report.
+// The frame is known once a window has opened: a window that fits only
+// without it is made again. What fits, and a screen that cannot tell, stay
+// as asked; Yes at the box is kept for the caller too.
+TEST(Display, AWindowThatWouldReachPastTheScreenIsMadeSmallerToFit) {
+  const std::string box = "Vyre Core : Fullscreen mode not available - use window instead?";
+  const std::vector<platform::DisplayMode> modes = {{32, 1024, 768, 60}, {32, 800, 600, 60}, {32, 640, 480, 60}};
+  const std::vector<platform::DisplayMode> screenOnly = {modes[0]};
   struct Case {
     const char* name;
     int width;
     int height;
     bool fullscreen;
-    const char* answer;  // to the full-screen box
+    const char* answer;  // to the full-screen box, which comes for a size not listed
     int usableWidth;     // 0: the screen cannot tell
     int usableHeight;
-    std::vector<std::string> boxes;
-    std::string refusal;  // empty: the window is made as asked
-    bool coversScreen;
+    std::vector<platform::DisplayMode> modes;
+    int windowWidth;
+    int windowHeight;
     int opens;
   };
-  const std::string box = "Vyre Core : Fullscreen mode not available - use window instead?";
   const Case cases[] = {
-      {"windowed, larger", 1280, 1024, false, "yes", 1024, 740, {}, "it does not fit in " + room, false, 1},
-      {"windowed, one row too high", 1024, 741, false, "yes", 1024, 740, {}, "it does not fit in " + room, false, 1},
-      {"windowed, filling it", 1024, 740, false, "yes", 1024, 740, {}, "", false, 1},
-      {"windowed, a screen that cannot tell", 1280, 1024, false, "yes", 0, 0, {}, "", false, 1},
-      {"windowed, larger than a screen too small for the default",
-       1280,
-       1024,
-       false,
-       "yes",
-       640,
-       480,
-       {},
-       "it does not fit in the 640 x 480 the screen leaves for windows",
-       false,
-       1},
-      {"the default, on a screen too small for it", 800, 600, false, "yes", 640, 480, {}, "", false, 1},
-      {"full screen refused, a window instead",
-       1280,
-       1024,
-       true,
-       "yes",
-       1024,
-       740,
-       {box},
-       "the screen has no full-screen mode of that size, and a window that large does not fit in " + room,
-       false,
-       2},
-      {"full screen refused, a window that fits instead", 1000, 700, true, "yes", 1024, 740, {box}, "", false, 1},
-      {"full screen refused, the screen covered", 1280, 1024, true, "no", 1024, 740, {box}, "", true, 1},
-      {"full screen at a listed mode", 1024, 768, true, "yes", 1024, 740, {}, "", true, 1},
+      {"larger", 1280, 1024, false, "yes", 1024, 768, modes, 800, 600, 2},
+      {"the screen's size, framed once open", 1024, 768, false, "yes", 1024, 768, modes, 800, 600, 2},
+      {"the screen's size, no mode fits", 1024, 768, false, "yes", 1024, 768, screenOnly, 1022, 747, 2},
+      {"filling it with its frame", 1022, 747, false, "yes", 1024, 768, screenOnly, 1022, 747, 1},
+      {"narrow and high: never larger than chosen", 600, 900, false, "yes", 1024, 768, modes, 600, 747, 2},
+      {"a screen that cannot tell", 1280, 1024, false, "yes", 0, 0, modes, 1280, 1024, 1},
+      {"the default, on a smaller screen", 800, 600, false, "yes", 640, 480, {modes[2]}, 638, 459, 2},
+      {"full screen refused, Yes", 1280, 1024, true, "yes", 1024, 768, modes, 800, 600, 2},
+      {"full screen refused, Yes, a window that fits", 1000, 700, true, "yes", 1024, 768, modes, 1000, 700, 1},
+      {"full screen refused, No: the screen covered", 1280, 1024, true, "no", 1024, 768, modes, 1280, 1024, 1},
+      {"full screen at a listed mode", 1024, 768, true, "yes", 1024, 768, modes, 1024, 768, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setenv("VYRE_MESSAGEBOX", c.answer, 1);
-    NullDisplay null({DeviceWith({{32, 1024, 768, 60}})});
+    NullDisplay null({DeviceWith(c.modes)});
     null.window->usableWidth = c.usableWidth;
     null.window->usableHeight = c.usableHeight;
+    null.window->frame = platform::WindowFrame{20, 1, 1, 1};
     CDisplay& display = *null.display;
     display.Configure("Game", c.width, c.height, 32, c.fullscreen);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(display.Recreate());
-    EXPECT_EQ(BoxesShown(testing::internal::GetCapturedStderr()), c.boxes);
-    CDisplay::RefusedWindow refused;
-    EXPECT_EQ(display.TakeRefusedWindow(&refused), !c.refusal.empty());
-    const bool fallBack = !c.refusal.empty();
-    EXPECT_EQ(null.window->lastConfig.width, fallBack ? 800 : c.width);
-    EXPECT_EQ(null.window->lastConfig.height, fallBack ? 600 : c.height);
-    EXPECT_EQ(display.GetWidth(), fallBack ? 800 : c.width);
-    EXPECT_EQ(display.GetHeight(), fallBack ? 600 : c.height);
-    EXPECT_EQ(null.window->fullscreen || null.window->desktopFullscreen, c.coversScreen);
-    EXPECT_EQ(display.HasState(CDisplay::kFullscreen), c.coversScreen);
-    // A window windowed from the start is made once, at the size it gets.
+    const bool listed = std::any_of(c.modes.begin(), c.modes.end(), [&c](const platform::DisplayMode& mode) {
+      return mode.width == c.width && mode.height == c.height;
+    });
+    const bool boxShown = c.fullscreen && !listed;
+    const bool windowAtTheBox = boxShown && std::string(c.answer) == "yes";
+    const bool coversScreen = c.fullscreen && !windowAtTheBox;
+    EXPECT_EQ(BoxesShown(testing::internal::GetCapturedStderr()),
+              boxShown ? std::vector{box} : std::vector<std::string>{});
+    EXPECT_FALSE(display.TakeRefusedWindow(nullptr));
+    const bool fitted = c.windowWidth != c.width || c.windowHeight != c.height;
+    CDisplay::FittedWindow fit;
+    EXPECT_EQ(display.TakeFittedWindow(&fit), fitted);
+    EXPECT_FALSE(display.TakeFittedWindow(nullptr)) << "told once";
+    if (fitted) {
+      EXPECT_EQ(fit.chosenWidth, c.width);
+      EXPECT_EQ(fit.chosenHeight, c.height);
+      EXPECT_EQ(fit.width, c.windowWidth);
+      EXPECT_EQ(fit.height, c.windowHeight);
+      EXPECT_EQ(fit.room.width, c.usableWidth);
+      EXPECT_EQ(fit.room.frame.top, 20) << "told with the frame the window has";
+    }
+    EXPECT_EQ(display.TakeWindowChosenAtBox(), windowAtTheBox);
+    EXPECT_FALSE(display.TakeWindowChosenAtBox()) << "told once";
+    EXPECT_EQ(null.window->lastConfig.width, c.windowWidth);
+    EXPECT_EQ(null.window->lastConfig.height, c.windowHeight);
+    EXPECT_EQ(display.GetWidth(), c.windowWidth);
+    EXPECT_EQ(display.GetHeight(), c.windowHeight);
+    EXPECT_EQ(display.GetChosenWidth(), c.width);
+    EXPECT_EQ(display.GetChosenHeight(), c.height);
+    EXPECT_EQ(display.ShowsChosenSize(), !fitted && !null.window->desktopFullscreen);
+    EXPECT_EQ(null.window->fullscreen || null.window->desktopFullscreen, coversScreen);
+    EXPECT_EQ(display.HasState(CDisplay::kFullscreen), coversScreen);
     EXPECT_EQ(null.window->openCount, c.opens);
-    if (!fallBack) continue;
-    EXPECT_EQ(refused.width, c.width);
-    EXPECT_EQ(refused.height, c.height);
-    EXPECT_EQ(refused.fullscreen, c.fullscreen);
-    EXPECT_EQ(refused.reason, c.refusal);
   }
   setenv("VYRE_MESSAGEBOX", "no", 1);
+}
+
+// Alt+Return from a full screen at the screen's own size gives a window that
+// fits with its frame, and Alt+Return again full screen at the chosen size,
+// with no box: the fitted size, and the window manager's word for it, never
+// take the chosen size's place. A size chosen anew ends the fit.
+TEST(Display, AFittedWindowLeavesTheChosenSizeToFullScreen) {
+  setenv("VYRE_MESSAGEBOX", "no", 1);
+  NullDisplay null({DeviceWith({{32, 1024, 768, 60}})});
+  null.window->usableWidth = 1024;
+  null.window->usableHeight = 768;
+  null.window->frame = platform::WindowFrame{20, 1, 1, 1};
+  CDisplay& display = *null.display;
+  display.Configure("Game", 1024, 768, 32, true);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(display.Recreate());
+  ASSERT_TRUE(null.window->fullscreen);
+  for (int toggle = 0; toggle < 2; ++toggle) {
+    SCOPED_TRACE(toggle);
+    display.SetFullscreen(false);
+    ASSERT_TRUE(display.Recreate());
+    EXPECT_EQ(display.GetWidth(), 1022);
+    EXPECT_EQ(display.GetHeight(), 747);
+    EXPECT_TRUE(display.TakeFittedWindow(nullptr));
+    display.SetSize(1022, 747);  // the window manager tells the window's size
+    EXPECT_EQ(display.GetChosenWidth(), 1024);
+    EXPECT_EQ(display.GetSelectedMode(), 0) << "full screen's mode, not the window's";
+    display.SetFullscreen(true);
+    ASSERT_TRUE(display.Recreate());
+    EXPECT_TRUE(null.window->fullscreen);
+    EXPECT_EQ(display.GetWidth(), 1024);
+    EXPECT_EQ(display.GetHeight(), 768);
+  }
+  EXPECT_EQ(BoxesShown(testing::internal::GetCapturedStderr()), std::vector<std::string>{});
+  display.SetFullscreen(false);
+  ASSERT_TRUE(display.Recreate());
+  display.ChooseSize(640, 480);
+  EXPECT_TRUE(display.ShowsChosenSize());
+  EXPECT_EQ(display.GetChosenWidth(), 640);
 }
 
 TEST(Display, EnumerationLogsDevicesAndModes) {

@@ -37,6 +37,8 @@ class FrontEndOptions : public MenuWindowTest {
     display->ClearState(CDisplay::kFullscreen | CDisplay::kChangePending);
     GetSettings()->depth = depth_;
     GetSettings()->fullscreen = false;
+    GetSettings()->width = 800;
+    GetSettings()->height = 600;
     GetSettings()->modified = false;
   }
   std::string Resolution() const { return ItemTexts()[1]; }
@@ -122,6 +124,8 @@ TEST_F(FrontEndOptions, ResolutionStepsThroughModesOfTheRefreshRateAndTheDepthWh
   }
 }
 
+// Apply stores the mode's size as the player's: the window that follows may
+// be made smaller to fit on the screen, and its size is not theirs.
 TEST_F(FrontEndOptions, ApplyStoresTheChoicesInTheSettingsAndTheDisplay) {
   UseModes({Mode(32, 640, 480, 60), Mode(32, 1024, 768, 60)}, 0, 60);
   Build();
@@ -136,6 +140,8 @@ TEST_F(FrontEndOptions, ApplyStoresTheChoicesInTheSettingsAndTheDisplay) {
   Send(eMSG_Next);
   Send(eMSG_Select);
   EXPECT_TRUE(GetSettings()->fullscreen);
+  EXPECT_EQ(GetSettings()->width, 1024);
+  EXPECT_EQ(GetSettings()->height, 768);
   EXPECT_TRUE(GetSettings()->modified);
   EXPECT_EQ(GetDisplay()->GetSelectedMode(), 1);
   EXPECT_TRUE(GetDisplay()->HasState(CDisplay::kChangePending));

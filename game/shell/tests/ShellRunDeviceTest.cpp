@@ -11,6 +11,7 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,12 +19,15 @@
 
 #include "engine/foundation/Clock.h"
 #include "engine/foundation/Log.h"
+#include "engine/runtime/settings/Settings.h"
 #include "game/puzzle/Game.h"
 #include "game/puzzle/GameHud.h"
 #include "game/puzzle/RunGame.h"
 #include "game/puzzle/tests/support/GameTestSupport.h"
+#include "game/shell/GFrontEnd.h"
 #include "game/shell/Profile.h"
 #include "game/shell/ShellServices.h"
+#include "game/shell/VolumeLevel.h"
 #include "platform/DebugOutput.h"
 #include "platform/Events.h"
 #include "platform/FileSystem.h"
@@ -110,6 +114,47 @@ struct Press {
   bool padDown;
 };
 
+// Presses in the front end's menus, kPressGap frames apart once the menu has
+// faded in, with Return skipping the logos on the way there.
+class MenuPresses {
+ public:
+  explicit MenuPresses(std::vector<Press> presses) : presses_(std::move(presses)) {}
+
+  // One frame's poll: lets go of what the last one pressed, then presses on.
+  // True once every press was made and the last has had its kPressGap.
+  bool Poll(const ShellContext* shell, Script& script) {
+    ++frame_;
+    if (script.keyboard == nullptr) return false;
+    for (const Press& press : presses_) script.keyboard->Set(press.key, false);
+    script.keyboard->Set(platform::key::Return, false);
+    if (script.pad != nullptr) script.pad->state.y = 0;
+    if (shell == nullptr) return false;
+    const std::string state = shell->game.GetCurrentStateName().Chars();
+    if ((state == "Game.IntroVelkSW" || state == "Game.IntroVyre") && frame_ % 30 == 0) {
+      script.keyboard->Set(platform::key::Return, true);
+    }
+    if (state != "Game.FrontEnd" || !shell->game.fadedIn) return false;
+    ++menuFrames_;
+    if (menuFrames_ < kPressGap * static_cast<int>(made_ + 2)) return false;
+    if (made_ == presses_.size()) return true;
+    const Press& press = presses_[made_++];
+    if (press.padDown) {
+      script.pad->state.y = platform::kPadAxisRange;
+    } else {
+      script.keyboard->Set(press.key, true);
+    }
+    return false;
+  }
+  size_t Made() const { return made_; }
+  int Frames() const { return frame_; }
+
+ private:
+  std::vector<Press> presses_;
+  size_t made_ = 0;
+  int frame_ = 0;
+  int menuFrames_ = 0;
+};
+
 TEST(ShellRunDevice, TheProgramGoesFromTheLogosToTheMainMenuAndExitYesEndsItWithStatusZero) {
   puzzle_test::GameFixture folders;
   ShellServices services;
@@ -123,51 +168,29 @@ TEST(ShellRunDevice, TheProgramGoesFromTheLogosToTheMainMenuAndExitYesEndsItWith
       {platform::key::Up, false},   {platform::key::Return, false},
   };
   std::vector<std::string> states;
-  size_t nextPress = 0;
-  int frame = 0;
-  int menuFrames = 0;
+  MenuPresses menu(presses);
   bool closed = false;
 
   EngineRunOptions options;
   options.makeInputSources = ScriptedInput(&script);
   options.pollEvent = [&](platform::Event* event) {
     if (closed) return false;
-    ++frame;
-    if (script.keyboard != nullptr) {
-      for (uint8_t code : {platform::key::Down, platform::key::Up, platform::key::Return})
-        script.keyboard->Set(code, false);
-    }
-    if (script.pad != nullptr) script.pad->state.y = 0;
-    if (frame > kFrameLimit) {
+    const ShellContext* shell = services.Context();
+    menu.Poll(shell, script);
+    if (menu.Frames() > kFrameLimit) {
       closed = true;
       event->type = platform::EventType::WindowClose;
       return true;
     }
-    const ShellContext* shell = services.Context();
-    if (shell == nullptr || script.keyboard == nullptr) return false;
-    const std::string state = shell->game.GetCurrentStateName().Chars();
     // The game's own states, after the engine's "[GEM] Create".
+    const std::string state = shell != nullptr ? shell->game.GetCurrentStateName().Chars() : "";
     if (state.rfind("Game.", 0) == 0 && (states.empty() || states.back() != state)) states.push_back(state);
-    // A key skips each logo.
-    if ((state == "Game.IntroVelkSW" || state == "Game.IntroVyre") && frame % 30 == 0) {
-      script.keyboard->Set(platform::key::Return, true);
-    }
-    if (state != "Game.FrontEnd" || !shell->game.fadedIn) return false;
-    ++menuFrames;
-    if (nextPress < presses.size() && menuFrames >= kPressGap * static_cast<int>(nextPress + 2)) {
-      const Press& press = presses[nextPress++];
-      if (press.padDown) {
-        script.pad->state.y = platform::kPadAxisRange;
-      } else {
-        script.keyboard->Set(press.key, true);
-      }
-    }
     return false;
   };
 
   EXPECT_EQ(RunGame(services, std::move(options)), 0);
   EXPECT_FALSE(closed) << "the run did not end by the menu's Exit";
-  EXPECT_EQ(nextPress, presses.size());
+  EXPECT_EQ(menu.Made(), presses.size());
   EXPECT_EQ(states, (std::vector<std::string>{"Game.IntroVelkSW", "Game.IntroVyre", "Game.Loading", "Game.FrontEnd"}));
 }
 
@@ -548,6 +571,90 @@ TEST(ShellRunDevice, LosingTheDisplayDuringAPanicGameKeepsWhatAQuitKeeps) {
     const std::string settings((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
     EXPECT_NE(settings.find("Width=" + std::to_string(kResizedWidth) + "\n"), std::string::npos)
         << "the changed settings are written";
+  }
+}
+
+// How a run on the Audio page ends.
+enum class AudioPageEnd { CloseTheWindow, QuitSignal, LoseTheDisplay };
+
+// The volumes set on the Audio page were heard at their new levels at once:
+// a quit while the page is still open (the window closed, a quit signal, or
+// the display lost) keeps them as leaving the page does, and the next start
+// plays at them.
+TEST(ShellRunDevice, AQuitOnTheAudioPageKeepsTheVolumesSetThere) {
+  for (const AudioPageEnd ending :
+       {AudioPageEnd::CloseTheWindow, AudioPageEnd::QuitSignal, AudioPageEnd::LoseTheDisplay}) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    puzzle_test::GameFixture folders;
+    // The volumes are kept under the game's own title.
+    GetSettings()->SetTitle(String("Novaliths"));
+    ASSERT_TRUE(WriteVolumeLevel("Audio\\Sound", 5));
+    platform::ChildOptions options;
+    options.seconds = 200;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [ending](std::string& report) {
+          std::unique_ptr<platform::PrivateXServer> server;
+          if (ending == AudioPageEnd::LoseTheDisplay) {
+            server = std::make_unique<platform::PrivateXServer>();
+            if (!server->Started()) {
+              report = "Xvfb could not start";
+              return 2;
+            }
+            server->PointVideoHere();
+          }
+          Clock::Instance().SetFixedStep(0.05f);
+          ShellServices services;
+          Script script;
+          // "Options", then "Audio", then Sound up twice: 5 to 7.
+          MenuPresses menu({{platform::key::Down, false},
+                            {platform::key::Down, false},
+                            {platform::key::Return, false},
+                            {platform::key::Down, false},
+                            {platform::key::Return, false},
+                            {platform::key::Return, false},
+                            {platform::key::Return, false}});
+          bool ended = false;
+          EngineRunOptions run;
+          run.makeInputSources = ScriptedInput(&script);
+          run.pollEvent = [&](platform::Event* event) {
+            if (ended) return platform::PollEvent(event);
+            const ShellContext* shell = services.Context();
+            const bool pressed = menu.Poll(shell, script);
+            if (menu.Frames() > kFrameLimit) {
+              report = "the script ran out of frames";
+              ended = true;
+              event->type = platform::EventType::WindowClose;
+              return true;
+            }
+            if (!pressed) return false;
+            // The last press has been taken, and the page still shows.
+            const GFrontEnd* frontEnd = shell->game.frontEnd;
+            if (frontEnd == nullptr || !frontEnd->IsCurrent(&frontEnd->fsmAudioMenu)) {
+              report = "the Audio page is not open";
+            }
+            ended = true;
+            switch (ending) {
+              case AudioPageEnd::CloseTheWindow:
+                event->type = platform::EventType::WindowClose;
+                return true;
+              case AudioPageEnd::QuitSignal:
+                raise(SIGTERM);
+                break;
+              case AudioPageEnd::LoseTheDisplay:
+                server->Kill();
+                break;
+            }
+            return platform::PollEvent(event);
+          };
+          return RunGame(services, std::move(run));
+        },
+        options);
+    EXPECT_EQ(end.ended, ending == AudioPageEnd::LoseTheDisplay ? "exit 1" : "exit 0") << end.report << end.terminal;
+    EXPECT_EQ(end.report, "") << end.terminal;
+    int32_t level = -1;
+    EXPECT_TRUE(ReadVolumeLevel("Audio\\Sound", level));
+    EXPECT_EQ(level, 7);
   }
 }
 

@@ -68,6 +68,7 @@ void PrivateXServer::PointVideoHere() const {
 }
 
 void PrivateXServer::Kill() {
+  EndWindowManager();
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   // A server that does not end when asked is killed, its socket left behind.
@@ -101,9 +102,9 @@ xcb_window_t RootWindow(xcb_connection_t* connection, int screenNumber) {
   return screen.rem > 0 ? screen.data->root : XCB_NONE;
 }
 
-std::vector<xcb_window_t> TopLevelWindows(xcb_connection_t* connection, xcb_window_t root) {
+std::vector<xcb_window_t> ChildrenOf(xcb_connection_t* connection, xcb_window_t parent) {
   xcb_generic_error_t* error = nullptr;
-  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), &error);
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), &error);
   std::free(error);
   std::vector<xcb_window_t> windows;
   if (tree == nullptr) return windows;
@@ -146,7 +147,7 @@ int ForWindowsTitled(const std::string& displayName, const char* title, const Wi
   int found = 0;
   if (xcb_connection_has_error(connection) == 0) {
     const xcb_window_t root = RootWindow(connection, screenNumber);
-    const std::vector<xcb_window_t> windows = TopLevelWindows(connection, root);
+    const std::vector<xcb_window_t> windows = ChildrenOf(connection, root);
     const std::vector<std::string> titles = Titles(connection, windows);
     for (size_t i = 0; i < windows.size(); ++i) {
       if (titles[i].empty() || titles[i] != title) continue;
@@ -203,6 +204,60 @@ void SendKey(xcb_connection_t* connection, xcb_window_t root, xcb_window_t windo
 
 }  // namespace
 
+bool PrivateXServer::StartWindowManager() {
+  if (pid_ <= 0 || windowManager_ > 0) return false;
+  windowManagerHome_ = std::make_unique<ScopedTempFolder>("vyre-window-manager");
+  const std::string home = windowManagerHome_->Path();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    // Its log and settings go to a folder of the test's, not the account's.
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("DISPLAY", name_.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return false;
+  windowManager_ = pid;
+  // A manager announces itself on the root window once it manages the screen.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(name_.c_str(), &screenNumber);
+  bool managed = false;
+  if (xcb_connection_has_error(connection) == 0) {
+    const xcb_window_t root = RootWindow(connection, screenNumber);
+    const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kCheck - 1, kCheck), nullptr);
+    while (atom != nullptr && !managed && std::chrono::steady_clock::now() < deadline &&
+           waitpid(pid, nullptr, WNOHANG) == 0) {
+      xcb_get_property_reply_t* property = xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+      managed = property != nullptr && xcb_get_property_value_length(property) == 4;
+      std::free(property);
+      if (!managed) std::this_thread::sleep_for(kLookAgain);
+    }
+    std::free(atom);
+  }
+  xcb_disconnect(connection);
+  if (!managed) EndWindowManager();
+  return managed;
+}
+
+void PrivateXServer::EndWindowManager() {
+  if (windowManager_ > 0) {
+    kill(windowManager_, SIGTERM);
+    waitpid(windowManager_, nullptr, 0);
+    windowManager_ = -1;
+  }
+  windowManagerHome_.reset();
+}
+
 int PrivateXServer::DestroyWindowsTitled(const char* title) const {
   return ForWindowsTitled(name_, title, [](xcb_connection_t* connection, xcb_window_t, xcb_window_t window) {
     Done(connection, xcb_destroy_window_checked(connection, window));
@@ -226,6 +281,41 @@ bool PrivateXServer::WaitForWindowsTitled(const char* title, int count, std::chr
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kLookAgain);
   }
+}
+
+bool PrivateXServer::OutlineOfWindowTitled(const char* title, Outline* outline) const {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(name_.c_str(), &screenNumber);
+  bool found = false;
+  if (xcb_connection_has_error(connection) == 0) {
+    const xcb_window_t root = RootWindow(connection, screenNumber);
+    // A manager puts the window a level or two below its frame.
+    for (const xcb_window_t top : ChildrenOf(connection, root)) {
+      std::vector<xcb_window_t> below{top};
+      for (int depth = 0; depth < 3 && !found; ++depth) {
+        const std::vector<std::string> titles = Titles(connection, below);
+        for (const std::string& seen : titles) found = found || seen == title;
+        std::vector<xcb_window_t> next;
+        for (const xcb_window_t window : below) {
+          const std::vector<xcb_window_t> children = ChildrenOf(connection, window);
+          next.insert(next.end(), children.begin(), children.end());
+        }
+        below = std::move(next);
+      }
+      if (!found) continue;
+      xcb_get_geometry_reply_t* geometry =
+          xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr);
+      found = geometry != nullptr;
+      if (found) {
+        *outline = Outline{geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                           geometry->height + 2 * geometry->border_width};
+      }
+      std::free(geometry);
+      break;
+    }
+  }
+  xcb_disconnect(connection);
+  return found;
 }
 
 int PrivateXServer::PressKeyInWindowsTitled(const char* title, unsigned long keySymbol) const {

@@ -6,7 +6,10 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+
+#include "platform/TempFolder.h"
 
 namespace platform {
 
@@ -27,13 +30,19 @@ class PrivateXServer {
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  // Starts a window manager on the server (Debian's openbox, which
+  // scripts/install-deps.sh installs), as every desktop has one: it frames
+  // the windows that open. Waits until it manages the screen; false when it
+  // could not start or did not take the screen in time. It ends with the
+  // server.
+  bool StartWindowManager();
   // The display's name (":N").
   const std::string& Name() const { return name_; }
   // Points every later start of SDL's video at this server (the x11
   // driver, no Wayland).
   void PointVideoHere() const;
   // Ends the server, as a session's end does, and waits for its end: every
-  // client's connection breaks.
+  // client's connection breaks. A window manager ends first.
   void Kill();
   // The window helpers below each use a connection of their own, and touch
   // nothing of the process's (Xlib's error handler, say, which a game
@@ -57,9 +66,26 @@ class PrivateXServer {
   // windows pressed in.
   int PressKeyInWindowsTitled(const char* title, unsigned long keySymbol) const;
 
+  // Where a window with this title shows on the screen, with all a window
+  // manager put around it: the top-level window that holds it (its frame),
+  // or the window itself where nobody framed it. False when none shows.
+  struct Outline {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  bool OutlineOfWindowTitled(const char* title, Outline* outline) const;
+
  private:
+  // Ends the window manager, if one runs, and waits for its end.
+  void EndWindowManager();
+
   pid_t pid_ = -1;
   std::string name_;
+  pid_t windowManager_ = -1;
+  // The window manager's own files (its log), gone with the server.
+  std::unique_ptr<ScopedTempFolder> windowManagerHome_;
 };
 
 }  // namespace platform

@@ -1,0 +1,196 @@
+// The game's window under a window manager that frames it (openbox on a
+// private X server, as on any desktop): whatever opens it (the start, Alt+
+// Return, Yes at the full-screen box), the window fits on the screen with
+// its frame, the size the player chose stays theirs, and the terminal names
+// the part of the screen the window was judged against the same way each
+// time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/EngineRun.h"
+#include "engine/app/GEMApplication.h"
+#include "engine/app/PrepareSettings.h"
+#include "engine/runtime/display/Display.h"
+#include "engine/runtime/settings/Settings.h"
+#include "platform/FileSystem.h"
+#include "platform/KeyCodes.h"
+#include "platform/TempFolder.h"
+#include "platform/null/ScriptedInputSources.h"
+#include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/PrivateXServer.h"
+
+namespace {
+
+namespace key = platform::key;
+
+// Frames a window manager gets to frame and place a new window before it
+// is looked at.
+constexpr uint32_t kSettleFrames = 40;
+
+struct FrameCase {
+  const char* name;
+  int screenWidth;
+  int screenHeight;
+  const char* ini;     // the player's Settings.ini; null: none yet
+  const char* answer;  // to the full-screen box, should it come
+  std::vector<uint32_t> toggles;  // frames in which Alt+Return is pressed
+  // What the next start reads.
+  int chosenWidth;
+  int chosenHeight;
+  bool chosenFullscreen;
+  // Lines saying the window was made smaller to fit; no box comes unless a
+  // full screen the screen lacks is asked for at the start.
+  int fitLines;
+  bool box;
+};
+
+// The settings as a first start has them, before the stored ones are read
+// over them (a test process reads several players' files).
+void PrepareFreshSettings() {
+  CSettings& settings = *GetSettings();
+  settings.width = 800;
+  settings.height = 600;
+  settings.fullscreen = false;
+  settings.left = 0;
+  settings.top = 0;
+  PrepareSettings("Vyre", "Settings.ini");
+}
+
+// The run of one case, on a private X server framed by a window manager:
+// every look at the screen that found the window past its edge, or a full
+// screen not at the chosen size, goes into the report.
+int RunFramed(const FrameCase& c, const std::string& user, std::string& report) {
+  const std::string screen = std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) + "x24";
+  platform::PrivateXServer server(screen.c_str());
+  if (!server.Started()) {
+    report = "Xvfb could not start";
+    return 2;
+  }
+  if (!server.StartWindowManager()) {
+    report = "no window manager took the screen: is openbox installed (scripts/install-deps.sh installs it)?";
+    return 2;
+  }
+  server.PointVideoHere();
+  setenv("VYRE_USER_DIR", user.c_str(), 1);
+  setenv("VYRE_REGISTRY", (user + "/Novaliths.reg").c_str(), 1);
+  setenv("VYRE_MESSAGEBOX", c.answer, 1);
+  PrepareFreshSettings();
+
+  auto owned = std::make_unique<CGEMApplication>();
+  CGEMApplication& application = *owned;
+  platform::ScriptedKeyboardSource* keyboard = nullptr;
+  EngineRunOptions options;
+  options.application = std::move(owned);
+  options.makeInputSources = [&keyboard] {
+    UIOSources sources;
+    auto scripted = std::make_unique<platform::ScriptedKeyboardSource>();
+    keyboard = scripted.get();
+    sources.keyboard = std::move(scripted);
+    return sources;
+  };
+  std::vector<uint32_t> looks;
+  for (const uint32_t toggle : c.toggles) looks.push_back(toggle - 1);
+  const uint32_t last = c.toggles.empty() ? kSettleFrames : c.toggles.back() + kSettleFrames;
+  looks.push_back(last);
+  bool closed = false;
+  options.pollEvent = [&](platform::Event* event) {
+    if (closed) return false;
+    const uint32_t next = application.GetFrameCount() + 1;
+    if (keyboard != nullptr) {
+      const bool toggle = std::find(c.toggles.begin(), c.toggles.end(), next) != c.toggles.end();
+      keyboard->Set(key::LeftAlt, toggle);
+      keyboard->Set(key::Return, toggle);
+    }
+    if (std::find(looks.begin(), looks.end(), next) != looks.end()) {
+      looks.erase(std::find(looks.begin(), looks.end(), next));
+      const CDisplay& display = *GetDisplay();
+      const std::string at = "frame " + std::to_string(next) + ": ";
+      if (display.HasState(CDisplay::kFullscreen)) {
+        if (display.GetWidth() != c.chosenWidth || display.GetHeight() != c.chosenHeight) {
+          report += at + "full screen at " + std::to_string(display.GetWidth()) + " x " +
+                    std::to_string(display.GetHeight()) + "\n";
+        }
+      } else {
+        platform::PrivateXServer::Outline outline;
+        if (!server.OutlineOfWindowTitled("Vyre", &outline)) {
+          report += at + "no window shows\n";
+        } else if (outline.x < 0 || outline.y < 0 || outline.x + outline.width > c.screenWidth ||
+                   outline.y + outline.height > c.screenHeight) {
+          report += at + "the framed window at " + std::to_string(outline.x) + ", " + std::to_string(outline.y) +
+                    " of " + std::to_string(outline.width) + " x " + std::to_string(outline.height) +
+                    " reaches past the screen\n";
+        }
+      }
+    }
+    if (next == last + 1) {
+      closed = true;
+      event->type = platform::EventType::WindowClose;
+      return true;
+    }
+    // The window's own events (the size the window manager gave it) arrive too.
+    return platform::PollEvent(event);
+  };
+  const int status = EngineRun(std::move(options));
+  if (!looks.empty()) report += "the run ended before its last look\n";
+  return status;
+}
+
+// Counts the lines holding the text.
+int LinesWith(const std::string& terminal, const std::string& text) {
+  int count = 0;
+  for (size_t at = terminal.find(text); at != std::string::npos; at = terminal.find(text, at + 1)) ++count;
+  return count;
+}
+
+TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
+  const std::string userBefore = std::getenv("VYRE_USER_DIR") != nullptr ? std::getenv("VYRE_USER_DIR") : "";
+  const std::string registryBefore = std::getenv("VYRE_REGISTRY") != nullptr ? std::getenv("VYRE_REGISTRY") : "";
+  const FrameCase cases[] = {
+      {"Alt+Return from a full screen at the screen's own size, and back",
+       1024, 768, "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n", "no", {60, 140}, 1024, 768, true, 1, false},
+      {"a window larger than the screen, stored", 1024, 768, "[Display]\nWidth=1280\nHeight=1024\n", "no", {},
+       1280, 1024, false, 1, false},
+      {"a fresh start on a screen the size of the default window", 800, 600, nullptr, "no", {}, 800, 600, false, 1,
+       false},
+      {"a full screen the screen cannot make, Yes at its box", 1024, 768,
+       "[Display]\nWidth=1280\nHeight=1024\nFullscreen=1\n", "yes", {}, 1280, 1024, false, 1, true},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ScopedTempFolder user{"vyre-window-frame"};
+    if (c.ini != nullptr) std::ofstream(user / "Settings.ini") << c.ini;
+    platform::ChildOptions options;
+    options.seconds = 120;
+    options.captureTerminal = true;
+    const platform::ChildEnd end =
+        platform::RunInChild([&](std::string& report) { return RunFramed(c, user.Path(), report); }, options);
+    EXPECT_EQ(end.ended, "exit 0") << end.report << end.terminal;
+    EXPECT_EQ(end.report, "") << end.terminal;
+    EXPECT_EQ(LinesWith(end.terminal, "[MessageBox]"), c.box ? 1 : 0) << end.terminal;
+    // Each line names the part of the screen the desktop leaves for windows
+    // and the frame, however the window came to be judged.
+    const std::string room = " with its frame, more than the " + std::to_string(c.screenWidth) + " x " +
+                             std::to_string(c.screenHeight) + " the screen leaves for windows: playing in a window of ";
+    EXPECT_EQ(LinesWith(end.terminal, room), c.fitLines) << end.terminal;
+    EXPECT_EQ(LinesWith(end.terminal, "playing in a window of"), c.fitLines) << end.terminal;
+    // The next start reads the chosen size, never the fitted one.
+    setenv("VYRE_USER_DIR", user.Path().c_str(), 1);
+    setenv("VYRE_REGISTRY", (user / "Novaliths.reg").c_str(), 1);
+    PrepareFreshSettings();
+    EXPECT_EQ(GetSettings()->width, c.chosenWidth);
+    EXPECT_EQ(GetSettings()->height, c.chosenHeight);
+    EXPECT_EQ(GetSettings()->fullscreen, c.chosenFullscreen);
+  }
+  setenv("VYRE_USER_DIR", userBefore.c_str(), 1);
+  setenv("VYRE_REGISTRY", registryBefore.c_str(), 1);
+}
+
+}  // namespace
