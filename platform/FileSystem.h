@@ -62,11 +62,13 @@ bool FileSizeOnDisk(std::string_view path, uint64_t& outBytes);
 enum class FileRead { Read, Missing, Unreadable };
 
 // Reads at most maxBytes of a regular file into outBytes. Missing only when
-// no file of that name exists; whatever else stops the read (a folder, a
-// FIFO or a device, which are never waited on, or an error of the system)
-// is Unreadable, with the system's reason in outReason. This is the reader of
-// the player's own files: what it finds unreadable is remembered (see
-// WasFoundUnreadable), so game data never goes through it.
+// nothing stands at the name, nor can (a folder of the path missing, no
+// folder, looping, or the path too long); whatever else stops the read (a
+// link that leads nowhere, a folder, a FIFO or a device, which are never
+// waited on, or an error of the system) is Unreadable, with the reason in
+// outReason. This is the reader of the player's own files: what it finds
+// unreadable is remembered (see WasFoundUnreadable), so game data never goes
+// through it.
 FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outBytes, std::string& outReason);
 
 // How an open of a file as a stream went.
@@ -84,10 +86,16 @@ enum class FileOpen { Opened, Missing, Refused };
 FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& outStream, std::string& outReason,
                         std::string* outOnDisk = nullptr);
 
+// For a name that is a link whose end is missing: "a link to <where it
+// leads>, which is not there". Empty for anything else: nothing there, a
+// file, a link that leads to something.
+std::string WhyLinkLeadsNowhere(std::string_view path);
+
 // True when the last read of the path in this run by ReadFileBytes found it
-// there but could not read it: the player's file in a state the program
-// cannot see into, which no save may replace until a read succeeds.
-bool WasFoundUnreadable(std::string_view path);
+// there but could not read it (outReason, when given, says why): the
+// player's file in a state the program cannot see into, which no save may
+// replace until a read succeeds.
+bool WasFoundUnreadable(std::string_view path, std::string* outReason = nullptr);
 
 // Moves a file aside to the path followed by the suffix, or by the suffix and
 // ".1", ".2", ... when that name is taken: never over an existing file.

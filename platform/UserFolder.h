@@ -20,6 +20,11 @@ std::string UserFolder();
 // The folder VYRE_USER_DIR names, empty when it is not set.
 std::string NamedUserFolder();
 
+// The path as it is found on the disk, made absolute, without "." and ".."
+// components or repeated slashes; links are not followed, as every player's
+// file is named from the user folder's own path.
+std::string AbsoluteNormalPath(std::string_view path);
+
 // Where a player's file is written: its place in the user folder. The user
 // folder and the folders the path names are created here. An absolute path
 // names its own place and is returned resolved, creating nothing. Empty when
@@ -39,8 +44,15 @@ void KeepOutOfUserFolder();
 // True once this run keeps out of the user folder.
 bool KeepsOutOfUserFolder();
 // False, with the reason when given, when the path lies in the user folder
-// (or is the folder) and this run keeps out of it. The writers of the
-// player's files ask it before they touch the disk.
+// (or is the folder) and this run may not save the player's files there
+// (MaySavePlayersFiles). The writers of the player's files ask it before
+// they touch the disk.
 bool MayWriteInUserFolder(std::string_view path, std::string* outReason = nullptr);
+// False, with the reason when given, when this run keeps out of the user
+// folder, or from now on must: the lock that guards its saves (see
+// UserFolderLock::GuardSaves) no longer holds the folder, which the terminal
+// is then told once. The registry store's writer asks it wherever the store
+// lives.
+bool MaySavePlayersFiles(std::string* outReason = nullptr);
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 // disk one that cannot be had changes nothing.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -32,11 +33,18 @@ class UserFolderLock {
   // local disk changes nothing.
   static constexpr const char* kFileName = "Novaliths.lock";
 
-  // Answers whether the folder open at the descriptor lies on a file system
-  // other machines share, where its lock holds for this machine only.
-  using SharedFileSystemQuery = bool (*)(int folderDescriptor);
-  // Tests answer the query in place of the system; null asks the system again.
-  static void SetSharedFileSystemQuery(SharedFileSystemQuery query);
+  // What the lock asks of the file system the folder lies on.
+  struct FileSystemAnswers {
+    // Whether the folder open at the descriptor lies on a file system other
+    // machines share, where its lock holds for this machine only.
+    bool (*isShared)(int folderDescriptor);
+    // Takes a write record lock of the whole file open at the descriptor
+    // without waiting: 0, or the error the file system refused it with.
+    int (*takeRecordLock)(int fileDescriptor);
+  };
+  // Tests answer in place of the system; null answers, or a null member,
+  // ask the system again.
+  static void SetFileSystemAnswers(const FileSystemAnswers* answers);
   // Whether a file system type, as fstatfs reports it, is one other machines
   // share: NFS, SMB/CIFS, FUSE, AFS, Ceph, 9P, Coda, NCP, Lustre, GPFS, and
   // the cluster file systems GFS2 and OCFS2.
@@ -53,9 +61,28 @@ class UserFolderLock {
   // Lets the folder go (also done by the destructor).
   void Release();
 
+  // Whether the lock still holds the folder, asked before a save. A lock
+  // file removed since it was taken is made and taken again: no other copy
+  // can have used the folder meanwhile, since every copy makes the file and
+  // none removes it. One replaced by another file may have let a copy in
+  // that saved since: false, with the reason, as when the file cannot be
+  // taken again where the folder's own lock does not hold alone.
+  bool Confirm(std::string& outReason);
+  // From here until it is released, every save of the player's files first
+  // asks this lock to confirm (see MaySavePlayersFiles).
+  void GuardSaves();
+  // Whether a lock guards the saves, and what it answers (true when none does).
+  static bool SavesAreGuarded();
+  static bool ConfirmGuard(std::string& outReason);
+
  private:
+  std::string folder_;
+  bool shared_ = false;
   int folderFd_ = -1;
   int fileFd_ = -1;
+  // Lock files taken before the one at the name now: a copy that opened one
+  // just before it was removed still meets this one there.
+  std::vector<int> formerFileFds_;
 };
 
 }  // namespace platform

@@ -37,15 +37,18 @@ int TakeUserFolder(const char* title, platform::UserFolderLock& lock) {
                              "folder. Set HOME or VYRE_USER_DIR.");
   }
   std::string reason;
-  switch (lock.Acquire(folder, reason)) {
+  const platform::UserFolderLock::Outcome outcome = lock.Acquire(folder, reason);
+  // Named as every player's file is named: one "/" between folders.
+  const std::string named = platform::AbsoluteNormalPath(folder);
+  switch (outcome) {
     case platform::UserFolderLock::Outcome::Busy:
-      return Refuse(title, std::string(title) + " is already running with the user folder " + folder + ".");
+      return Refuse(title, std::string(title) + " is already running with the user folder " + named + ".");
     case platform::UserFolderLock::Outcome::Failed: {
       // Another copy may hold the player's files all the same: this run
       // plays on and saves none of them, and says so here, once.
       platform::KeepOutOfUserFolder();
       const std::string text =
-          "The user folder " + folder + " cannot be locked (" + reason + "); nothing will be saved this run.";
+          "The user folder " + named + " cannot be locked (" + reason + "); nothing will be saved this run.";
       platform::DebugOutput((text + "\n").c_str(), platform::Severity::Warning);
       platform::ShowMessageBox(title, text, platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Exclamation);
       return 0;
@@ -53,6 +56,9 @@ int TakeUserFolder(const char* title, platform::UserFolderLock& lock) {
     case platform::UserFolderLock::Outcome::Held:
       break;
   }
+  // A lock file removed or replaced while the run goes on is found before
+  // the next save.
+  lock.GuardSaves();
   RemoveStaleTemporaries(folder, title);
   return 0;
 }

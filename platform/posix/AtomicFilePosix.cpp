@@ -33,19 +33,26 @@ void SetReason(std::string* outReason, int error) {
 }
 
 // A name that is there but is no file that could have been read (a FIFO, a
-// device, a link that leads nowhere readable), or a file this run's last
+// device, a link that leads nowhere or loops), or a file this run's last
 // read of it could not read, is never replaced: it may be the player's file
 // in a state the program cannot see into. False, with the reason, for such
 // a name.
 bool MayReplace(const std::string& target, std::string* outReason) {
-  if (WasFoundUnreadable(target)) {
-    if (outReason != nullptr) *outReason = "it is there but could not be read, so it is kept as it is";
+  std::string unread;
+  if (WasFoundUnreadable(target, &unread)) {
+    if (outReason != nullptr) *outReason = "it is there but could not be read (" + unread + "), so it is kept as it is";
     return false;
   }
+  // Nothing at the name is a new file: the write says what keeps it from
+  // being made.
   struct stat info;
+  if (lstat(target.c_str(), &info) != 0) return true;
   if (stat(target.c_str(), &info) != 0) {
-    if (errno == ENOENT) return true;
-    SetReason(outReason, errno);
+    const int error = errno;
+    // A link whose end is missing (into a folder not mounted now, say) is
+    // the player's all the same.
+    const std::string nowhere = WhyLinkLeadsNowhere(target);
+    if (outReason != nullptr) *outReason = nowhere.empty() ? std::strerror(error) : nowhere;
     return false;
   }
   if (S_ISDIR(info.st_mode)) {
@@ -85,12 +92,11 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   std::string temp = target + kTemporaryMark + std::string(kTemporaryLetters, 'X');
   int fd = mkstemp(temp.data());
   if (fd < 0) {
-    const int error = errno;
-    SetReason(outReason, error);
-    // The file's folder is missing because it could not be made: the
-    // player hears which folder that was and why, rather than of a missing
-    // file.
-    const std::string unmade = error == ENOENT ? WhyFolderIsMissing(target) : std::string();
+    SetReason(outReason, errno);
+    // The file's folder is missing because it could not be made (nothing
+    // there, a plain file or a link that loops in its place): the player
+    // hears which folder that was and why, rather than of the file.
+    const std::string unmade = WhyFolderIsMissing(target);
     if (outReason != nullptr && !unmade.empty()) *outReason = unmade;
     return false;
   }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
@@ -116,15 +115,31 @@ std::string MakeOneFolder(std::string_view path, std::string& outOnDisk) {
   std::string reason;
   if (!MayWriteInUserFolder(outOnDisk, &reason)) return IsFolder(outOnDisk) ? std::string() : reason;
   if (mkdir(outOnDisk.c_str(), 0777) == 0) return std::string();
-  const int error = errno;
-  return error == EEXIST && IsFolder(outOnDisk) ? std::string() : std::strerror(error);
+  if (errno != EEXIST) return std::strerror(errno);
+  // Something stands at the name: a folder serves, a link that loops says
+  // so, and anything else (a file, a link that leads nowhere) stands in the
+  // folder's place.
+  struct stat info;
+  if (stat(outOnDisk.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? std::string() : std::strerror(EEXIST);
+  return std::strerror(errno == ELOOP ? ELOOP : EEXIST);
+}
+
+// Whether anything stands at the name, a link included (it is not
+// followed). A folder of the path that is missing, is no folder, loops or
+// makes the path too long leaves no room for one; a folder that cannot be
+// searched may hide one, which counts as there.
+bool NameIsThere(const std::string& onDisk) {
+  struct stat info;
+  if (lstat(onDisk.c_str(), &info) == 0) return true;
+  return errno != ENOENT && errno != ENOTDIR && errno != ELOOP && errno != ENAMETOOLONG;
 }
 
 // The player's files whose last read (ReadFileBytes) found them there and
-// could not read them. Opens of game data never enter it: it keeps saves
-// from replacing what the player cannot see into, nothing more.
-std::set<std::string>& UnreadablePaths() {
-  static std::set<std::string> paths;
+// could not read them, with the reason. Opens of game data never enter it:
+// it keeps saves from replacing what the player cannot see into, nothing
+// more.
+std::map<std::string, std::string>& UnreadablePaths() {
+  static std::map<std::string, std::string> paths;
   return paths;
 }
 
@@ -244,11 +259,16 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   bool missing = false;
   const int fd = OpenRegularFile(onDisk, O_RDONLY, outReason, missing);
   if (fd < 0) {
-    if (missing) {
+    // A link that leads nowhere is the player's file all the same (into a
+    // folder not mounted now, say); a name below a folder that loops is no
+    // file of theirs.
+    if (!NameIsThere(onDisk)) {
       UnreadablePaths().erase(onDisk);
       return FileRead::Missing;
     }
-    UnreadablePaths().insert(onDisk);
+    const std::string nowhere = WhyLinkLeadsNowhere(onDisk);
+    if (!nowhere.empty()) outReason = nowhere;
+    UnreadablePaths()[onDisk] = outReason;
     return FileRead::Unreadable;
   }
   FileRead result = FileRead::Read;
@@ -269,7 +289,7 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   close(fd);
   if (result != FileRead::Read) outBytes.clear();
   if (result == FileRead::Unreadable)
-    UnreadablePaths().insert(onDisk);
+    UnreadablePaths()[onDisk] = outReason;
   else
     UnreadablePaths().erase(onDisk);
   return result;
@@ -300,7 +320,23 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
   return FileOpen::Opened;
 }
 
-bool WasFoundUnreadable(std::string_view path) { return UnreadablePaths().count(ResolvePath(path)) != 0; }
+std::string WhyLinkLeadsNowhere(std::string_view path) {
+  const std::string onDisk = ResolvePath(path);
+  struct stat info;
+  if (lstat(onDisk.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::string();
+  if (stat(onDisk.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) return std::string();
+  char target[4096];
+  const ssize_t length = readlink(onDisk.c_str(), target, sizeof target);
+  if (length <= 0) return "a link that leads nowhere";
+  return "a link to " + std::string(target, static_cast<size_t>(length)) + ", which is not there";
+}
+
+bool WasFoundUnreadable(std::string_view path, std::string* outReason) {
+  const auto found = UnreadablePaths().find(ResolvePath(path));
+  if (found == UnreadablePaths().end()) return false;
+  if (outReason != nullptr) *outReason = found->second;
+  return true;
+}
 
 std::string MoveAside(std::string_view path, std::string_view suffix, std::string& outReason) {
   outReason.clear();

@@ -44,17 +44,14 @@ Try TakeFlock(int fd, int& outError) {
 // the flock: a FUSE file system that forwards locks takes a record lock as a
 // lock of its own process, which any close of the file through the mount
 // lets go (a child process that closes what it inherited is enough).
-Try TakeRecordLock(int fd, int& outError) {
+int SystemTakesRecordLock(int fd) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;  // from the start, length 0: the whole file, however it grows
   while (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
-    if (errno == EINTR) continue;
-    outError = errno;
-    // A lock held elsewhere is told by either, as POSIX allows.
-    return errno == EAGAIN || errno == EACCES ? Try::Busy : Try::Unsupported;
+    if (errno != EINTR) return errno;
   }
-  return Try::Held;
+  return 0;
 }
 
 // The f_type numbers of file systems that other machines share, where the
@@ -87,7 +84,19 @@ bool SystemSaysShared(int folderFd) {
   return UserFolderLock::IsSharedFileSystemType(static_cast<int64_t>(info.f_type));
 }
 
-UserFolderLock::SharedFileSystemQuery gSharedFileSystem = SystemSaysShared;
+constexpr UserFolderLock::FileSystemAnswers kSystemAnswers = {SystemSaysShared, SystemTakesRecordLock};
+UserFolderLock::FileSystemAnswers gFileSystem = kSystemAnswers;
+
+// The lock that saves of the player's files ask first (see GuardSaves).
+UserFolderLock* gGuard = nullptr;
+
+Try TakeRecordLock(int fd, int& outError) {
+  const int error = gFileSystem.takeRecordLock(fd);
+  if (error == 0) return Try::Held;
+  outError = error;
+  // A lock held elsewhere is told by either, as POSIX allows.
+  return error == EAGAIN || error == EACCES ? Try::Busy : Try::Unsupported;
+}
 
 // Opens the lock file in the folder open at folderFd, making it when
 // missing, for writing: a network file system takes an exclusive lock, and
@@ -114,10 +123,10 @@ int OpenLockFile(int folderFd, std::string& outReason) {
     return -1;
   }
   struct stat folder;
-  if (made && fstat(folderFd, &folder) == 0 && info.st_uid != folder.st_uid &&
-      fchown(fd, folder.st_uid, folder.st_gid) != 0) {
+  if (made && fstat(folderFd, &folder) == 0 && info.st_uid != folder.st_uid) {
     // Where this process may not give it away (an ordinary account's run, a
     // server that takes root for nobody), it stays its maker's.
+    [[maybe_unused]] const int given = fchown(fd, folder.st_uid, folder.st_gid);
   }
   return fd;
 }
@@ -130,7 +139,9 @@ UserFolderLock::Outcome LockFileIn(int folderFd, bool shared, int& outFd, std::s
   if (fd < 0) return UserFolderLock::Outcome::Failed;
   int error = 0;
   Try taken = TakeFlock(fd, error);
-  if (taken == Try::Held && !shared) taken = TakeRecordLock(fd, error);
+  // A record lock the file system cannot take leaves the flock as it is: it
+  // still meets a copy through a mount that forwards locks.
+  if (taken == Try::Held && !shared && TakeRecordLock(fd, error) == Try::Busy) taken = Try::Busy;
   switch (taken) {
     case Try::Held:
       outFd = fd;
@@ -148,8 +159,11 @@ UserFolderLock::Outcome LockFileIn(int folderFd, bool shared, int& outFd, std::s
 
 }  // namespace
 
-void UserFolderLock::SetSharedFileSystemQuery(SharedFileSystemQuery query) {
-  gSharedFileSystem = query != nullptr ? query : SystemSaysShared;
+void UserFolderLock::SetFileSystemAnswers(const FileSystemAnswers* answers) {
+  gFileSystem = kSystemAnswers;
+  if (answers == nullptr) return;
+  if (answers->isShared != nullptr) gFileSystem.isShared = answers->isShared;
+  if (answers->takeRecordLock != nullptr) gFileSystem.takeRecordLock = answers->takeRecordLock;
 }
 
 bool UserFolderLock::IsSharedFileSystemType(int64_t type) {
@@ -162,8 +176,9 @@ UserFolderLock::~UserFolderLock() { Release(); }
 UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason) {
   Release();
   outReason.clear();
-  const bool made = MakeParentFolders(folder + "/");
-  const int makeError = errno;
+  folder_ = folder;
+  std::string unmade;
+  const bool made = MakeParentFolders(folder + "/", &unmade);
   // A folder opens for reading whoever owns what stands in it, and a lock
   // needs no write access, so a read-only folder is locked all the same.
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -173,10 +188,8 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   // file, reached through a descriptor that only names the folder.
   if (!readable && openError == EACCES) fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    // Opening tells a plain file in the way from a folder that is missing.
-    outReason =
-        made ? std::strerror(openError)
-             : std::string("cannot make the folder: ") + std::strerror(openError == ENOENT ? makeError : openError);
+    // A folder of the path that could not be made is named with its reason.
+    outReason = made ? std::strerror(openError) : unmade;
     return Outcome::Failed;
   }
   bool folderHeld = false;
@@ -195,7 +208,8 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
     }
   }
   // Another machine that shares the folder sees no lock of this one's.
-  const bool shared = gSharedFileSystem(fd);
+  const bool shared = gFileSystem.isShared(fd);
+  shared_ = shared;
   // Every copy takes the lock file where it can: a copy that reaches the
   // folder another way (through a network mount of it, or without the right
   // to read it) meets this one there only. Where the folder's own lock holds
@@ -222,6 +236,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
 }
 
 void UserFolderLock::Release() {
+  if (gGuard == this) gGuard = nullptr;
   // Closing the only descriptors drops the locks. The lock file stays: a
   // copy that opened it just before its removal would lock a file no later
   // copy sees.
@@ -230,6 +245,55 @@ void UserFolderLock::Release() {
     close(*fd);
     *fd = -1;
   }
+  for (const int fd : formerFileFds_) close(fd);
+  formerFileFds_.clear();
 }
+
+bool UserFolderLock::Confirm(std::string& outReason) {
+  // Where no lock file was had (on a local disk), the folder's lock holds alone.
+  if (fileFd_ < 0) return true;
+  const std::string name = kFileName;
+  struct stat held;
+  struct stat named;
+  if (fstat(fileFd_, &held) != 0) return true;
+  if (lstat((folder_ + "/" + name).c_str(), &named) == 0) {
+    if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
+    outReason = name + " was replaced";
+    return false;
+  }
+  if (errno != ENOENT) {
+    outReason = name + ": " + std::strerror(errno);
+    return false;
+  }
+  const int folderFd = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) {
+    outReason = name + " was removed, and the folder with it";
+    return false;
+  }
+  int fd = -1;
+  std::string fileReason;
+  const Outcome taken = LockFileIn(folderFd, shared_, fd, fileReason);
+  close(folderFd);
+  switch (taken) {
+    case Outcome::Held:
+      formerFileFds_.push_back(fileFd_);
+      fileFd_ = fd;
+      return true;
+    case Outcome::Busy:
+      outReason = name + " was removed and another copy holds it now";
+      return false;
+    case Outcome::Failed:
+      break;
+  }
+  if (folderFd_ >= 0 && !shared_) return true;  // as at the start, the folder's lock holds alone
+  outReason = name + " was removed and cannot be taken again: " + fileReason;
+  return false;
+}
+
+void UserFolderLock::GuardSaves() { gGuard = this; }
+
+bool UserFolderLock::SavesAreGuarded() { return gGuard != nullptr; }
+
+bool UserFolderLock::ConfirmGuard(std::string& outReason) { return gGuard == nullptr || gGuard->Confirm(outReason); }
 
 }  // namespace platform

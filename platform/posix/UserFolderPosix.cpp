@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/UserFolder.h"
+#include "platform/UserFolderLock.h"
 
 namespace platform {
 namespace {
@@ -34,9 +36,15 @@ std::string InUserFolder(std::string_view relativePath) {
   return ResolvePath(UserFolder() + "/" + ToForwardSlashes(relativePath));
 }
 
-// The path as it is found on the disk, made absolute, without "." and ".."
-// components or repeated slashes; links are not followed, as every player's
-// file is named from the user folder's own path.
+bool IsWithin(const std::string& path, const std::string& folder) {
+  if (folder == "/") return true;
+  return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+std::string NamedUserFolder() { return Environment("VYRE_USER_DIR"); }
+
 std::string AbsoluteNormalPath(std::string_view path) {
   std::string resolved = ResolvePath(path);
   if (resolved.empty() || resolved[0] != '/') resolved = CurrentDirectory() + "/" + resolved;
@@ -60,15 +68,6 @@ std::string AbsoluteNormalPath(std::string_view path) {
   }
   return normal.empty() ? "/" : normal;
 }
-
-bool IsWithin(const std::string& path, const std::string& folder) {
-  if (folder == "/") return true;
-  return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-}  // namespace
-
-std::string NamedUserFolder() { return Environment("VYRE_USER_DIR"); }
 
 std::string HomeFolder() {
   std::string home = Environment("HOME");
@@ -116,10 +115,26 @@ void KeepOutOfUserFolder() { gKeepsOut = true; }
 bool KeepsOutOfUserFolder() { return gKeepsOut; }
 
 bool MayWriteInUserFolder(std::string_view path, std::string* outReason) {
-  if (!gKeepsOut) return true;
+  // Nothing to keep out of and no lock to ask: any path may be written.
+  if (!gKeepsOut && !UserFolderLock::SavesAreGuarded()) return true;
   const std::string folder = UserFolder();
   // With no user folder to tell them by, no path is taken for one outside it.
   if (!folder.empty() && !IsWithin(AbsoluteNormalPath(path), AbsoluteNormalPath(folder))) return true;
+  return MaySavePlayersFiles(outReason);
+}
+
+bool MaySavePlayersFiles(std::string* outReason) {
+  std::string lost;
+  if (!gKeepsOut && !UserFolderLock::ConfirmGuard(lost)) {
+    // Another copy may have saved since: what this one holds would put back
+    // what it read at its start. Said once; the saves refused from here on
+    // add no line.
+    gKeepsOut = true;
+    const std::string line = "The user folder " + AbsoluteNormalPath(UserFolder()) + " is no longer locked (" + lost +
+                             "); nothing more will be saved this run.\n";
+    DebugOutput(line.c_str(), Severity::Warning);
+  }
+  if (!gKeepsOut) return true;
   if (outReason != nullptr) *outReason = kKeptOutReason;
   return false;
 }

@@ -95,6 +95,7 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   ASSERT_TRUE(platform::MakeFolder(root / "folder"));
   ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0644), 0);
   ASSERT_EQ(symlink("loop", (root / "loop").c_str()), 0);
+  ASSERT_EQ(symlink("gone/Settings.ini", (root / "dangling").c_str()), 0);
   struct Case {
     const char* name;
     const char* reason;
@@ -102,6 +103,7 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
       {"folder", "Is a directory"},
       {"fifo", "not a regular file"},
       {"loop", "Too many levels of symbolic links"},
+      {"dangling", "a link to gone/Settings.ini, which is not there"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(platform::ReplaceFileAtomically(root / c.name, "data", &reason)) << c.name;
@@ -110,9 +112,10 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   struct stat info;
   EXPECT_TRUE(lstat((root / "fifo").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
   EXPECT_TRUE(lstat((root / "loop").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+  EXPECT_TRUE(lstat((root / "dangling").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
   std::vector<platform::DirectoryEntry> entries;
   platform::SearchDirectory(root / "*.*", entries);
-  EXPECT_EQ(Names(entries), "fifo folder/ loop ");
+  EXPECT_EQ(Names(entries), "dangling fifo folder/ loop ");
 }
 
 // A save into a folder that could not be made says which folder and why,
@@ -155,7 +158,7 @@ TEST(AtomicFile, AFileTheLastReadCouldNotReadIsNeverReplaced) {
   std::ofstream(path) << "the player's";
   EXPECT_TRUE(platform::WasFoundUnreadable(path));
   EXPECT_FALSE(platform::ReplaceFileAtomically(path, "defaults", &reason));
-  EXPECT_EQ(reason, "it is there but could not be read, so it is kept as it is");
+  EXPECT_EQ(reason, "it is there but could not be read (Is a directory), so it is kept as it is");
   ASSERT_EQ(platform::ReadFileBytes(path, 64, bytes, reason), platform::FileRead::Read);
   EXPECT_EQ(bytes, "the player's");
   // Once a read succeeds the file is the program's to save again.
@@ -185,8 +188,10 @@ TEST(ReadFile, EveryShapeOfFileGivesItsAnswerAtOnce) {
   ASSERT_TRUE(platform::MakeFolder(root / "folder"));
   ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0644), 0);
   ASSERT_EQ(symlink("loop", (root / "loop").c_str()), 0);
+  ASSERT_EQ(symlink("/gone/file", (root / "dangling").c_str()), 0);
+  ASSERT_EQ(symlink("file/below", (root / "below-a-file").c_str()), 0);
   struct Case {
-    const char* name;
+    std::string name;
     size_t maxBytes;
     platform::FileRead result;
     const char* bytes;
@@ -199,6 +204,12 @@ TEST(ReadFile, EveryShapeOfFileGivesItsAnswerAtOnce) {
       {"fifo", 100, platform::FileRead::Unreadable, "", "not a regular file"},
       {"loop", 100, platform::FileRead::Unreadable, "", "Too many levels of symbolic links"},
       {"file/below", 100, platform::FileRead::Missing, "", "Not a directory"},
+      // A link that leads nowhere is there; a name below a link that loops
+      // cannot be, nor one longer than a name may be.
+      {"dangling", 100, platform::FileRead::Unreadable, "", "a link to /gone/file, which is not there"},
+      {"below-a-file", 100, platform::FileRead::Unreadable, "", "a link to file/below, which is not there"},
+      {"loop/below", 100, platform::FileRead::Missing, "", "Too many levels of symbolic links"},
+      {std::string(300, 'x') + "/below", 100, platform::FileRead::Missing, "", "File name too long"},
   };
   for (const Case& c : cases) {
     std::string bytes = "old";

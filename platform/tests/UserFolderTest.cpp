@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <linux/magic.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -212,11 +211,30 @@ TEST_F(UserFolderTest, OneHolderOfTheLockAtATimeAndADeadHolderHoldsNothing) {
   holder.Kill();
   EXPECT_EQ(mine.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
   EXPECT_TRUE(IsRegularFile(user_ + "/" + platform::UserFolderLock::kFileName)) << "no lock file was made";
+}
 
-  // A file where the folder should be: the lock cannot be taken, and says why.
+// A user folder that cannot be made is refused with the folder of its path
+// that could not be made and why, as a save into it would say.
+TEST_F(UserFolderTest, AFolderThatCannotBeMadeIsRefusedNamingTheFolderAndWhy) {
   std::ofstream(scratch_ / "plain") << "x";
-  EXPECT_EQ(mine.Acquire(scratch_ / "plain", reason), platform::UserFolderLock::Outcome::Failed);
-  EXPECT_FALSE(reason.empty());
+  ASSERT_EQ(symlink("loop", (scratch_ / "loop").c_str()), 0);
+  const std::string tooLong = scratch_ / std::string(300, 'x');
+  const struct {
+    std::string folder;
+    std::string reason;
+  } cases[] = {
+      {scratch_ / "plain", "cannot make the folder " + scratch_ / "plain" + ": File exists"},
+      {scratch_ / "plain/user", "cannot make the folder " + scratch_ / "plain" + ": File exists"},
+      {scratch_ / "loop/user", "cannot make the folder " + scratch_ / "loop" + ": Too many levels of symbolic links"},
+      {tooLong + "/user", "cannot make the folder " + tooLong + ": File name too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    platform::UserFolderLock lock;
+    std::string reason;
+    EXPECT_EQ(lock.Acquire(c.folder, reason), platform::UserFolderLock::Outcome::Failed);
+    EXPECT_EQ(reason, c.reason);
+  }
 }
 
 // What a second process answers when it tries to take the folder, as the
@@ -359,6 +377,86 @@ TEST_F(UserFolderTest, OnALocalDiskTheLockFileMeetsACopyThroughANetworkMount) {
   }
 }
 
+// A local disk whose file system refuses a record lock as unsupported still
+// takes the lock file's flock, which a copy through a mount that forwards
+// locks meets; only a record lock held elsewhere keeps this copy out.
+TEST_F(UserFolderTest, ARecordLockTheFileSystemCannotTakeLeavesTheLockFilesFlock) {
+  const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
+  using Outcome = platform::UserFolderLock::Outcome;
+  static int refusal;
+  const struct {
+    const char* what;
+    int error;
+    Outcome outcome;
+  } refusals[] = {
+      {"not on this file system", EINVAL, Outcome::Held},
+      {"no room for locks", ENOLCK, Outcome::Held},
+      {"not supported", EOPNOTSUPP, Outcome::Held},
+      {"held elsewhere", EAGAIN, Outcome::Busy},
+      {"held elsewhere, as some systems say it", EACCES, Outcome::Busy},
+  };
+  platform::AsIfTheFileSystemAnswered answered({.isShared = nullptr, .takeRecordLock = [](int) { return refusal; }});
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.what);
+    refusal = r.error;
+    std::string reason;
+    platform::UserFolderLock mine;
+    EXPECT_EQ(mine.Acquire(user_, reason), r.outcome) << reason;
+    EXPECT_EQ(Locked(name, Kind::Flock), r.outcome == Outcome::Held) << "the lock file's flock";
+    if (r.outcome != Outcome::Held) continue;
+    EXPECT_EQ(platform::ReportFromChild([&] { return TakeLock(name, Kind::Flock) ? "the mount's copy got in\n" : ""; }),
+              "");
+  }
+}
+
+// A copy whose lock file is removed while it runs takes it again before its
+// next save: no copy can have come in meanwhile, since every copy makes the
+// file. One whose lock file was replaced may have let in a copy that saved
+// since (through a network mount, or as another account): it saves nothing
+// more, the registry store included, and says so once.
+TEST_F(UserFolderTest, ALockFileRemovedIsTakenAgainAndOneReplacedEndsTheSaves) {
+  const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
+  const std::string settings = user_ + "/Settings.ini";
+  const std::string store = scratch_ / "store.reg";
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  const platform::ChildEnd end = platform::RunInChild(
+      [&](std::string& report) {
+        setenv("VYRE_REGISTRY", store.c_str(), 1);
+        platform::UserFolderLock lock;
+        std::string reason;
+        if (lock.Acquire(user_, reason) != platform::UserFolderLock::Outcome::Held) report += "not held\n";
+        lock.GuardSaves();
+        if (!platform::ReplaceFileAtomically(settings, "first")) report += "the first save failed\n";
+        unlink(name.c_str());
+        if (!platform::ReplaceFileAtomically(settings, "second", &reason)) report += "not saved: " + reason + "\n";
+        if (!Locked(name, Kind::Flock) || !Locked(name, Kind::Record)) report += "the lock file was not taken again\n";
+        // A copy through a mount that found no lock file made its own.
+        unlink(name.c_str());
+        std::ofstream(name) << "";
+        for (const char* bytes : {"third", "fourth"}) {
+          if (platform::ReplaceFileAtomically(settings, bytes)) report += std::string("saved ") + bytes + "\n";
+        }
+        const int32_t width = 1024;
+        if (platform::RegistryWrite("Software\\Test", "Width", platform::RegistryValueType::Binary, &width,
+                                    sizeof width)) {
+          report += "the store was written\n";
+        }
+        if (!platform::KeepsOutOfUserFolder()) report += "the run does not keep out\n";
+        return 0;
+      },
+      options);
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal,
+            "The user folder " + user_ +
+                " is no longer locked (Novaliths.lock was replaced); nothing more will be saved this run.\n");
+  std::string bytes, reason;
+  EXPECT_EQ(platform::ReadFileBytes(settings, 100, bytes, reason), platform::FileRead::Read);
+  EXPECT_EQ(bytes, "second");
+  EXPECT_FALSE(platform::PathExists(store));
+}
+
 // A folder of an ordinary account with mode 0300: a copy of that account
 // cannot open it for reading and takes the lock file alone; a copy as root
 // takes the folder and the lock file. Whichever starts first keeps the other
@@ -486,29 +584,59 @@ TEST_F(UserFolderTest, ASaveWhoseFolderCannotBeMadeNamesTheFolderAndWhy) {
   EXPECT_EQ(report, "");
 }
 
+// A plain file or a link that loops where the folder of a save should be:
+// the save names that folder and why it cannot be made, not the file.
+TEST_F(UserFolderTest, ASaveWhoseFolderIsSomethingElseNamesTheFolderAndWhy) {
+  const struct {
+    const char* file;
+    const char* folder;
+    std::function<void(const std::string&)> make;
+    const char* why;
+  } cases[] = {
+      {"Profiles/bob.profile", "Profiles", [](const std::string& at) { std::ofstream(at) << "x"; }, "File exists"},
+      {"Vyre/GUI.TXT", "Vyre", [](const std::string& at) { std::ofstream(at) << "x"; }, "File exists"},
+      {"Profiles/bob.profile", "Profiles", [](const std::string& at) { ASSERT_EQ(symlink(at.c_str(), at.c_str()), 0); },
+       "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.why);
+    ASSERT_TRUE(platform::MakeFolder(user_));
+    c.make(user_ + "/" + c.folder);
+    std::string reason;
+    EXPECT_FALSE(platform::ReplaceFileAtomically(platform::UserWritePath(c.file), "x", &reason));
+    EXPECT_EQ(reason, "cannot make the folder " + user_ + "/" + c.folder + ": " + c.why);
+    ASSERT_TRUE(platform::RemoveTree(user_));
+  }
+}
+
+// The numbers are the kernel's, as statfs reports them: written out here,
+// so a wrong one in the program cannot hide behind the header it came from.
 TEST_F(UserFolderTest, TheFileSystemsOtherMachinesShareAreKnownByTheirType) {
   const struct {
     const char* what;
     int64_t type;
     bool shared;
   } cases[] = {
-      {"NFS", NFS_SUPER_MAGIC, true},
-      {"SMB", SMB_SUPER_MAGIC, true},
-      {"SMB2", SMB2_SUPER_MAGIC, true},
-      {"CIFS", CIFS_SUPER_MAGIC, true},
-      {"FUSE", FUSE_SUPER_MAGIC, true},
-      {"OpenAFS", AFS_SUPER_MAGIC, true},
-      {"the kernel's AFS", AFS_FS_MAGIC, true},
-      {"Ceph", CEPH_SUPER_MAGIC, true},
-      {"9P", V9FS_MAGIC, true},
-      {"Coda", CODA_SUPER_MAGIC, true},
-      {"NCP", NCP_SUPER_MAGIC, true},
-      {"OCFS2", OCFS2_SUPER_MAGIC, true},
-      {"ext4", EXT4_SUPER_MAGIC, false},
-      {"tmpfs", TMPFS_MAGIC, false},
-      {"btrfs", BTRFS_SUPER_MAGIC, false},
-      {"XFS", XFS_SUPER_MAGIC, false},
-      {"overlay", OVERLAYFS_SUPER_MAGIC, false},
+      {"NFS", 0x6969, true},
+      {"SMB", 0x517B, true},
+      {"SMB2", 0xFE534D42, true},
+      {"CIFS", 0xFF534D42, true},
+      {"FUSE", 0x65735546, true},
+      {"OpenAFS", 0x5346414F, true},
+      {"the kernel's AFS", 0x6B414653, true},
+      {"Ceph", 0x00C36400, true},
+      {"9P", 0x01021997, true},
+      {"Coda", 0x73757245, true},
+      {"NCP", 0x564C, true},
+      {"Lustre", 0x0BD00BD0, true},
+      {"GPFS", 0x47504653, true},
+      {"GFS2", 0x01161970, true},
+      {"OCFS2", 0x7461636F, true},
+      {"ext4", 0xEF53, false},
+      {"tmpfs", 0x01021994, false},
+      {"btrfs", 0x9123683E, false},
+      {"XFS", 0x58465342, false},
+      {"overlay", 0x794C7630, false},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::UserFolderLock::IsSharedFileSystemType(c.type), c.shared) << c.what;
 }

@@ -55,17 +55,24 @@ class UserFolderStart : public ::testing::Test {
   std::string previousRegistry_ = Environment("VYRE_REGISTRY");
 };
 
+// However the second copy spells the folder, its line names the folder as
+// every other line names the player's files.
 TEST_F(UserFolderStart, ASecondCopySaysSoAndEndsWithStatus1) {
   platform::UserFolderLock running;
   platform::UserFolderLock second;
   ASSERT_EQ(TakeUserFolder("Novaliths", running), 0);
   setenv("VYRE_MESSAGEBOX", "ok", 1);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(TakeUserFolder("Novaliths", second), 1);
-  const std::string said = testing::internal::GetCapturedStderr();
-  const std::string line = "Novaliths is already running with the user folder " + user_ + ".";
-  EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
-  EXPECT_NE(said.find("[MessageBox] Novaliths : " + line + " -> OK"), std::string::npos) << said;
+  for (const std::string& spelling : {user_, scratch_ / "/user", user_ + "/./.", user_ + "//"}) {
+    SCOPED_TRACE(spelling);
+    setenv("VYRE_USER_DIR", spelling.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TakeUserFolder("Novaliths", second), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "Novaliths is already running with the user folder " + user_ + ".";
+    EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("[MessageBox] Novaliths : " + line + " -> OK"), std::string::npos) << said;
+  }
+  setenv("VYRE_USER_DIR", user_.c_str(), 1);
   EXPECT_EQ(Names(user_), std::vector<std::string>{"Novaliths.lock"}) << "the lock file is all either copy made";
 
   // Once the first has gone the folder is free again.
@@ -132,6 +139,73 @@ TEST_F(UserFolderStart, AFolderThatCannotBeTakenIsPlayedWithoutSavingAndSaidOnce
       failures += "the layout was written\n";
     return failures;
   });
+}
+
+// The run's lock guards its saves: a lock file replaced while it plays
+// (another copy through a mount found none and made its own) ends them.
+TEST_F(UserFolderStart, ALockFileReplacedDuringTheRunEndsItsSaves) {
+  const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  const platform::ChildEnd end = platform::RunInChild(
+      [&](std::string& report) {
+        platform::UserFolderLock lock;
+        if (TakeUserFolder("Novaliths", lock) != 0) report += "the run ended\n";
+        if (unlink(name.c_str()) != 0 || !std::ofstream(name)) report += "the lock file was not replaced\n";
+        CSettings* settings = GetSettings();
+        settings->SetIniName(String("Settings.ini"));
+        if (settings->Save(true)) report += "the settings were saved\n";
+        return 0;
+      },
+      options);
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal,
+            "The user folder " + user_ +
+                " is no longer locked (Novaliths.lock was replaced); nothing more will be saved this run.\n");
+  EXPECT_EQ(Names(user_), std::vector<std::string>{"Novaliths.lock"});
+}
+
+// A user folder behind a link that loops, or whose path is too long, cannot
+// be made: the start says so once, on the terminal and in a box, and the
+// registry store that would lie in it adds no line when the settings read it.
+TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing) {
+  ASSERT_EQ(symlink("loop", (scratch_ / "loop").c_str()), 0);
+  const std::string tooLong = scratch_ / std::string(300, 'x');
+  const struct {
+    std::string folder;
+    std::string reason;
+  } cases[] = {
+      {scratch_ / "loop/user", "cannot make the folder " + scratch_ / "loop" + ": Too many levels of symbolic links"},
+      {tooLong + "/user", "cannot make the folder " + tooLong + ": File name too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          setenv("VYRE_USER_DIR", c.folder.c_str(), 1);
+          unsetenv("VYRE_REGISTRY");
+          setenv("VYRE_MESSAGEBOX", "ok", 1);
+          platform::UserFolderLock lock;
+          if (TakeUserFolder("Novaliths", lock) != 0) report += "the run ended\n";
+          CSettings* settings = GetSettings();
+          settings->SetTitle(String("Novaliths"));
+          settings->SetIniName(String("Settings.ini"));
+          settings->Load(true);
+          char profile[32] = {};
+          RegistryReadValue("Profile", profile, sizeof profile);
+          if (settings->Save(true)) report += "the settings were saved\n";
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    const std::string line =
+        "The user folder " + c.folder + " cannot be locked (" + c.reason + "); nothing will be saved this run.";
+    EXPECT_EQ(end.terminal, line + "\n[MessageBox] Novaliths : " + line + " -> OK\n");
+  }
 }
 
 // A folder its account may write in but not read is taken through its lock

@@ -363,8 +363,8 @@ TEST_F(FrontEndProfiles, ANewProfileThatCannotBeSavedIsPlayedUnsavedAfterTheWarn
       EXPECT_EQ(GetCurrentProfile(), inUse);
       EXPECT_EQ(frontEnd_->helpLine1, "THIS PROFILE CANNOT BE SAVED");
       EXPECT_EQ(frontEnd_->helpLine2, "RETURN PLAYS WITHOUT SAVING IT");
-      EXPECT_TRUE(terminal.Says(
-          {"Failed to save profile " + std::string(name), folder + "/" + name + ".profile", "Not a directory"}));
+      EXPECT_TRUE(terminal.Says({"Failed to save profile " + std::string(name), folder + "/" + name + ".profile",
+                                 "cannot make the folder " + folder + ": File exists"}));
       terminal.Clear();
     };
     Type("BOB");
@@ -401,7 +401,7 @@ TEST_F(FrontEndProfiles, ANewProfileThatCannotBeSavedIsPlayedUnsavedAfterTheWarn
     EXPECT_EQ(shell_test::ReadBytes(folder), "not a folder");
     // Its games are saved as any profile's are, and a failure is told.
     EXPECT_FALSE(profile_->SaveReported());
-    EXPECT_TRUE(terminal.Says({"Failed to save profile bob", "Not a directory"}));
+    EXPECT_TRUE(terminal.Says({"Failed to save profile bob", "cannot make the folder " + folder + ": File exists"}));
     frontEnd_.reset();
   }
 }

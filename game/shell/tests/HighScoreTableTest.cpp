@@ -258,7 +258,8 @@ TEST_F(HighScores, AFailedSaveTellsTheFileAndTheReason) {
   TerminalCapture terminal;
   EXPECT_FALSE(HighScoreTable::Save(rows_));
   EXPECT_EQ(terminal.Lines(),
-            std::vector<std::string>{"Failed to save the high scores to " + filePath_ + " : Not a directory"});
+            std::vector<std::string>{"Failed to save the high scores to " + filePath_ + " : cannot make the folder " +
+                                     folders_.userFolder + ": File exists"});
   Profile bob;
   bob.SetName("bob");
   EXPECT_EQ(HighScoreTable::AddAndSave(rows_, 1, 500, 1), HighScoreOutcome::NotSaved);

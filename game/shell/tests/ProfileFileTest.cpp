@@ -259,13 +259,13 @@ TEST_F(ProfileFile, ASaveThatCannotWriteReturnsFalseAndLogsTheFile) {
   TerminalCapture terminal;
   Profile bob;
   bob.SetName("bob");
+  const std::string why = bobPath_ + " : cannot make the folder " + folders_.User("Profiles") + ": File exists";
   EXPECT_FALSE(bob.Save());
-  EXPECT_EQ(GemLines(), std::vector<std::string>{"Failed to write profile file " + bobPath_ + " : Not a directory"});
-  EXPECT_STREQ(bob.saveFailure.Chars(), (bobPath_ + " : Not a directory").c_str());
+  EXPECT_EQ(GemLines(), std::vector<std::string>{"Failed to write profile file " + why});
+  EXPECT_STREQ(bob.saveFailure.Chars(), why.c_str());
   // The player is told once, with the file and the reason.
   EXPECT_FALSE(bob.SaveReported());
-  EXPECT_EQ(terminal.Lines(),
-            std::vector<std::string>{"Failed to save profile bob : " + bobPath_ + " : Not a directory"});
+  EXPECT_EQ(terminal.Lines(), std::vector<std::string>{"Failed to save profile bob : " + why});
   std::remove(folders_.User("Profiles").c_str());
   EXPECT_TRUE(bob.SaveReported());
   EXPECT_TRUE(bob.saveFailure.IsEmpty());

@@ -402,8 +402,11 @@ TEST(ShellRunDevice, APlayerWhoCannotSaveStillPlaysAPanicGame) {
       EXPECT_NE(end.terminal.find("nothing will be saved this run"), std::string::npos) << end.terminal;
       EXPECT_EQ(end.terminal.find("Failed to save"), std::string::npos) << end.terminal;
     } else {
-      // The profile's own saves fail and are told; the high scores are saved.
+      // The profile's own saves fail and are told, with the folder that
+      // cannot be made; the high scores are saved.
       EXPECT_NE(end.terminal.find("Failed to save profile tess"), std::string::npos) << end.terminal;
+      EXPECT_NE(end.terminal.find("cannot make the folder " + plainFile + ": File exists"), std::string::npos)
+          << end.terminal;
       std::ifstream scores(user + "/00000000.dat", std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(scores)), std::istreambuf_iterator<char>());
       EXPECT_NE(bytes.find(std::string("tess\0", 5)), std::string::npos) << "the Panic result is in the table";

@@ -1,20 +1,32 @@
 #pragma once
-// While one lives, every user folder counts as one on a file system that
-// other machines share (a network home): tests see the lock that such a
-// folder gets without mounting one.
+// File systems the tests cannot mount, as the lock of a user folder sees
+// them: while one of these lives, every user folder lies on such a file
+// system.
 
 #include "platform/UserFolderLock.h"
 
 namespace platform {
 
-class AsIfOnASharedFileSystem {
+// Answers the lock's questions about the file system for as long as it lives.
+class AsIfTheFileSystemAnswered {
  public:
-  AsIfOnASharedFileSystem() {
-    UserFolderLock::SetSharedFileSystemQuery([](int) { return true; });
+  explicit AsIfTheFileSystemAnswered(const UserFolderLock::FileSystemAnswers& answers) : answers_(answers) {
+    UserFolderLock::SetFileSystemAnswers(&answers_);
   }
-  ~AsIfOnASharedFileSystem() { UserFolderLock::SetSharedFileSystemQuery(nullptr); }
-  AsIfOnASharedFileSystem(const AsIfOnASharedFileSystem&) = delete;
-  AsIfOnASharedFileSystem& operator=(const AsIfOnASharedFileSystem&) = delete;
+  ~AsIfTheFileSystemAnswered() { UserFolderLock::SetFileSystemAnswers(nullptr); }
+  AsIfTheFileSystemAnswered(const AsIfTheFileSystemAnswered&) = delete;
+  AsIfTheFileSystemAnswered& operator=(const AsIfTheFileSystemAnswered&) = delete;
+
+ private:
+  const UserFolderLock::FileSystemAnswers answers_;
+};
+
+// One that other machines share (a network home): tests see the lock that
+// such a folder gets without mounting one.
+class AsIfOnASharedFileSystem : public AsIfTheFileSystemAnswered {
+ public:
+  AsIfOnASharedFileSystem()
+      : AsIfTheFileSystemAnswered({.isShared = [](int) { return true; }, .takeRecordLock = nullptr}) {}
 };
 
 }  // namespace platform

@@ -89,7 +89,7 @@ inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::st
       {"a network folder with a link that leads nowhere at the lock file's name", network, account, true, notAFile});
   std::ofstream(scratch + "/plain") << "a file";
   shapes.push_back({"a folder below a plain file", scratch + "/plain/Novaliths", nullptr, false,
-                    "cannot make the folder: Not a directory"});
+                    "cannot make the folder " + scratch + "/plain: File exists"});
   return shapes;
 }
 
