@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -247,6 +248,24 @@ pid_t ChildNamed(pid_t parent, const char* name) {
 constexpr char kBoxProcessName[] = "vyre-messagebox";
 constexpr char kWatcherName[] = "vyre-boxwatch";
 
+// Runs the body in a child (see RunInChild) that adopts what the box's
+// processes leave behind and whose boxes a private X server shows.
+ChildEnd RunWithPrivateXServer(const std::function<int(PrivateXServer&, AdoptedOrphans&, std::string& report)>& body) {
+  return RunInChild(
+      [&body](std::string& report) {
+        AdoptedOrphans orphans;
+        PrivateXServer server;
+        if (!server.Started()) {
+          report = "Xvfb could not start\n";
+          return 2;
+        }
+        server.PointVideoHere();
+        unsetenv("VYRE_MESSAGEBOX");
+        return body(server, orphans, report);
+      },
+      {.seconds = 60, .captureTerminal = true});
+}
+
 // What is done to SDL's box once it is up on the private X server.
 enum class Act {
   PressKey,            // the player presses the key, until the box takes it
@@ -288,16 +307,8 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrFromOu
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChildEnd end = RunInChild(
-        [&c](std::string& report) {
-          AdoptedOrphans orphans;
-          PrivateXServer server;
-          if (!server.Started()) {
-            report = "Xvfb could not start\n";
-            return 2;
-          }
-          server.PointVideoHere();
-          unsetenv("VYRE_MESSAGEBOX");
+    const ChildEnd end =
+        RunWithPrivateXServer([&c](PrivateXServer& server, AdoptedOrphans& orphans, std::string& report) {
           TreatQuitSignalsAsQuit();
           const pid_t program = getpid();
           std::atomic<bool> answered{false};
@@ -366,8 +377,7 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrFromOu
           server.Kill();
           report += OrphansKilled(orphans);
           return 0;
-        },
-        {.seconds = 60, .captureTerminal = true});
+        });
     ExpectEndedTelling(end, c.told);
   }
 }
@@ -476,41 +486,31 @@ TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChildEnd end = RunInChild(
-        [&c](std::string& report) {
-          AdoptedOrphans orphans;
-          PrivateXServer server;
-          if (!server.Started()) {
-            report = "Xvfb could not start\n";
-            return 2;
-          }
-          server.PointVideoHere();
-          unsetenv("VYRE_MESSAGEBOX");
-          const pid_t program = fork();
-          if (program == 0) {
-            ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
-            _exit(0);
-          }
-          if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += kNoBoxCameUp;
-          const pid_t box = ChildNamed(program, kBoxProcessName);
-          const pid_t drawing = box > 0 ? ChildNamed(box, kBoxProcessName) : -1;
-          const pid_t watcher = box > 0 ? ChildNamed(box, kWatcherName) : -1;
-          if (box < 0 || drawing < 0 || watcher < 0) report += "the box's processes were not all found\n";
-          if (c.watcherKilledFirst && watcher > 0) {
-            kill(watcher, SIGKILL);
-            if (!EndsWithin(watcher, kGoneWait)) report += "the watcher did not end\n";
-          }
-          kill(program, SIGKILL);
-          waitpid(program, nullptr, 0);
-          if (!server.WaitForWindowsTitled(kTitle, 0, kGoneWait)) report += "the box is still on the display\n";
-          // Ended while the display still serves them, so not by the X
-          // server's end (this child reaps them at its end, or the box
-          // process reaped its child).
-          if (box > 0 && !EndsWithin(box, kGoneWait)) report += "the box process still runs\n";
-          if (drawing > 0 && !EndsWithin(drawing, kGoneWait)) report += "the child drawing the box still runs\n";
-          return 0;
-        },
-        {.seconds = 60, .captureTerminal = true});
+    const ChildEnd end = RunWithPrivateXServer([&c](PrivateXServer& server, AdoptedOrphans&, std::string& report) {
+      const pid_t program = fork();
+      if (program == 0) {
+        ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+        _exit(0);
+      }
+      if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += kNoBoxCameUp;
+      const pid_t box = ChildNamed(program, kBoxProcessName);
+      const pid_t drawing = box > 0 ? ChildNamed(box, kBoxProcessName) : -1;
+      const pid_t watcher = box > 0 ? ChildNamed(box, kWatcherName) : -1;
+      if (box < 0 || drawing < 0 || watcher < 0) report += "the box's processes were not all found\n";
+      if (c.watcherKilledFirst && watcher > 0) {
+        kill(watcher, SIGKILL);
+        if (!EndsWithin(watcher, kGoneWait)) report += "the watcher did not end\n";
+      }
+      kill(program, SIGKILL);
+      waitpid(program, nullptr, 0);
+      if (!server.WaitForWindowsTitled(kTitle, 0, kGoneWait)) report += "the box is still on the display\n";
+      // Ended while the display still serves them, so not by the X
+      // server's end (this child reaps them at its end, or the box
+      // process reaped its child).
+      if (box > 0 && !EndsWithin(box, kGoneWait)) report += "the box process still runs\n";
+      if (drawing > 0 && !EndsWithin(drawing, kGoneWait)) report += "the child drawing the box still runs\n";
+      return 0;
+    });
     EXPECT_EQ(end.ended, "exit 0") << end.terminal;
     EXPECT_EQ(end.report, "") << end.terminal;
   }
