@@ -34,8 +34,11 @@ struct ChildAnswer {
 // descriptor (a child killed alone). A quit signal (QuitSignals.h) while it
 // waits ends it too, and one that came before makes no child at all; the
 // quit request stays pending for the event poll. However the wait ends,
-// the child's group is killed and the child reaped. In the child, ask runs
-// just after fork: only async-signal-safe calls (it may exec).
+// the child's group is killed and the child reaped; and should the program
+// end while it waits, however it ends (killed outright, say), the kernel
+// kills the child, through an exec too (what the child starts in turn is
+// its own to end). In the child, ask runs just after fork: only
+// async-signal-safe calls (it may exec).
 ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask);
 
 }  // namespace platform

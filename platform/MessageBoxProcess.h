@@ -3,7 +3,8 @@
 // shows it until someone answers, and on X11 may wait in a child of its
 // own: no signal reaches the program then. So the box is shown by a fresh
 // copy of this program, started only to show it (named vyre-messagebox in
-// the process list), which a quit signal can kill with all it started. A
+// the process list), which a quit signal can kill with all it started, and
+// which the kernel ends with the program however the program ends. A
 // forked child could not show it itself: it would share the program's
 // display connection (SDL's box shows the cursor and raises the window on
 // it) and whatever locks the program's other threads held at the fork.

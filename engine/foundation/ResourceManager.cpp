@@ -62,18 +62,22 @@ int64_t ResourceManager::ResourceSize(File* file) {
   return file->GetSize();
 }
 
-ResourceRead ResourceManager::ReadWhole(const char* name, uint64_t maxBytes, std::string& out,
-                                        LooseFileLookup* outLookup) {
+namespace {
+
+// A whole resource into a string or a byte vector alike.
+template <typename Bytes>
+ResourceRead ReadWholeInto(ResourceManager& manager, const char* name, uint64_t maxBytes, Bytes& out,
+                           LooseFileLookup* outLookup) {
   out.clear();
   LooseFileLookup lookup;
   LooseFileLookup& told = outLookup != nullptr ? *outLookup : lookup;
-  File* file = Open(name, &told);
+  File* file = manager.Open(name, &told);
   if (file == nullptr) {
     if (told.failure.IsEmpty()) told.failure = "the file cannot be opened";
     return ResourceRead::kNotOpened;
   }
   // The size is checked before anything is allocated for it.
-  const int64_t size = ResourceSize(file);
+  const int64_t size = manager.ResourceSize(file);
   std::string refusal;
   if (size < 0) {
     refusal = "the file cannot be read";
@@ -83,9 +87,21 @@ ResourceRead ResourceManager::ReadWhole(const char* name, uint64_t maxBytes, std
     out.resize(size_t(size));
     if (file->ReadBlock(out.data(), 1, out.size()) != out.size()) refusal = "the file cannot be read";
   }
-  Close(file);
+  manager.Close(file);
   if (refusal.empty()) return ResourceRead::kRead;
   out.clear();
   told.failure = refusal.c_str();
   return ResourceRead::kRefused;
+}
+
+}  // namespace
+
+ResourceRead ResourceManager::ReadWhole(const char* name, uint64_t maxBytes, std::string& out,
+                                        LooseFileLookup* outLookup) {
+  return ReadWholeInto(*this, name, maxBytes, out, outLookup);
+}
+
+ResourceRead ResourceManager::ReadWhole(const char* name, uint64_t maxBytes, std::vector<uint8_t>& out,
+                                        LooseFileLookup* outLookup) {
+  return ReadWholeInto(*this, name, maxBytes, out, outLookup);
 }

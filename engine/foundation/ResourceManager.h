@@ -4,6 +4,7 @@
 // loose files, so a loader closes one resource before opening the next.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/CABArchive.h"
 #include "engine/foundation/File.h"
@@ -57,7 +58,10 @@ class ResourceManager {
   // the disk said of a loose file and why the read failed: the system's
   // words ("No such file or directory", "Is a directory"), "larger than N
   // bytes", or "the file cannot be read".
+  // The bytes are read once, straight into the container the caller keeps.
   ResourceRead ReadWhole(const char* name, uint64_t maxBytes, std::string& out, LooseFileLookup* outLookup = nullptr);
+  ResourceRead ReadWhole(const char* name, uint64_t maxBytes, std::vector<uint8_t>& out,
+                         LooseFileLookup* outLookup = nullptr);
 
  private:
   PooledList archives_{10};

@@ -12,6 +12,7 @@ extern "C" {
 
 #include "platform/ChildAnswer.h"
 #include "platform/QuitSignals.h"
+#include "platform/posix/ParentDeath.h"
 
 namespace platform {
 namespace {
@@ -41,10 +42,11 @@ void KillGroup(pid_t child) {
   Reap(child);
 }
 
-// The child's side: its own group, the signals as a new process has them
-// (the program's handlers would only leave a request nobody takes there),
-// then the question.
-[[noreturn]] void RunChild(const std::function<void(int)>& ask, int answerFd) {
+// The child's side: its end tied to the program's, its own group, the
+// signals as a new process has them (the program's handlers would only
+// leave a request nobody takes there), then the question.
+[[noreturn]] void RunChild(const std::function<void(int)>& ask, int answerFd, pid_t program) {
+  EndWithParent(program);
   setpgid(0, 0);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
@@ -75,6 +77,9 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
     result.error = errno;
     return result;
   }
+  // This thread waits until the child is killed, so the child's tie to it
+  // ends the child only with the program.
+  const pid_t program = getpid();
   const pid_t child = fork();
   if (child < 0) {
     result.error = errno;
@@ -84,7 +89,7 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
   }
   if (child == 0) {
     close(ends[0]);
-    RunChild(ask, ends[1]);
+    RunChild(ask, ends[1], program);
   }
   setpgid(child, child);  // both sides, so the group exists before any kill
   result.end = ChildAnswerEnd::NoAnswer;

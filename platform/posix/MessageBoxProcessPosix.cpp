@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 
 #include "platform/ChildAnswer.h"
 #include "platform/MessageBoxProcess.h"
+#include "platform/posix/ParentDeath.h"
 
 extern char** environ;
 
@@ -55,6 +57,8 @@ bool gServesBoxProcess = false;
 
 // ---- In the box process ----
 
+// The box process itself, as its children see it.
+pid_t gBoxProcess = -1;
 // Its watcher, whose end says nothing about the box.
 pid_t gWatcher = -1;
 // Set once the first child the box was drawn in has ended.
@@ -63,18 +67,24 @@ volatile sig_atomic_t gFirstBoxChildEnded = 0;
 [[noreturn]] void Report(char report) { _exit(write(kBoxAnswerFd, &report, 1) == 1 ? 0 : 1); }
 
 // The box goes with the program however the program ends (killed outright,
-// say), with the box SDL may fork. A watcher process, made while the box
-// process has one thread only (SDL forks again, which another thread's
-// locks would spoil), waits for the answer pipe's far end to close, then
-// kills the box's whole group; it dies with the box process, so it never
-// keeps the pipe open alone.
+// say), with all the box process starts: the kernel kills the box process
+// when the program ends (see ChildAnswer.h), and each child of the box
+// process when the box process ends. The tie is made in every child as
+// fork() makes it: the child SDL draws the box in, zenity where SDL starts
+// it, the watcher. They are forked by the box process's one thread, the
+// thread that shows the box and outlives them.
+void TieToTheBoxProcess() { EndWithParent(gBoxProcess); }
+
+// A second guard, for where the kernel's tie does not last through the exec
+// that started the box process (an executable that gains privileges). A
+// watcher process, made while the box process has one thread only (SDL
+// forks again, which another thread's locks would spoil), waits for the
+// answer pipe's far end to close, then kills the box's whole group; it is
+// tied to the box process, so it never keeps the pipe open alone.
 pid_t StartWatcher() {
-  const pid_t box = getpid();
   const pid_t watcher = fork();
   if (watcher != 0) return watcher;
   prctl(PR_SET_NAME, kWatcherName);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != box) _exit(0);
   pollfd farEnd{kBoxAnswerFd, 0, 0};  // a write end reports only that its reader has gone
   while (poll(&farEnd, 1, -1) < 0 && errno == EINTR) {
   }
@@ -98,7 +108,10 @@ pid_t StartWatcher() {
 // from the handler: left to go on, SDL would put up another back-end's
 // box in place of the one the player saw taken away.
 void OnChildEnded(int, siginfo_t* ended, void*) {
-  if (ended->si_pid == gWatcher) return;
+  if (ended->si_pid == gWatcher) {
+    waitpid(gWatcher, nullptr, WNOHANG);  // the box stays, tied to the program by the kernel alone
+    return;
+  }
   const bool first = gFirstBoxChildEnded == 0;
   gFirstBoxChildEnded = 1;
   const bool killed = ended->si_code == CLD_KILLED || ended->si_code == CLD_DUMPED;
@@ -220,6 +233,9 @@ void ServeMessageBoxProcess(int argc, char** argv) {
   // Started through /proc/self/exe, it would show as "exe" where most
   // tools look (ps -e, top, pgrep), whatever its first argument says.
   prctl(PR_SET_NAME, kBoxProcessName);
+  gBoxProcess = getpid();
+  // Refused only short of memory: the watcher then stands alone.
+  [[maybe_unused]] const int tied = pthread_atfork(nullptr, nullptr, &TieToTheBoxProcess);
   gWatcher = StartWatcher();
   JudgeTheBoxChildren();
   Report(ShowBoxHere(request));

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -203,26 +204,40 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
   }
 }
 
-// A child of the parent as the process list names it (what ps, top and
-// pgrep -x go by); -1 when none has that name. The program's box process
-// is its child named vyre-messagebox, and the child SDL draws the box in
-// is the box process's child of that name (its watcher has another).
+// A process as the process list shows it.
+struct ProcessEntry {
+  std::string name;  // what ps, top and pgrep -x go by
+  char state = 0;    // 'Z': ended, not yet reaped
+  pid_t parent = -1;
+};
+
+// False when no such process is there (ended and reaped).
+bool ReadProcessEntry(const std::string& pid, ProcessEntry* entry) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // "pid (name) state parent ...": the name may hold spaces and brackets.
+  const size_t open = line.find('(');
+  const size_t close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return false;
+  int parent = 0;
+  if (std::sscanf(line.c_str() + close + 1, " %c %d", &entry->state, &parent) != 2) return false;
+  entry->name = line.substr(open + 1, close - open - 1);
+  entry->parent = static_cast<pid_t>(parent);
+  return true;
+}
+
+// A child of the parent by its name in the process list; -1 when none has
+// that name. The program's box process is its child named
+// vyre-messagebox, the child SDL draws the box in is the box process's
+// child of that name, and its watcher the one named vyre-boxwatch.
 pid_t ChildNamed(pid_t parent, const char* name) {
   DIR* processes = opendir("/proc");
   if (processes == nullptr) return -1;
   pid_t found = -1;
   while (const dirent* entry = readdir(processes)) {
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // "pid (name) state parent ...": the name may hold spaces and brackets.
-    const size_t open = line.find('(');
-    const size_t close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    char state = 0;
-    int parentOfThis = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parentOfThis) != 2) continue;
-    if (parentOfThis == parent && line.substr(open + 1, close - open - 1) == name) {
+    ProcessEntry process;
+    if (ReadProcessEntry(entry->d_name, &process) && process.parent == parent && process.name == name) {
       found = static_cast<pid_t>(std::atoi(entry->d_name));
     }
   }
@@ -231,6 +246,25 @@ pid_t ChildNamed(pid_t parent, const char* name) {
 }
 
 constexpr char kBoxProcessName[] = "vyre-messagebox";
+constexpr char kWatcherName[] = "vyre-boxwatch";
+
+// Runs the body in a child (see RunInChild) that adopts what the box's
+// processes leave behind and whose boxes a private X server shows.
+ChildEnd RunWithPrivateXServer(const std::function<int(PrivateXServer&, AdoptedOrphans&, std::string& report)>& body) {
+  return RunInChild(
+      [&body](std::string& report) {
+        AdoptedOrphans orphans;
+        PrivateXServer server;
+        if (!server.Started()) {
+          report = "Xvfb could not start\n";
+          return 2;
+        }
+        server.PointVideoHere();
+        unsetenv("VYRE_MESSAGEBOX");
+        return body(server, orphans, report);
+      },
+      {.seconds = 60, .captureTerminal = true});
+}
 
 // What is done to SDL's box once it is up on the private X server.
 enum class Act {
@@ -273,16 +307,8 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrFromOu
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChildEnd end = RunInChild(
-        [&c](std::string& report) {
-          AdoptedOrphans orphans;
-          PrivateXServer server;
-          if (!server.Started()) {
-            report = "Xvfb could not start\n";
-            return 2;
-          }
-          server.PointVideoHere();
-          unsetenv("VYRE_MESSAGEBOX");
+    const ChildEnd end =
+        RunWithPrivateXServer([&c](PrivateXServer& server, AdoptedOrphans& orphans, std::string& report) {
           TreatQuitSignalsAsQuit();
           const pid_t program = getpid();
           std::atomic<bool> answered{false};
@@ -351,8 +377,7 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrFromOu
           server.Kill();
           report += OrphansKilled(orphans);
           return 0;
-        },
-        {.seconds = 60, .captureTerminal = true});
+        });
     ExpectEndedTelling(end, c.told);
   }
 }
@@ -435,33 +460,60 @@ TEST(MessageBoxQuit, ABoxShownByZenityAnswersItsButtonOrGoesWithoutOne) {
   }
 }
 
+// True once the process has ended (reaped or not) within the wait.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    ProcessEntry process;
+    if (!ReadProcessEntry(std::to_string(pid), &process) || process.state == 'Z') return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(10000);
+  }
+}
+
 // A program killed outright (SIGKILL) while its box waits leaves no box
-// behind: the box's process sees it go.
+// behind, nor any process of it, whether or not the box's watcher is
+// still there to see the program go: the kernel kills the box's process
+// with the program, and what that process started with it.
 TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
-  const ChildEnd end = RunInChild(
-      [](std::string& report) {
-        AdoptedOrphans orphans;
-        PrivateXServer server;
-        if (!server.Started()) {
-          report = "Xvfb could not start\n";
-          return 2;
-        }
-        server.PointVideoHere();
-        unsetenv("VYRE_MESSAGEBOX");
-        const pid_t program = fork();
-        if (program == 0) {
-          ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
-          _exit(0);
-        }
-        if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += kNoBoxCameUp;
-        kill(program, SIGKILL);
-        waitpid(program, nullptr, 0);
-        if (!server.WaitForWindowsTitled(kTitle, 0, kGoneWait)) report += "the box is still on the display\n";
-        return 0;
-      },
-      {.seconds = 60, .captureTerminal = true});
-  EXPECT_EQ(end.ended, "exit 0") << end.terminal;
-  EXPECT_EQ(end.report, "") << end.terminal;
+  struct Case {
+    const char* name;
+    bool watcherKilledFirst;
+  };
+  const Case cases[] = {
+      {"the program killed", false},
+      {"the box's watcher killed, then the program", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunWithPrivateXServer([&c](PrivateXServer& server, AdoptedOrphans&, std::string& report) {
+      const pid_t program = fork();
+      if (program == 0) {
+        ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+        _exit(0);
+      }
+      if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += kNoBoxCameUp;
+      const pid_t box = ChildNamed(program, kBoxProcessName);
+      const pid_t drawing = box > 0 ? ChildNamed(box, kBoxProcessName) : -1;
+      const pid_t watcher = box > 0 ? ChildNamed(box, kWatcherName) : -1;
+      if (box < 0 || drawing < 0 || watcher < 0) report += "the box's processes were not all found\n";
+      if (c.watcherKilledFirst && watcher > 0) {
+        kill(watcher, SIGKILL);
+        if (!EndsWithin(watcher, kGoneWait)) report += "the watcher did not end\n";
+      }
+      kill(program, SIGKILL);
+      waitpid(program, nullptr, 0);
+      if (!server.WaitForWindowsTitled(kTitle, 0, kGoneWait)) report += "the box is still on the display\n";
+      // Ended while the display still serves them, so not by the X
+      // server's end (this child reaps them at its end, or the box
+      // process reaped its child).
+      if (box > 0 && !EndsWithin(box, kGoneWait)) report += "the box process still runs\n";
+      if (drawing > 0 && !EndsWithin(drawing, kGoneWait)) report += "the child drawing the box still runs\n";
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0") << end.terminal;
+    EXPECT_EQ(end.report, "") << end.terminal;
+  }
 }
 
 }  // namespace

@@ -20,12 +20,9 @@ bool ReadResourceBytes(const char* name, std::vector<uint8_t>& bytes, LooseFileL
   bytes.clear();
   LooseFileLookup lookup;
   LooseFileLookup& told = outLookup != nullptr ? *outLookup : lookup;
-  std::string read;
-  const ResourceRead result = ResourceManager::Instance().ReadWhole(name, kMaxResourceBytes, read, &told);
+  const ResourceRead result = ResourceManager::Instance().ReadWhole(name, kMaxResourceBytes, bytes, &told);
   if (result == ResourceRead::kRefused) Log3ME("ReadResourceBytes - ERROR : %s : %s", name, told.failure.Chars());
-  if (result != ResourceRead::kRead) return false;
-  bytes.assign(read.begin(), read.end());
-  return true;
+  return result == ResourceRead::kRead;
 }
 
 bool ReadRemainingBytes(File& file, std::vector<uint8_t>& bytes) {
