@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -47,8 +48,8 @@ struct Stream {
 // Standard output and standard error, written by their descriptors: the C
 // library's buffers would keep the lines of one stream back while the other
 // wrote.
-constinit Stream gOutput{{STDOUT_FILENO, {}}, {}};
-constinit Stream gError{{STDERR_FILENO, {}}, {}};
+constinit Stream gOutput{{STDOUT_FILENO, {}, false}, {}};
+constinit Stream gError{{STDERR_FILENO, {}, false}, {}};
 
 // The lock over the held lines and their writes, so that threads take
 // turns. A spin lock, because the flush of a fatal signal must try it
@@ -63,14 +64,21 @@ constinit std::atomic_flag gLock;
 const void* ThisThread() { return &tHoldsLock; }
 
 // A lock is held for one copy or one write; a thread that waits long is
-// behind a write that waits for the terminal, and sleeps rather than spin.
+// behind a write that waits for the terminal, which may take as long as it
+// likes: it sleeps rather than spin, a little longer each time, up to the
+// longest sleep.
+constexpr int kYields = 64;
+constexpr long kLongestSleepMilliseconds = 50;
+
 void WaitABit(int round) {
-  if (round < 64) {
+  if (round < kYields) {
     sched_yield();
     return;
   }
-  const timespec millisecond{0, 1000000};
-  nanosleep(&millisecond, nullptr);
+  // 1, 2, 4, ... milliseconds, up to the longest (the shift stops once past it).
+  const long milliseconds = std::min(1L << std::min(round - kYields, 6), kLongestSleepMilliseconds);
+  const timespec nap{milliseconds / 1000, milliseconds % 1000 * 1000000};
+  nanosleep(&nap, nullptr);
 }
 
 class TerminalLock {
@@ -246,7 +254,15 @@ void OpenMissingStandardStreams() {
   for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
     // The lowest free number is this stream's: those below it are open.
-    const int fd = open("/dev/null", O_RDWR | O_NOCTTY);
+    int fd = open("/dev/null", O_RDWR | O_NOCTTY);
+    if (fd < 0) {
+      // No /dev/null (an empty /dev, as in a bare container): a descriptor
+      // that can be neither read nor written holds the number instead, and
+      // the stream is never written.
+      fd = open("/", O_PATH | O_DIRECTORY);
+      if (stream == STDOUT_FILENO) gOutput.terminal.missing.store(true);
+      if (stream == STDERR_FILENO) gError.terminal.missing.store(true);
+    }
     if (fd >= 0 && fd != stream) {
       dup2(fd, stream);
       close(fd);

@@ -31,7 +31,9 @@ enum class Patience {
 // given shares its description (and its blocking) with the shell and the
 // programs beside it, and between a poll that finds room and a blocking
 // write another writer can take the room, leaving the write waiting where a
-// quit signal only restarts it. Opened under the writer's lock; read in the
+// quit signal only restarts it. Only a pipe, or a terminal other than a
+// master, opens again as itself; where none can be had, a timer bounds each
+// write that may block instead. Opened under the writer's lock; read in the
 // flush of a fatal signal.
 struct OwnDescription {
   std::atomic<int> fd{-1};
@@ -48,6 +50,9 @@ struct OwnDescription {
 struct TerminalStream {
   const int fd;
   OwnDescription own;
+  // The program was started without it, and its number holds nothing of
+  // the stream's: it is never written.
+  std::atomic<bool> missing{false};
 };
 
 // The most pieces one write takes.
@@ -59,5 +64,10 @@ constexpr int kMostPieces = 8;
 // the grace after a quit; with Patience::Crash, from the flush of a fatal
 // signal, safe inside a signal handler.
 void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience patience);
+
+// Tests take the streams' own descriptions away (false), as where none can
+// be had (no /proc, a terminal of another account): every write then goes
+// through the stream's descriptor. True, the start: wherever one can be had.
+void AllowOwnDescriptions(bool allowed);
 
 }  // namespace platform
