@@ -49,6 +49,8 @@ void FlushTerminal();
 // "2>&-") /dev/null, before the program opens anything: the next descriptor
 // it opened for itself (its lock file, its display connection) would
 // otherwise take the stream's number and the terminal's lines with it.
+// Where /dev/null cannot be opened (an empty /dev), a descriptor that can be
+// neither read nor written holds the number, and the stream is never written.
 void OpenMissingStandardStreams();
 
 }  // namespace platform

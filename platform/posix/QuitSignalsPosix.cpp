@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/QuitSignals.h"
+#include "platform/posix/OwnDescriptors.h"
 
 namespace platform {
 namespace {
@@ -63,8 +64,17 @@ void TreatQuitSignalsAsQuit() {
   gInstalled = true;
   int ends[2];
   if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
-    gWakeUpRead.store(ends[0]);
-    gWakeUpWrite.store(ends[1]);
+    // Never where a stream the program was started without should be: the
+    // stream's lines would fill the pipe and wake every wait on it.
+    const int readEnd = MoveAboveStandardStreams(ends[0]);
+    const int writeEnd = MoveAboveStandardStreams(ends[1]);
+    if (readEnd >= 0 && writeEnd >= 0) {
+      gWakeUpRead.store(readEnd);
+      gWakeUpWrite.store(writeEnd);
+    } else {
+      if (readEnd >= 0) close(readEnd);
+      if (writeEnd >= 0) close(writeEnd);
+    }
   }
   for (const int signalNumber : kQuitSignals) {
     if (!StillDefault(signalNumber)) continue;

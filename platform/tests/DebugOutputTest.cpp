@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -174,6 +175,59 @@ TEST(DebugOutput, BothStreamsOnOneTerminalKeepEveryLineWholeAndInOrder) {
     return Terminal{terminal, master};
   });
   EXPECT_EQ(written, Interleave(false));
+}
+
+// Both streams on the master side of a terminal (a program run by another
+// that reads it through a terminal of its own making: script, expect, an
+// editor's console): every line reaches the slave side, which the other
+// program reads, and the writer ends. Opening the master again would make
+// a new terminal that nobody reads.
+TEST(DebugOutput, BothStreamsOnATerminalsMasterSideReachItsSlaveSide) {
+  const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+  if (probe < 0) GTEST_SKIP() << "no terminals to open here";
+  close(probe);
+  const platform::ChildEnd end = platform::RunInChild(
+      [](std::string& report) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 10;
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        // Raw, so the terminal passes the bytes as they were written.
+        termios mode;
+        if (slave < 0 || tcgetattr(slave, &mode) != 0) return 11;
+        cfmakeraw(&mode);
+        if (tcsetattr(slave, TCSANOW, &mode) != 0) return 12;
+        const pid_t writer = fork();
+        if (writer < 0) return 13;
+        if (writer == 0) {
+          if (dup2(master, STDOUT_FILENO) < 0 || dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(14);
+          platform::SetTerminalShowsEveryLine(true);
+          Interleave(true);
+          std::exit(0);
+        }
+        // The master stays open here until all is read: a terminal whose
+        // last master closes hangs up and drops what its slave holds.
+        const size_t expected = Interleave(false).size();
+        bool writerEnded = false;
+        int writerStatus = 0;
+        // Until every byte came, or the writer ended and two seconds passed
+        // with nothing more.
+        for (int quietLooks = 0; report.size() < expected && quietLooks < 20;) {
+          pollfd wait{slave, POLLIN, 0};
+          char bytes[4096];
+          const ssize_t got = poll(&wait, 1, 100) == 1 ? read(slave, bytes, sizeof bytes) : 0;
+          if (got > 0) {
+            report.append(bytes, static_cast<size_t>(got));
+            quietLooks = 0;
+          } else if (writerEnded || (writerEnded = waitpid(writer, &writerStatus, WNOHANG) == writer)) {
+            ++quietLooks;
+          }
+        }
+        if (!writerEnded && waitpid(writer, &writerStatus, 0) != writer) return 15;
+        return WIFEXITED(writerStatus) && WEXITSTATUS(writerStatus) == 0 ? 0 : 16;
+      },
+      {.seconds = 20});
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_TRUE(end.report == Interleave(false)) << end.report.size() << " bytes arrived";
 }
 
 // The terminal cut into lines, each with its line end; a last piece without

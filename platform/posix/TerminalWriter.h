@@ -1,0 +1,73 @@
+#pragma once
+// Writing to what a standard stream leads to, which may take no bytes for as
+// long as it likes: a pipe nobody reads, a pager at its prompt, a terminal
+// paused with Ctrl+S. A write waits where a quit signal can end it, and the
+// flush of a crash waits only a moment. The terminal's writer
+// (DebugOutputPosix.cpp) holds the lines and takes turns; this part knows of
+// lines only that a pipe or terminal takes one of up to PIPE_BUF bytes whole.
+
+#include <sys/types.h>
+#include <sys/uio.h>
+
+#include <atomic>
+
+namespace platform {
+
+// How long a write waits for a terminal that takes no bytes.
+enum class Patience {
+  // Until a quit signal has come, as long as the terminal needs, as for any
+  // program. After it the program is ending: the terminal has a short while
+  // in all, from the first write it keeps waiting, and what it does not
+  // take then is dropped, so the quit ends the program and saves what a
+  // quit saves.
+  UntilQuit,
+  // The flush of a fatal signal: a moment, so that a reader a little behind
+  // still gets the last words and a crash still ends as a crash.
+  Crash,
+};
+
+// A pipe or terminal is written through a description of the stream's own,
+// opened again from /proc without blocking: the descriptor the program was
+// given shares its description (and its blocking) with the shell and the
+// programs beside it, and between a poll that finds room and a blocking
+// write another writer can take the room, leaving the write waiting where a
+// quit signal only restarts it. Only a pipe, or a terminal other than a
+// master, opens again as itself; where none can be had, a timer bounds each
+// write that may block instead. Opened under the writer's lock; read in the
+// flush of a fatal signal.
+struct OwnDescription {
+  std::atomic<int> fd{-1};
+  // The pipe or terminal it was opened for (or found not to open again),
+  // once known: the stream's descriptor may be pointed elsewhere since (a
+  // test capturing standard error, say).
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  dev_t rdev = 0;
+};
+
+// A standard stream, as its writes see it.
+struct TerminalStream {
+  const int fd;
+  OwnDescription own;
+  // The program was started without it, and its number holds nothing of
+  // the stream's: it is never written.
+  std::atomic<bool> missing{false};
+};
+
+// The most pieces one write takes.
+constexpr int kMostPieces = 8;
+
+// Writes the pieces (at most kMostPieces), in order, in as few writes as the
+// system allows; what the stream does not take in time (see Patience) is
+// dropped. Under the writer's lock, which keeps the stream's description and
+// the grace after a quit; with Patience::Crash, from the flush of a fatal
+// signal, safe inside a signal handler.
+void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience patience);
+
+// Tests take the streams' own descriptions away (false), as where none can
+// be had (no /proc, a terminal of another account): every write then goes
+// through the stream's descriptor. True, the start: wherever one can be had.
+void AllowOwnDescriptions(bool allowed);
+
+}  // namespace platform
