@@ -41,6 +41,14 @@ std::string DescribeSettings(const std::vector<NamedSetting>& named, const CSett
   return text;
 }
 
+bool SameFit(const CDisplay::FittedWindow& a, const CDisplay::FittedWindow& b) {
+  const platform::WindowFrame& frameA = a.room.frame;
+  const platform::WindowFrame& frameB = b.room.frame;
+  return a.chosenWidth == b.chosenWidth && a.chosenHeight == b.chosenHeight && a.room.width == b.room.width &&
+         a.room.height == b.room.height && frameA.top == frameB.top && frameA.left == frameB.left &&
+         frameA.bottom == frameB.bottom && frameA.right == frameB.right && a.width == b.width && a.height == b.height;
+}
+
 // What the player is told for a stored size no window of the game has.
 std::string TooSmallReason() {
   return "a window must be at least " + std::to_string(WindowFallback::kSmallestWidth) + " x " +
@@ -71,7 +79,12 @@ bool WindowFallback::OpenFirstWindow(CDisplay& display) {
   // As every later rebuild does: a window left by an earlier run goes first,
   // with the GL back end stopped in its context.
   if (!display.Recreate()) return false;
-  if (!playable) Report(unplayable, true, display.GetWidth(), display.GetHeight());
+  if (!playable) {
+    // The refusal's line names the window played in: its fit adds nothing,
+    // now or when a rebuild makes it again.
+    display.TakeFittedWindow(&lastFit_);
+    Report(unplayable, true, display.GetWidth(), display.GetHeight());
+  }
   TakeDisplayReports(display, true);
   return true;
 }
@@ -80,9 +93,13 @@ void WindowFallback::TakeDisplayReports(CDisplay& display, bool fromStoredSettin
   CDisplay::RefusedWindow refused;
   const bool wasRefused = display.TakeRefusedWindow(&refused);
   if (wasRefused) Report(refused, fromStoredSettings, display.GetWidth(), display.GetHeight());
-  // The refusal's line already names the window played in.
+  // The refusal's line already names the window played in, and a fit told
+  // once (every Alt+Return back to the window makes it again) is not news.
   CDisplay::FittedWindow fitted;
-  if (display.TakeFittedWindow(&fitted) && !wasRefused) ReportFit(fitted);
+  if (display.TakeFittedWindow(&fitted) && !wasRefused && !SameFit(fitted, lastFit_)) {
+    ReportFit(fitted);
+    lastFit_ = fitted;
+  }
   // Yes is the player's answer for the next start too: it asks nothing again.
   if (display.TakeWindowChosenAtBox() && settings_.fullscreen) {
     settings_.fullscreen = false;

@@ -29,8 +29,8 @@ class WindowFallback {
 
   // After a window was made (with the size and full screen from the stored
   // settings, or chosen during play): tells what the display reports of it,
-  // as Report and ReportFit do, and stores the window the player took at
-  // the box of a refused full screen.
+  // as Report and ReportFit do (the same fit once a run), and stores the
+  // window the player took at the box of a refused full screen.
   void TakeDisplayReports(CDisplay& display, bool fromStoredSettings);
 
   // Says on the terminal which window could not be made and why, naming
@@ -55,4 +55,6 @@ class WindowFallback {
   CSettings& settings_;
   // A window was reported and the settings holding the default one are not saved yet.
   bool unsaved_ = false;
+  // The last fit told on the terminal.
+  CDisplay::FittedWindow lastFit_;
 };

@@ -155,10 +155,13 @@ class GFrontEnd : public Window {
   // Profile view: left edge of the statistics pane and height of its title.
   Vector2 paneOrigin{32.0f, 32.0f};
   // Visuals menu: the choices not applied yet; pendingModeValid is false
-  // when the display has no list holding its current mode.
+  // when the display has no list holding its current mode. pendingModeShown
+  // is false while the page shows the chosen size, which no listed mode
+  // has: the mode closest to it waits for the first Resolution.
   bool pendingFullscreen = false;
   uint32_t pendingMode = 0;
   bool pendingModeValid = false;
+  bool pendingModeShown = false;
   uint32_t soundVolume = kDefaultSoundVolume;
   uint32_t musicVolume = kDefaultMusicVolume;
   // Profile view: the page on show, the colour cycle of "Rainbows" and the

@@ -83,6 +83,10 @@ void GFrontEnd::ReadVisualsFromDisplay() {
   const int current = display->GetSelectedMode();
   // Without a list holding the current mode there is nothing to step through.
   pendingModeValid = current >= 0 && current < static_cast<int>(modes.size());
+  // The page shows what full screen will take: the chosen size, which the
+  // closest mode may only come near.
+  pendingModeShown = pendingModeValid && static_cast<int>(modes[current].width) == display->GetChosenWidth() &&
+                     static_cast<int>(modes[current].height) == display->GetChosenHeight();
   if (pendingModeValid) {
     pendingMode = static_cast<uint32_t>(current);
     const int refresh = display->GetRefreshRate();
@@ -96,7 +100,7 @@ void GFrontEnd::ReadVisualsFromDisplay() {
 void GFrontEnd::FormatVisualsItems() {
   visualsMenu->items[kFullscreenItem].text = MenuText("Fullscreen : %s", pendingFullscreen ? "Yes" : "No");
   const std::vector<CDisplay::Mode>& modes = CurrentModes();
-  if (pendingModeValid && pendingMode < modes.size()) {
+  if (pendingModeValid && pendingModeShown && pendingMode < modes.size()) {
     const CDisplay::Mode& mode = modes[pendingMode];
     visualsMenu->items[kResolutionItem].text =
         MenuText("Resolution : %d x %d", static_cast<int>(mode.width), static_cast<int>(mode.height));
@@ -133,9 +137,13 @@ void GFrontEnd::StepResolution() {
   if (!pendingModeValid || pendingMode >= modes.size()) return;
   const int depth = GetSettings()->depth;
   const int refresh = GetDisplay()->GetRefreshRate();
-  StepMode(modes, pendingMode, [depth, refresh](const CDisplay::Mode& mode) {
-    return (depth == 0 || mode.bitsPerPixel == depth) && mode.refreshRate == refresh;
-  });
+  // From a chosen size no mode has, the first step is to the mode closest to it.
+  if (pendingModeShown) {
+    StepMode(modes, pendingMode, [depth, refresh](const CDisplay::Mode& mode) {
+      return (depth == 0 || mode.bitsPerPixel == depth) && mode.refreshRate == refresh;
+    });
+  }
+  pendingModeShown = true;
   FormatVisualsItems();
   const CDisplay::Mode& mode = modes[pendingMode];
   LogGEM("Mode [%d] : %d x %d @ %dbpp", static_cast<int>(pendingMode), static_cast<int>(mode.width),
@@ -147,7 +155,7 @@ void GFrontEnd::ApplyVisuals() {
   settings->fullscreen = pendingFullscreen;
   settings->modified = true;
   CDisplay* display = GetDisplay();
-  if (pendingModeValid && pendingMode < CurrentModes().size()) {
+  if (pendingModeValid && pendingModeShown && pendingMode < CurrentModes().size()) {
     display->SelectMode(static_cast<int>(pendingMode));
     // The player's size, kept as chosen: the window it gets may be smaller
     // to fit on the screen, and its size is not the player's.

@@ -200,6 +200,36 @@ TEST(WindowFallback, AStoredWindowThatDoesNotFitIsMadeSmallerAndTheChosenSizeSta
   setenv("VYRE_MESSAGEBOX", "no", 1);
 }
 
+// One line a window: a stored size too small to play in names the window
+// played in, which a small screen fitted too, and a fit made again (every
+// Alt+Return back to the window makes it) is not told again.
+TEST(WindowFallback, EachWindowIsToldInOneLineAndTheSameFitOnce) {
+  setenv("VYRE_MESSAGEBOX", "no", 1);
+  CDisplay::SetHooks(DisplayHooks{});
+  auto backend = std::make_unique<platform::NullGlWindow>(
+      std::vector<platform::DisplayDevice>{{"Display 0", "Null", {{32, 640, 480, 60}}}});
+  platform::NullGlWindow& window = *backend;
+  window.usableWidth = 640;
+  window.usableHeight = 480;
+  window.frame = platform::WindowFrame{20, 1, 1, 1};
+  CDisplay display(std::move(backend));
+  CSettings settings;
+  StoreWindow(settings, 100, 100, false);
+  WindowFallback fallback(settings);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(fallback.OpenFirstWindow(display));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Cannot make the window at 100 x 100 (Width=100 and Height=100 in \"Settings.ini\"): a window must be at "
+            "least 320 x 240; playing in a window of 638 x 459 instead.\n");
+  testing::internal::CaptureStderr();
+  for (int rebuild = 0; rebuild < 2; ++rebuild) {
+    display.SetState(CDisplay::kChangePending);
+    ASSERT_TRUE(display.Recreate());
+    fallback.TakeDisplayReports(display, false);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // The fallback's line promises nothing; the next start is named only once
 // the exit's save has written the file, never in a run whose save fails or
 // that keeps out of its user folder (it saves nothing).

@@ -39,8 +39,8 @@ struct FrameCase {
   const char* name;
   int screenWidth;
   int screenHeight;
-  const char* ini;     // the player's Settings.ini; null: none yet
-  const char* answer;  // to the full-screen box, should it come
+  const char* ini;                // the player's Settings.ini; null: none yet
+  const char* answer;             // to the full-screen box, should it come
   std::vector<uint32_t> toggles;  // frames in which Alt+Return is pressed
   // What the next start reads.
   int chosenWidth;
@@ -155,13 +155,49 @@ TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
   const std::string registryBefore = std::getenv("VYRE_REGISTRY") != nullptr ? std::getenv("VYRE_REGISTRY") : "";
   const FrameCase cases[] = {
       {"Alt+Return from a full screen at the screen's own size, and back",
-       1024, 768, "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n", "no", {60, 140}, 1024, 768, true, 1, false},
-      {"a window larger than the screen, stored", 1024, 768, "[Display]\nWidth=1280\nHeight=1024\n", "no", {},
-       1280, 1024, false, 1, false},
-      {"a fresh start on a screen the size of the default window", 800, 600, nullptr, "no", {}, 800, 600, false, 1,
+       1024,
+       768,
+       "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n",
+       "no",
+       {60, 140},
+       1024,
+       768,
+       true,
+       1,
        false},
-      {"a full screen the screen cannot make, Yes at its box", 1024, 768,
-       "[Display]\nWidth=1280\nHeight=1024\nFullscreen=1\n", "yes", {}, 1280, 1024, false, 1, true},
+      {"a window larger than the screen, stored",
+       1024,
+       768,
+       "[Display]\nWidth=1280\nHeight=1024\n",
+       "no",
+       {},
+       1280,
+       1024,
+       false,
+       1,
+       false},
+      {"a fresh start on a screen the size of the default window",
+       800,
+       600,
+       nullptr,
+       "no",
+       {},
+       800,
+       600,
+       false,
+       1,
+       false},
+      {"a full screen the screen cannot make, Yes at its box",
+       1024,
+       768,
+       "[Display]\nWidth=1280\nHeight=1024\nFullscreen=1\n",
+       "yes",
+       {},
+       1280,
+       1024,
+       false,
+       1,
+       true},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);

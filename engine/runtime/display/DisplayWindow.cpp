@@ -158,8 +158,10 @@ bool CDisplay::OpenDefaultWindow(platform::GlWindowConfig& config, RefusedWindow
   if (!OpenFittingWindow(config)) {
     state_ = askedState;
     fitted_ = false;
+    windowFitted_ = false;
     width_ = chosenWidth_ = askedWidth;
     height_ = chosenHeight_ = askedHeight;
+    inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
     return false;
   }
   inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);

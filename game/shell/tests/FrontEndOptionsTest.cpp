@@ -147,6 +147,34 @@ TEST_F(FrontEndOptions, ApplyStoresTheChoicesInTheSettingsAndTheDisplay) {
   EXPECT_TRUE(GetDisplay()->HasState(CDisplay::kChangePending));
 }
 
+// A chosen size no listed mode has (a window made smaller to fit, say) is
+// what the page shows, as full screen will take it: the first Resolution
+// goes to the mode closest to it, and Apply without one keeps the size.
+TEST_F(FrontEndOptions, AChosenSizeNoModeHasShowsAsItIsUntilResolutionIsChosen) {
+  UseModes({Mode(32, 640, 480, 60), Mode(32, 1024, 768, 60)}, 1, 60);
+  GetDisplay()->ChooseSize(1280, 1024);
+  GetSettings()->width = 1280;
+  GetSettings()->height = 1024;
+  Build();
+  for (const bool stepFirst : {false, true}) {
+    SCOPED_TRACE(stepFirst ? "a resolution chosen" : "applied as it shows");
+    frontEnd_->Next(&frontEnd_->fsmVisualsMenu);
+    ASSERT_TRUE(StepInto(frontEnd_->fsmVisualsMenu));
+    EXPECT_EQ(Resolution(), "Resolution : 1280 x 1024");
+    Send(eMSG_Next);
+    if (stepFirst) {
+      Send(eMSG_Select);
+      EXPECT_EQ(Resolution(), "Resolution : 1024 x 768");
+    }
+    Send(eMSG_Next);
+    Send(eMSG_Select);
+    EXPECT_EQ(GetSettings()->width, stepFirst ? 1024 : 1280);
+    EXPECT_EQ(GetDisplay()->GetChosenWidth(), stepFirst ? 1024 : 1280);
+    frontEnd_->Next(&frontEnd_->fsmOptionsMenu);
+    ASSERT_TRUE(StepInto(frontEnd_->fsmOptionsMenu));
+  }
+}
+
 // Alt+Return switches the display without touching the settings: the page
 // reads the display as it is each time it is entered.
 TEST_F(FrontEndOptions, ThePageShowsTheDisplaysFullScreenStateOnEveryEntry) {
