@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace platform {
 
 class UserFolderLock {
@@ -41,6 +43,10 @@ class UserFolderLock {
     // Takes a write record lock of the whole file open at the descriptor
     // without waiting: 0, or the error the file system refused it with.
     int (*takeRecordLock)(int fileDescriptor);
+    // Examines the lock file held open at the descriptor (fstat): 0, or the
+    // error the file system answered with (NFS: ESTALE once the file was
+    // removed from another machine).
+    int (*examineHeldFile)(int fileDescriptor, struct stat* outInfo);
   };
   // Tests answer in place of the system; null answers, or a null member,
   // ask the system again.
@@ -66,7 +72,9 @@ class UserFolderLock {
   // can have used the folder meanwhile, since every copy makes the file and
   // none removes it. One replaced by another file may have let a copy in
   // that saved since: false, with the reason, as when the file cannot be
-  // taken again where the folder's own lock does not hold alone.
+  // taken again where the folder's own lock does not hold alone. A held file
+  // that can no longer be examined counts as removed: taken again when
+  // nothing stands at its name, and false when something does.
   bool Confirm(std::string& outReason);
   // From here until it is released, every save of the player's files first
   // asks this lock to confirm (see MaySavePlayersFiles).

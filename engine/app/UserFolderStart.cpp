@@ -37,18 +37,15 @@ int TakeUserFolder(const char* title, platform::UserFolderLock& lock) {
                              "folder. Set HOME or VYRE_USER_DIR.");
   }
   std::string reason;
-  const platform::UserFolderLock::Outcome outcome = lock.Acquire(folder, reason);
-  // Named as every player's file is named: one "/" between folders.
-  const std::string named = platform::AbsoluteNormalPath(folder);
-  switch (outcome) {
+  switch (lock.Acquire(folder, reason)) {
     case platform::UserFolderLock::Outcome::Busy:
-      return Refuse(title, std::string(title) + " is already running with the user folder " + named + ".");
+      return Refuse(title, std::string(title) + " is already running with the user folder " + folder + ".");
     case platform::UserFolderLock::Outcome::Failed: {
       // Another copy may hold the player's files all the same: this run
       // plays on and saves none of them, and says so here, once.
       platform::KeepOutOfUserFolder();
       const std::string text =
-          "The user folder " + named + " cannot be locked (" + reason + "); nothing will be saved this run.";
+          "The user folder " + folder + " cannot be locked (" + reason + "); nothing will be saved this run.";
       platform::DebugOutput((text + "\n").c_str(), platform::Severity::Warning);
       platform::ShowMessageBox(title, text, platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Exclamation);
       return 0;

@@ -7,6 +7,7 @@
 #include "engine/foundation/Log.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
+#include "platform/UserFolder.h"
 
 namespace {
 
@@ -148,6 +149,14 @@ void LogChannel::Write(const String& text, const float* colour) {
 }
 
 void LogChannel::AppendToFile(uint32_t frameNumber, const String& text) {
+  // The log files lie in the user folder: once the run keeps out of it
+  // (another copy may be logging there) the file is closed and no line is
+  // added. The question is a flag's read, cheap enough for every line.
+  if (platform::KeepsOutOfUserFolder()) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    return;
+  }
   // A file that cannot be opened is not reported: the line stays in memory
   // and the next line tries again. Only a regular file is written to, so a
   // FIFO in its place never holds the program.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +67,24 @@ bool MayReplace(const std::string& target, std::string* outReason) {
   return true;
 }
 
+// Where a save of the name writes: the name itself, or, for a link that
+// leads to a regular file (the player's file kept in another folder, a
+// mounted one say), the file at the end of its links, so the link stays and
+// the file it leads to is the one saved. Empty, with the reason, when that
+// file cannot be found.
+std::string FileSavedAt(const std::string& target, std::string* outReason) {
+  struct stat info;
+  if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+  char* end = realpath(target.c_str(), nullptr);
+  if (end == nullptr) {
+    SetReason(outReason, errno);
+    return std::string();
+  }
+  std::string file = end;
+  std::free(end);
+  return file;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -79,6 +98,24 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Removes the temporaries of saves beside the files in the folder (given
+// with its final "/", or empty for the working directory) whose names match
+// the pattern; how many went.
+int RemoveTemporariesOf(const std::string& folder, const std::string& namePattern) {
+  std::vector<DirectoryEntry> entries;
+  if (!SearchDirectory(folder + namePattern + kTemporaryMark + std::string(kTemporaryLetters, '?'), entries)) return 0;
+  int removed = 0;
+  for (const DirectoryEntry& entry : entries) {
+    const std::string_view name = entry.name;
+    if (entry.isFolder || name.size() <= sizeof kTemporaryMark - 1 + kTemporaryLetters) continue;
+    const size_t markAt = name.size() - kTemporaryLetters - (sizeof kTemporaryMark - 1);
+    if (name.substr(markAt, sizeof kTemporaryMark - 1) != kTemporaryMark) continue;
+    if (!IsTemporaryTail(name.substr(name.size() - kTemporaryLetters))) continue;
+    if (unlink(ResolvePath(folder + entry.name).c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason) {
@@ -89,7 +126,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     return false;
   }
   if (!MayWriteInUserFolder(target, outReason) || !MayReplace(target, outReason)) return false;
-  std::string temp = target + kTemporaryMark + std::string(kTemporaryLetters, 'X');
+  const std::string file = FileSavedAt(target, outReason);
+  if (file.empty()) return false;
+  std::string temp = file + kTemporaryMark + std::string(kTemporaryLetters, 'X');
   int fd = mkstemp(temp.data());
   if (fd < 0) {
     SetReason(outReason, errno);
@@ -107,7 +146,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     ok = false;
     error = errno;
   }
-  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+  if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
     ok = false;
     error = errno;
   }
@@ -117,8 +156,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     return false;
   }
   // Make the rename itself durable.
-  size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  size_t slash = file.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
   int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dirFd >= 0) {
     fsync(dirFd);
@@ -135,16 +174,19 @@ int RemoveStaleTemporaries(std::string_view filePattern) {
   const size_t slash = pattern.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-  std::vector<DirectoryEntry> entries;
-  if (!SearchDirectory(folder + namePattern + kTemporaryMark + std::string(kTemporaryLetters, '?'), entries)) return 0;
-  int removed = 0;
-  for (const DirectoryEntry& entry : entries) {
-    const std::string_view name = entry.name;
-    if (entry.isFolder || name.size() <= sizeof kTemporaryMark - 1 + kTemporaryLetters) continue;
-    const size_t markAt = name.size() - kTemporaryLetters - (sizeof kTemporaryMark - 1);
-    if (name.substr(markAt, sizeof kTemporaryMark - 1) != kTemporaryMark) continue;
-    if (!IsTemporaryTail(name.substr(name.size() - kTemporaryLetters))) continue;
-    if (unlink(ResolvePath(folder + entry.name).c_str()) == 0) ++removed;
+  int removed = RemoveTemporariesOf(folder, namePattern);
+  // A file saved through a link leaves its temporaries beside the file the
+  // link leads to.
+  std::vector<DirectoryEntry> files;
+  SearchDirectory(pattern, files);
+  for (const DirectoryEntry& entry : files) {
+    if (entry.isFolder) continue;
+    const std::string name = ResolvePath(folder + entry.name);
+    const std::string file = FileSavedAt(name, nullptr);
+    struct stat info;
+    if (file.empty() || file == name || stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const size_t end = file.rfind('/');
+    removed += RemoveTemporariesOf(file.substr(0, end + 1), file.substr(end + 1));
   }
   return removed;
 }

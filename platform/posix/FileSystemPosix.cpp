@@ -116,12 +116,14 @@ std::string MakeOneFolder(std::string_view path, std::string& outOnDisk) {
   if (!MayWriteInUserFolder(outOnDisk, &reason)) return IsFolder(outOnDisk) ? std::string() : reason;
   if (mkdir(outOnDisk.c_str(), 0777) == 0) return std::string();
   if (errno != EEXIST) return std::strerror(errno);
-  // Something stands at the name: a folder serves, a link that loops says
-  // so, and anything else (a file, a link that leads nowhere) stands in the
-  // folder's place.
+  // Something stands at the name: a folder serves, a link that loops or
+  // leads nowhere says so, and anything else (a file) stands in the folder's
+  // place.
   struct stat info;
   if (stat(outOnDisk.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? std::string() : std::strerror(EEXIST);
-  return std::strerror(errno == ELOOP ? ELOOP : EEXIST);
+  if (errno == ELOOP) return std::strerror(ELOOP);
+  const std::string nowhere = WhyLinkLeadsNowhere(outOnDisk);
+  return nowhere.empty() ? std::strerror(EEXIST) : nowhere;
 }
 
 // Whether anything stands at the name, a link included (it is not

@@ -84,7 +84,10 @@ bool SystemSaysShared(int folderFd) {
   return UserFolderLock::IsSharedFileSystemType(static_cast<int64_t>(info.f_type));
 }
 
-constexpr UserFolderLock::FileSystemAnswers kSystemAnswers = {SystemSaysShared, SystemTakesRecordLock};
+int SystemExaminesFile(int fd, struct stat* outInfo) { return fstat(fd, outInfo) == 0 ? 0 : errno; }
+
+constexpr UserFolderLock::FileSystemAnswers kSystemAnswers = {SystemSaysShared, SystemTakesRecordLock,
+                                                              SystemExaminesFile};
 UserFolderLock::FileSystemAnswers gFileSystem = kSystemAnswers;
 
 // The lock that saves of the player's files ask first (see GuardSaves).
@@ -164,6 +167,7 @@ void UserFolderLock::SetFileSystemAnswers(const FileSystemAnswers* answers) {
   if (answers == nullptr) return;
   if (answers->isShared != nullptr) gFileSystem.isShared = answers->isShared;
   if (answers->takeRecordLock != nullptr) gFileSystem.takeRecordLock = answers->takeRecordLock;
+  if (answers->examineHeldFile != nullptr) gFileSystem.examineHeldFile = answers->examineHeldFile;
 }
 
 bool UserFolderLock::IsSharedFileSystemType(int64_t type) {
@@ -255,10 +259,14 @@ bool UserFolderLock::Confirm(std::string& outReason) {
   const std::string name = kFileName;
   struct stat held;
   struct stat named;
-  if (fstat(fileFd_, &held) != 0) return true;
+  // A held file that cannot be examined counts as gone: what stands at its
+  // name cannot be known to be it. A stale one (NFS) was removed from
+  // another machine, so what stands there now is another file.
+  const int heldError = gFileSystem.examineHeldFile(fileFd_, &held);
   if (lstat((folder_ + "/" + name).c_str(), &named) == 0) {
-    if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
-    outReason = name + " was replaced";
+    if (heldError == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
+    outReason = heldError == 0 || heldError == ESTALE ? name + " was replaced"
+                                                      : name + " cannot be examined: " + std::strerror(heldError);
     return false;
   }
   if (errno != ENOENT) {

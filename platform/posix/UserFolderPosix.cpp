@@ -43,7 +43,10 @@ bool IsWithin(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-std::string NamedUserFolder() { return Environment("VYRE_USER_DIR"); }
+std::string NamedUserFolder() {
+  const std::string named = Environment("VYRE_USER_DIR");
+  return named.empty() ? named : AbsoluteNormalPath(named);
+}
 
 std::string AbsoluteNormalPath(std::string_view path) {
   std::string resolved = ResolvePath(path);
@@ -84,9 +87,9 @@ std::string UserFolder() {
   if (!folder.empty()) return folder;
   // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
   std::string data = Environment("XDG_DATA_HOME");
-  if (!data.empty() && data[0] == '/') return data + "/" + kGameFolder;
+  if (!data.empty() && data[0] == '/') return AbsoluteNormalPath(data + "/" + kGameFolder);
   std::string home = HomeFolder();
-  if (!home.empty()) return home + "/.local/share/" + kGameFolder;
+  if (!home.empty()) return AbsoluteNormalPath(home + "/.local/share/" + kGameFolder);
   return std::string();
 }
 
@@ -119,7 +122,7 @@ bool MayWriteInUserFolder(std::string_view path, std::string* outReason) {
   if (!gKeepsOut && !UserFolderLock::SavesAreGuarded()) return true;
   const std::string folder = UserFolder();
   // With no user folder to tell them by, no path is taken for one outside it.
-  if (!folder.empty() && !IsWithin(AbsoluteNormalPath(path), AbsoluteNormalPath(folder))) return true;
+  if (!folder.empty() && !IsWithin(AbsoluteNormalPath(path), folder)) return true;
   return MaySavePlayersFiles(outReason);
 }
 
@@ -130,7 +133,7 @@ bool MaySavePlayersFiles(std::string* outReason) {
     // what it read at its start. Said once; the saves refused from here on
     // add no line.
     gKeepsOut = true;
-    const std::string line = "The user folder " + AbsoluteNormalPath(UserFolder()) + " is no longer locked (" + lost +
+    const std::string line = "The user folder " + UserFolder() + " may be in use by another copy (" + lost +
                              "); nothing more will be saved this run.\n";
     DebugOutput(line.c_str(), Severity::Warning);
   }

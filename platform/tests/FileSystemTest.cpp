@@ -120,13 +120,14 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
 
 // A save into a folder that could not be made says which folder and why,
 // as MakeParentFolders did, rather than that the file is missing. A link to
-// nowhere stands in the folder's place here: permission bits do not stop
-// root, whom the tests run as.
+// nowhere (a disk not mounted) stands in the folder's place here, told as
+// the readers tell it: permission bits do not stop root, whom the tests run
+// as.
 TEST(AtomicFile, ASaveWhoseFolderCouldNotBeMadeNamesTheFolder) {
   platform::ScopedTempFolder root("vyre-atomic-folder");
   const std::string folder = root / "Profiles";
   ASSERT_EQ(symlink("nowhere", folder.c_str()), 0);
-  const std::string said = "cannot make the folder " + folder + ": File exists";
+  const std::string said = "cannot make the folder " + folder + ": a link to nowhere, which is not there";
   for (const std::string& path : {folder + "/bob.profile", folder + "/deeper/bob.profile"}) {
     SCOPED_TRACE(path);
     std::string reason;
@@ -180,6 +181,23 @@ TEST(AtomicFile, StaleTemporariesOfMatchingFilesGoAndNothingElse) {
             "a.profile.tmp-b12Cd a.profile.tmpAb12C a.profile.tmpAb12Cde b.profile c.profile.tmpFolder/ "
             "notes.txt.tmpAb12Cd ");
   EXPECT_EQ(platform::RemoveStaleTemporaries(root / "missing/*.profile"), 0);
+}
+
+// A profile kept as a link to a file on another disk is saved beside the
+// file the link leads to: a killed save's temporary lies there, and goes
+// with the others. Nothing else there is touched.
+TEST(AtomicFile, StaleTemporariesBesideTheFileALinkLeadsToGoToo) {
+  platform::ScopedTempFolder root("vyre-stale-linked");
+  ASSERT_TRUE(platform::MakeFolder(root / "Profiles"));
+  ASSERT_TRUE(platform::MakeFolder(root / "disk"));
+  for (const char* name : {"bob.profile", "bob.profile.tmpAb12Cd", "eve.profile.tmpAb12Cd", "notes.txt.tmpAb12Cd"})
+    std::ofstream(root / ("disk/" + std::string(name))) << "x";
+  ASSERT_EQ(symlink("../disk/bob.profile", (root / "Profiles/bob.profile").c_str()), 0);
+  ASSERT_EQ(symlink("../disk/notes.txt", (root / "Profiles/notes.profile").c_str()), 0);
+  EXPECT_EQ(platform::RemoveStaleTemporaries(root / "Profiles/*.profile"), 1);
+  std::vector<platform::DirectoryEntry> entries;
+  platform::SearchDirectory(root / "disk/*.*", entries);
+  EXPECT_EQ(Names(entries), "bob.profile eve.profile.tmpAb12Cd notes.txt.tmpAb12Cd ");
 }
 
 TEST(ReadFile, EveryShapeOfFileGivesItsAnswerAtOnce) {

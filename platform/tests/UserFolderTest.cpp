@@ -395,7 +395,8 @@ TEST_F(UserFolderTest, ARecordLockTheFileSystemCannotTakeLeavesTheLockFilesFlock
       {"held elsewhere", EAGAIN, Outcome::Busy},
       {"held elsewhere, as some systems say it", EACCES, Outcome::Busy},
   };
-  platform::AsIfTheFileSystemAnswered answered({.isShared = nullptr, .takeRecordLock = [](int) { return refusal; }});
+  platform::AsIfTheFileSystemAnswered answered(
+      {.isShared = nullptr, .takeRecordLock = [](int) { return refusal; }, .examineHeldFile = nullptr});
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.what);
     refusal = r.error;
@@ -450,11 +451,53 @@ TEST_F(UserFolderTest, ALockFileRemovedIsTakenAgainAndOneReplacedEndsTheSaves) {
   EXPECT_EQ(end.report, "");
   EXPECT_EQ(end.terminal,
             "The user folder " + user_ +
-                " is no longer locked (Novaliths.lock was replaced); nothing more will be saved this run.\n");
+                " may be in use by another copy (Novaliths.lock was replaced); nothing more will be saved this run.\n");
   std::string bytes, reason;
   EXPECT_EQ(platform::ReadFileBytes(settings, 100, bytes, reason), platform::FileRead::Read);
   EXPECT_EQ(bytes, "second");
   EXPECT_FALSE(platform::PathExists(store));
+}
+
+// A lock file removed from another machine leaves the NFS client's
+// descriptor stale: the held file cannot be examined. It counts as removed:
+// taken again while its name is free, and the saves end when another file
+// stands there, or when the file there cannot be known to be the one held.
+TEST_F(UserFolderTest, AHeldLockFileThatCannotBeExaminedCountsAsRemoved) {
+  const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
+  static int examineError;
+  const struct {
+    const char* what;
+    int error;
+    std::function<void()> elsewhere;
+    bool held;
+    std::string reason;
+  } cases[] = {
+      {"removed", ESTALE, [&] { unlink(name.c_str()); }, true, ""},
+      {"replaced", ESTALE,
+       [&] {
+         unlink(name.c_str());
+         std::ofstream(name) << "";
+       },
+       false, "Novaliths.lock was replaced"},
+      {"not known", EIO, [] {}, false, "Novaliths.lock cannot be examined: Input/output error"},
+  };
+  platform::AsIfTheFileSystemAnswered answered({.isShared = nullptr,
+                                                .takeRecordLock = nullptr,
+                                                .examineHeldFile = [](int, struct stat*) { return examineError; }});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::UserFolderLock lock;
+    std::string reason;
+    examineError = 0;
+    ASSERT_EQ(lock.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
+    c.elsewhere();
+    examineError = c.error;
+    EXPECT_EQ(lock.Confirm(reason), c.held);
+    EXPECT_EQ(reason, c.reason);
+    if (c.held) {
+      EXPECT_TRUE(Locked(name, Kind::Flock) && Locked(name, Kind::Record)) << "the lock file was not taken again";
+    }
+  }
 }
 
 // A folder of an ordinary account with mode 0300: a copy of that account

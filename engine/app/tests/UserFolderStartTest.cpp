@@ -162,22 +162,34 @@ TEST_F(UserFolderStart, ALockFileReplacedDuringTheRunEndsItsSaves) {
   EXPECT_EQ(end.report, "");
   EXPECT_EQ(end.terminal,
             "The user folder " + user_ +
-                " is no longer locked (Novaliths.lock was replaced); nothing more will be saved this run.\n");
+                " may be in use by another copy (Novaliths.lock was replaced); nothing more will be saved this run.\n");
   EXPECT_EQ(Names(user_), std::vector<std::string>{"Novaliths.lock"});
 }
 
-// A user folder behind a link that loops, or whose path is too long, cannot
-// be made: the start says so once, on the terminal and in a box, and the
-// registry store that would lie in it adds no line when the settings read it.
+// A user folder behind a link that loops or leads nowhere (a disk not
+// mounted), below a plain file, or whose path is too long, cannot be made:
+// the start says so once, on the terminal and in a box, naming each folder
+// in one form however the path was spelled, and the registry store that
+// would lie in it adds no line when the settings read it.
 TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing) {
   ASSERT_EQ(symlink("loop", (scratch_ / "loop").c_str()), 0);
+  const std::string disk = scratch_ / "not-mounted/disk";
+  ASSERT_EQ(symlink(disk.c_str(), (scratch_ / "unmounted").c_str()), 0);
+  ASSERT_TRUE(platform::MakeFolder(scratch_ / "bx"));
+  std::ofstream(scratch_ / "bx/file") << "x";
   const std::string tooLong = scratch_ / std::string(300, 'x');
   const struct {
     std::string folder;
+    std::string named;
     std::string reason;
   } cases[] = {
-      {scratch_ / "loop/user", "cannot make the folder " + scratch_ / "loop" + ": Too many levels of symbolic links"},
-      {tooLong + "/user", "cannot make the folder " + tooLong + ": File name too long"},
+      {scratch_ / "loop/user", scratch_ / "loop/user",
+       "cannot make the folder " + scratch_ / "loop" + ": Too many levels of symbolic links"},
+      {tooLong + "/user", tooLong + "/user", "cannot make the folder " + tooLong + ": File name too long"},
+      {scratch_ / "unmounted", scratch_ / "unmounted",
+       "cannot make the folder " + scratch_ / "unmounted" + ": a link to " + disk + ", which is not there"},
+      {scratch_ / "bx/../bx//file/./u", scratch_ / "bx/file/u",
+       "cannot make the folder " + scratch_ / "bx/file" + ": File exists"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -203,7 +215,7 @@ TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing)
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
     const std::string line =
-        "The user folder " + c.folder + " cannot be locked (" + c.reason + "); nothing will be saved this run.";
+        "The user folder " + c.named + " cannot be locked (" + c.reason + "); nothing will be saved this run.";
     EXPECT_EQ(end.terminal, line + "\n[MessageBox] Novaliths : " + line + " -> OK\n");
   }
 }

@@ -10,6 +10,8 @@
 #include "engine/foundation/Log.h"
 #include "platform/FileSystem.h"
 #include "platform/TempFolder.h"
+#include "platform/UserFolder.h"
+#include "platform/tests/support/ChildProcess.h"
 
 namespace {
 
@@ -184,6 +186,26 @@ TEST_F(LogTest, FilesStartWhenTheSettingArrivesAfterTheFirstLine) {
   const std::string runFolder = Log::RunFolder().Chars();
   EXPECT_EQ(ReadAll(runFolder + "/Vyre.txt"), "12|GEM|on disk\n");
   EXPECT_EQ(ReadAll(runFolder + "/GEM.txt"), "12|on disk\n");
+}
+
+// A run that must keep out of the user folder from some point on (its lock
+// file was replaced) adds no line to its log files from then on: another
+// copy may be logging in the same folder. The lines still reach the ring.
+TEST_F(LogTest, OnceTheRunKeepsOutOfTheUserFolderItsLogFilesGetNoLine) {
+  FixedLogSettings settings(true, true, "ALL");
+  StartLog(settings);
+  LogGEM("held");
+  const platform::ChildEnd end = platform::RunInChild([](std::string& report) {
+    platform::KeepOutOfUserFolder();
+    LogGEM("kept out");
+    if (GetLogChannel(kLogGEM)->LinesInOrder().back() != "GEM|kept out") report += "the ring lost the line\n";
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  const std::string runFolder = Log::RunFolder().Chars();
+  EXPECT_EQ(ReadAll(runFolder + "/GEM.txt"), "12|held\n");
+  EXPECT_EQ(ReadAll(runFolder + "/Vyre.txt"), "0|DBG|Clock::Start1\n12|GEM|held\n");
 }
 
 // With "-dev" the terminal shows what the main file gets, line for line and

@@ -1,12 +1,15 @@
 // A player may keep any of their files as a link into another folder (a
-// disk that is not always mounted, a synchronised folder). While the link
+// disk that is not always mounted, a synchronised folder). A save through a
+// link replaces the file it leads to and keeps the link. While the link
 // leads nowhere the file is there all the same: the run reads it as a file
 // it cannot read, says once which file and why, and never writes over the
 // link with a file of its own.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,15 +35,18 @@ std::string LinkTarget(const std::string& path) {
   return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
 }
 
-TEST(PlayersLinks, ALinkThatLeadsNowhereIsSaidOnceAndNeverWrittenOver) {
-  struct Case {
-    const char* file;
-    // The run's reads and saves of the file, at the start and later.
-    std::function<void()> run;
-    // The terminal's lines, given the file's path and why it is not read.
-    std::function<std::vector<std::string>(const std::string&, const std::string&)> lines;
-  };
-  const Case cases[] = {
+// Each file the player owns, with what a run does with it.
+struct PlayersFile {
+  const char* file;
+  // The run's reads and saves of the file, at the start and later.
+  std::function<void()> run;
+  // The terminal's lines when the file is a link that leads nowhere, given
+  // the file's path and why it is not read.
+  std::function<std::vector<std::string>(const std::string&, const std::string&)> unreadLines;
+};
+
+const std::vector<PlayersFile>& PlayersFiles() {
+  static const std::vector<PlayersFile> files = {
       {"Settings.ini",
        [] {
          CSettings* settings = GetSettings();
@@ -98,7 +104,31 @@ TEST(PlayersLinks, ALinkThatLeadsNowhereIsSaidOnceAndNeverWrittenOver) {
                                          "; its values are ignored and the file is kept as it is"};
        }},
   };
-  for (const Case& c : cases) {
+  return files;
+}
+
+// Runs the file's reads and saves in a child with the registry store at
+// store (the case of the store itself lets it lie in the user folder), and
+// gives back the terminal's lines.
+std::vector<std::string> RunWith(const PlayersFile& file, const std::string& store) {
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  const platform::ChildEnd end = platform::RunInChild(
+      [&](std::string&) {
+        setenv("VYRE_REGISTRY", store.c_str(), 1);
+        file.run();
+        return 0;
+      },
+      options);
+  EXPECT_EQ(end.ended, "exit 0");
+  std::vector<std::string> lines;
+  for (size_t start = 0, stop; (stop = end.terminal.find('\n', start)) != std::string::npos; start = stop + 1)
+    lines.push_back(end.terminal.substr(start, stop - start));
+  return lines;
+}
+
+TEST(PlayersLinks, ALinkThatLeadsNowhereIsSaidOnceAndNeverWrittenOver) {
+  for (const PlayersFile& c : PlayersFiles()) {
     SCOPED_TRACE(c.file);
     PlayerFolders folders;
     const std::string path = folders.User(c.file);
@@ -106,23 +136,44 @@ TEST(PlayersLinks, ALinkThatLeadsNowhereIsSaidOnceAndNeverWrittenOver) {
     ASSERT_TRUE(platform::MakeParentFolders(path));
     ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
     const std::string store = folders.scratch / "store.reg";
-    platform::ChildOptions options;
-    options.captureTerminal = true;
-    const platform::ChildEnd end = platform::RunInChild(
-        [&](std::string&) {
-          setenv("VYRE_REGISTRY", store.c_str(), 1);
-          c.run();
-          return 0;
-        },
-        options);
-    EXPECT_EQ(end.ended, "exit 0");
-    std::vector<std::string> lines;
-    for (size_t start = 0, stop; (stop = end.terminal.find('\n', start)) != std::string::npos; start = stop + 1)
-      lines.push_back(end.terminal.substr(start, stop - start));
-    EXPECT_EQ(lines, c.lines(path, "a link to " + target + ", which is not there"));
+    EXPECT_EQ(RunWith(c, store), c.unreadLines(path, "a link to " + target + ", which is not there"));
     EXPECT_EQ(LinkTarget(path), target) << "the link was written over";
     EXPECT_FALSE(platform::PathExists(target));
     EXPECT_FALSE(platform::PathExists(store)) << "the store was written";
+  }
+}
+
+// A link that leads to a file (the player's file on a mounted disk, named
+// relative to the link) stays: each save replaces the file at its end,
+// whole, through a temporary file beside it, and the run says nothing.
+TEST(PlayersLinks, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
+  for (const PlayersFile& c : PlayersFiles()) {
+    SCOPED_TRACE(c.file);
+    PlayerFolders folders;
+    const std::string path = folders.User(c.file);
+    const std::string store = folders.scratch / "store.reg";
+    // A first run saves the file as it would anywhere; then it moves to the
+    // mounted disk, and a link takes its place.
+    ASSERT_EQ(RunWith(c, store), std::vector<std::string>{});
+    ASSERT_TRUE(platform::PathExists(path));
+    const std::string mounted = folders.scratch / ("mounted/" + std::string(c.file));
+    ASSERT_TRUE(platform::MakeParentFolders(mounted));
+    ASSERT_EQ(rename(path.c_str(), mounted.c_str()), 0);
+    std::string link = "../mounted/" + std::string(c.file);
+    for (const char* slash = std::strchr(c.file, '/'); slash != nullptr; slash = std::strchr(slash + 1, '/'))
+      link = "../" + link;
+    ASSERT_EQ(symlink(link.c_str(), path.c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(stat(mounted.c_str(), &before), 0);
+
+    EXPECT_EQ(RunWith(c, store), std::vector<std::string>{});
+    EXPECT_EQ(LinkTarget(path), link) << "the link was written over";
+    struct stat after;
+    ASSERT_EQ(stat(mounted.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the file the link leads to was not saved";
+    std::vector<platform::DirectoryEntry> beside;
+    platform::SearchDirectory(mounted + ".*", beside);
+    EXPECT_TRUE(beside.empty()) << "a temporary file was left beside it";
   }
 }
 

@@ -26,7 +26,8 @@ class AsIfTheFileSystemAnswered {
 class AsIfOnASharedFileSystem : public AsIfTheFileSystemAnswered {
  public:
   AsIfOnASharedFileSystem()
-      : AsIfTheFileSystemAnswered({.isShared = [](int) { return true; }, .takeRecordLock = nullptr}) {}
+      : AsIfTheFileSystemAnswered(
+            {.isShared = [](int) { return true; }, .takeRecordLock = nullptr, .examineHeldFile = nullptr}) {}
 };
 
 }  // namespace platform
