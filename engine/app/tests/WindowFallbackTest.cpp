@@ -100,6 +100,23 @@ TEST(WindowFallback, AStoredSizeTooSmallOrTooLargeOpensTheDefaultWindowAndNamesT
   setenv("VYRE_MESSAGEBOX", "no", 1);
 }
 
+// A display over the null back-end on a screen whose part for windows is
+// usableWidth x usableHeight, listing the modes, where a window gets a frame.
+struct FramedDisplay {
+  platform::NullGlWindow* window;
+  std::unique_ptr<CDisplay> display;
+  FramedDisplay(std::vector<platform::DisplayMode> modes, int usableWidth, int usableHeight) {
+    CDisplay::SetHooks(DisplayHooks{});  // no GL back end behind a window with no context
+    auto backend = std::make_unique<platform::NullGlWindow>(
+        std::vector<platform::DisplayDevice>{{"Display 0", "Null", std::move(modes)}});
+    window = backend.get();
+    window->usableWidth = usableWidth;
+    window->usableHeight = usableHeight;
+    window->frame = platform::WindowFrame{20, 1, 1, 1};
+    display = std::make_unique<CDisplay>(std::move(backend));
+  }
+};
+
 // A stored window that would reach past the part of the screen left for
 // windows, its frame counted, is made smaller to fit: the largest listed
 // mode that fits, else the room itself. The settings keep the player's size
@@ -172,14 +189,9 @@ TEST(WindowFallback, AStoredWindowThatDoesNotFitIsMadeSmallerAndTheChosenSizeSta
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setenv("VYRE_MESSAGEBOX", c.answer, 1);
-    CDisplay::SetHooks(DisplayHooks{});
-    auto backend =
-        std::make_unique<platform::NullGlWindow>(std::vector<platform::DisplayDevice>{{"Display 0", "Null", c.modes}});
-    platform::NullGlWindow& window = *backend;
-    window.usableWidth = 1024;
-    window.usableHeight = 740;
-    window.frame = platform::WindowFrame{20, 1, 1, 1};
-    CDisplay display(std::move(backend));
+    FramedDisplay framed(c.modes, 1024, 740);
+    platform::NullGlWindow& window = *framed.window;
+    CDisplay& display = *framed.display;
     CSettings settings;
     StoreWindow(settings, c.width, c.height, c.fullscreen);
     WindowFallback fallback(settings);
@@ -205,14 +217,8 @@ TEST(WindowFallback, AStoredWindowThatDoesNotFitIsMadeSmallerAndTheChosenSizeSta
 // Alt+Return back to the window makes it) is not told again.
 TEST(WindowFallback, EachWindowIsToldInOneLineAndTheSameFitOnce) {
   setenv("VYRE_MESSAGEBOX", "no", 1);
-  CDisplay::SetHooks(DisplayHooks{});
-  auto backend = std::make_unique<platform::NullGlWindow>(
-      std::vector<platform::DisplayDevice>{{"Display 0", "Null", {{32, 640, 480, 60}}}});
-  platform::NullGlWindow& window = *backend;
-  window.usableWidth = 640;
-  window.usableHeight = 480;
-  window.frame = platform::WindowFrame{20, 1, 1, 1};
-  CDisplay display(std::move(backend));
+  FramedDisplay framed({{32, 640, 480, 60}}, 640, 480);
+  CDisplay& display = *framed.display;
   CSettings settings;
   StoreWindow(settings, 100, 100, false);
   WindowFallback fallback(settings);
