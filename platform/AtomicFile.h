@@ -13,14 +13,16 @@ namespace platform {
 // but is no regular file (a folder, a FIFO, a link that loops) is never
 // replaced, nor is a file in the user folder of a run that keeps out of it.
 // A link that leads to a regular file stays: the file at the end of its
-// links is replaced, through a temporary file beside it.
+// links is replaced, through a temporary file beside it (a failure there
+// names that file).
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason = nullptr);
 
 // Removes the temporary files a save killed between writing and renaming
 // left beside the files the pattern matches ("Profiles/*.profile": every
 // "<name>.profile.tmpXXXXXX" there). Only names of that exact form, and only
-// files, go, and only in a run that holds the user folder; beside the file a
-// matching link leads to as well. Returns how many were removed.
+// files, go, and only in a run that holds the user folder; never beside the
+// file a link leads to, where another copy may be saving. Returns how many
+// were removed.
 int RemoveStaleTemporaries(std::string_view filePattern);
 
 }  // namespace platform

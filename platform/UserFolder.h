@@ -12,8 +12,8 @@ namespace platform {
 std::string HomeFolder();
 
 // The user folder: VYRE_USER_DIR when set, else $XDG_DATA_HOME/Novaliths,
-// else <home>/.local/share/Novaliths, in the form of AbsoluteNormalPath, so
-// every path built from it and every line naming one has one spelling.
+// else <home>/.local/share/Novaliths, in the form of OneSpelling, so every
+// path built from it and every line naming one has one spelling.
 // Empty when no home can be found: the working directory is never taken in
 // its place. The environment is read at every call.
 std::string UserFolder();
@@ -21,10 +21,10 @@ std::string UserFolder();
 // The folder VYRE_USER_DIR names (in the same form), empty when it is not set.
 std::string NamedUserFolder();
 
-// The path as it is found on the disk, made absolute, without "." and ".."
-// components or repeated slashes; links are not followed, as every player's
-// file is named from the user folder's own path.
-std::string AbsoluteNormalPath(std::string_view path);
+// The path as it is found on the disk, made absolute, with every run of
+// slashes one and without "." components. A ".." stays: after a link it
+// leads where the link's folder's parent is, which only the system can tell.
+std::string OneSpelling(std::string_view path);
 
 // Where a player's file is written: its place in the user folder. The user
 // folder and the folders the path names are created here. An absolute path

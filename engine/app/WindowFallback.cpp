@@ -96,8 +96,8 @@ void WindowFallback::TakeDisplayReports(CDisplay& display, bool fromStoredSettin
   // The refusal's line already names the window played in, and a fit told
   // once (every Alt+Return back to the window makes it again) is not news.
   CDisplay::FittedWindow fitted;
-  if (display.TakeFittedWindow(&fitted) && !wasRefused && !SameFit(fitted, lastFit_)) {
-    ReportFit(fitted);
+  if (display.TakeFittedWindow(&fitted) && !SameFit(fitted, lastFit_)) {
+    if (!wasRefused) ReportFit(fitted);
     lastFit_ = fitted;
   }
   // Yes is the player's answer for the next start too: it asks nothing again.

@@ -128,6 +128,12 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   if (!MayWriteInUserFolder(target, outReason) || !MayReplace(target, outReason)) return false;
   const std::string file = FileSavedAt(target, outReason);
   if (file.empty()) return false;
+  // A failure beside the file a link leads to names that file: the line
+  // names the link.
+  const auto failThere = [&file, &target, outReason] {
+    if (file != target && outReason != nullptr) *outReason = "the file it leads to, " + file + ": " + *outReason;
+    return false;
+  };
   std::string temp = file + kTemporaryMark + std::string(kTemporaryLetters, 'X');
   int fd = mkstemp(temp.data());
   if (fd < 0) {
@@ -137,7 +143,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     // hears which folder that was and why, rather than of the file.
     const std::string unmade = WhyFolderIsMissing(target);
     if (outReason != nullptr && !unmade.empty()) *outReason = unmade;
-    return false;
+    return failThere();
   }
   fchmod(fd, 0644);
   bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
@@ -153,7 +159,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   if (!ok) {
     SetReason(outReason, error);
     unlink(temp.c_str());
-    return false;
+    return failThere();
   }
   // Make the rename itself durable.
   size_t slash = file.rfind('/');
@@ -174,21 +180,10 @@ int RemoveStaleTemporaries(std::string_view filePattern) {
   const size_t slash = pattern.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-  int removed = RemoveTemporariesOf(folder, namePattern);
-  // A file saved through a link leaves its temporaries beside the file the
-  // link leads to.
-  std::vector<DirectoryEntry> files;
-  SearchDirectory(pattern, files);
-  for (const DirectoryEntry& entry : files) {
-    if (entry.isFolder) continue;
-    const std::string name = ResolvePath(folder + entry.name);
-    const std::string file = FileSavedAt(name, nullptr);
-    struct stat info;
-    if (file.empty() || file == name || stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    const size_t end = file.rfind('/');
-    removed += RemoveTemporariesOf(file.substr(0, end + 1), file.substr(end + 1));
-  }
-  return removed;
+  // A file saved through a link leaves a killed save's temporary beside the
+  // file the link leads to, in a folder this copy holds no lock on: another
+  // copy may be saving there, so those stay.
+  return RemoveTemporariesOf(folder, namePattern);
 }
 
 }  // namespace platform

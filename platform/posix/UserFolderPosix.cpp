@@ -45,10 +45,14 @@ bool IsWithin(const std::string& path, const std::string& folder) {
 
 std::string NamedUserFolder() {
   const std::string named = Environment("VYRE_USER_DIR");
-  return named.empty() ? named : AbsoluteNormalPath(named);
+  return named.empty() ? named : OneSpelling(named);
 }
 
-std::string AbsoluteNormalPath(std::string_view path) {
+namespace {
+
+// The absolute path's parts, without empty and "." ones; ".." parts stay
+// unless folded, which takes away the part before them by text.
+std::string JoinedParts(std::string_view path, bool foldParents) {
   std::string resolved = ResolvePath(path);
   if (resolved.empty() || resolved[0] != '/') resolved = CurrentDirectory() + "/" + resolved;
   std::vector<std::string_view> parts;
@@ -57,20 +61,28 @@ std::string AbsoluteNormalPath(std::string_view path) {
     size_t slash = whole.find('/', start);
     if (slash == std::string_view::npos) slash = whole.size();
     const std::string_view part = whole.substr(start, slash - start);
-    if (part == "..") {
+    if (part == ".." && foldParents) {
       if (!parts.empty()) parts.pop_back();
     } else if (!part.empty() && part != ".") {
       parts.push_back(part);
     }
     start = slash + 1;
   }
-  std::string normal;
+  std::string joined;
   for (std::string_view part : parts) {
-    normal += '/';
-    normal += part;
+    joined += '/';
+    joined += part;
   }
-  return normal.empty() ? "/" : normal;
+  return joined.empty() ? "/" : joined;
 }
+
+// The path made absolute with its ".." parts folded by text: whether a
+// path lies within a folder, judged as both are written.
+std::string AbsoluteNormalPath(std::string_view path) { return JoinedParts(path, true); }
+
+}  // namespace
+
+std::string OneSpelling(std::string_view path) { return JoinedParts(path, false); }
 
 std::string HomeFolder() {
   std::string home = Environment("HOME");
@@ -87,9 +99,9 @@ std::string UserFolder() {
   if (!folder.empty()) return folder;
   // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
   std::string data = Environment("XDG_DATA_HOME");
-  if (!data.empty() && data[0] == '/') return AbsoluteNormalPath(data + "/" + kGameFolder);
+  if (!data.empty() && data[0] == '/') return OneSpelling(data + "/" + kGameFolder);
   std::string home = HomeFolder();
-  if (!home.empty()) return AbsoluteNormalPath(home + "/.local/share/" + kGameFolder);
+  if (!home.empty()) return OneSpelling(home + "/.local/share/" + kGameFolder);
   return std::string();
 }
 
@@ -122,7 +134,7 @@ bool MayWriteInUserFolder(std::string_view path, std::string* outReason) {
   if (!gKeepsOut && !UserFolderLock::SavesAreGuarded()) return true;
   const std::string folder = UserFolder();
   // With no user folder to tell them by, no path is taken for one outside it.
-  if (!folder.empty() && !IsWithin(AbsoluteNormalPath(path), folder)) return true;
+  if (!folder.empty() && !IsWithin(AbsoluteNormalPath(path), AbsoluteNormalPath(folder))) return true;
   return MaySavePlayersFiles(outReason);
 }
 

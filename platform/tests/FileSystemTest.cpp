@@ -96,6 +96,9 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0644), 0);
   ASSERT_EQ(symlink("loop", (root / "loop").c_str()), 0);
   ASSERT_EQ(symlink("gone/Settings.ini", (root / "dangling").c_str()), 0);
+  // A file a link leads to where no file can be made beside it (the
+  // kernel's own folder): the reason names that file, not only the link.
+  ASSERT_EQ(symlink("/proc/version", (root / "kernel").c_str()), 0);
   struct Case {
     const char* name;
     const char* reason;
@@ -104,6 +107,7 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
       {"fifo", "not a regular file"},
       {"loop", "Too many levels of symbolic links"},
       {"dangling", "a link to gone/Settings.ini, which is not there"},
+      {"kernel", "the file it leads to, /proc/version: No such file or directory"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(platform::ReplaceFileAtomically(root / c.name, "data", &reason)) << c.name;
@@ -115,7 +119,7 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   EXPECT_TRUE(lstat((root / "dangling").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
   std::vector<platform::DirectoryEntry> entries;
   platform::SearchDirectory(root / "*.*", entries);
-  EXPECT_EQ(Names(entries), "dangling fifo folder/ loop ");
+  EXPECT_EQ(Names(entries), "dangling fifo folder/ kernel loop ");
 }
 
 // A save into a folder that could not be made says which folder and why,
@@ -186,7 +190,9 @@ TEST(AtomicFile, StaleTemporariesOfMatchingFilesGoAndNothingElse) {
 // A profile kept as a link to a file on another disk is saved beside the
 // file the link leads to: a killed save's temporary lies there, and goes
 // with the others. Nothing else there is touched.
-TEST(AtomicFile, StaleTemporariesBesideTheFileALinkLeadsToGoToo) {
+// Beside the file a link leads to (a disk another copy's folder may lead to
+// too), a save in progress looks just like a killed one: nothing goes there.
+TEST(AtomicFile, TemporariesBesideTheFileALinkLeadsToAreLeftAlone) {
   platform::ScopedTempFolder root("vyre-stale-linked");
   ASSERT_TRUE(platform::MakeFolder(root / "Profiles"));
   ASSERT_TRUE(platform::MakeFolder(root / "disk"));
@@ -194,10 +200,11 @@ TEST(AtomicFile, StaleTemporariesBesideTheFileALinkLeadsToGoToo) {
     std::ofstream(root / ("disk/" + std::string(name))) << "x";
   ASSERT_EQ(symlink("../disk/bob.profile", (root / "Profiles/bob.profile").c_str()), 0);
   ASSERT_EQ(symlink("../disk/notes.txt", (root / "Profiles/notes.profile").c_str()), 0);
+  std::ofstream(root / "Profiles/eve.profile.tmpZz99Yy") << "killed";
   EXPECT_EQ(platform::RemoveStaleTemporaries(root / "Profiles/*.profile"), 1);
   std::vector<platform::DirectoryEntry> entries;
   platform::SearchDirectory(root / "disk/*.*", entries);
-  EXPECT_EQ(Names(entries), "bob.profile eve.profile.tmpAb12Cd notes.txt.tmpAb12Cd ");
+  EXPECT_EQ(Names(entries), "bob.profile bob.profile.tmpAb12Cd eve.profile.tmpAb12Cd notes.txt.tmpAb12Cd ");
 }
 
 TEST(ReadFile, EveryShapeOfFileGivesItsAnswerAtOnce) {

@@ -86,6 +86,22 @@ TEST_F(UserFolderTest, TheEnvironmentNamesTheFolder) {
   }
 }
 
+// The folder is named in one spelling, yet a ".." is left for the system:
+// after a link it leads to the link's end's parent, not the text's.
+TEST_F(UserFolderTest, ADotDotAfterALinkLeadsWhereTheSystemTakesIt) {
+  ASSERT_TRUE(platform::MakeParentFolders(scratch_ / "b/c/"));
+  ASSERT_TRUE(platform::MakeParentFolders(scratch_ / "b/user/"));
+  ASSERT_TRUE(platform::MakeParentFolders(scratch_ / "a/"));
+  ASSERT_EQ(symlink("../b/c", (scratch_ / "a/lnk").c_str()), 0);
+  std::ofstream(scratch_ / "b/user/Settings.ini") << "the player's";
+  ScopedEnvironment userDir("VYRE_USER_DIR", scratch_ / "a//lnk/./../user");
+  EXPECT_EQ(platform::UserFolder(), scratch_ / "a/lnk/../user");
+  std::string bytes, reason;
+  EXPECT_EQ(platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason),
+            platform::FileRead::Read);
+  EXPECT_EQ(bytes, "the player's");
+}
+
 constexpr const char* kGameKey = "Software\\Velk Software Studio\\Novaliths";
 
 TEST_F(UserFolderTest, WithoutHomeTheAccountsHomeIsUsed) {

@@ -188,8 +188,10 @@ TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing)
       {tooLong + "/user", tooLong + "/user", "cannot make the folder " + tooLong + ": File name too long"},
       {scratch_ / "unmounted", scratch_ / "unmounted",
        "cannot make the folder " + scratch_ / "unmounted" + ": a link to " + disk + ", which is not there"},
-      {scratch_ / "bx/../bx//file/./u", scratch_ / "bx/file/u",
-       "cannot make the folder " + scratch_ / "bx/file" + ": File exists"},
+      // A ".." is the system's to follow (after a link it leads elsewhere than
+      // the text says): one spelling keeps it.
+      {scratch_ / "bx/../bx//file/./u", scratch_ / "bx/../bx/file/u",
+       "cannot make the folder " + scratch_ / "bx/../bx/file" + ": File exists"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);

@@ -212,28 +212,43 @@ TEST(WindowFallback, AStoredWindowThatDoesNotFitIsMadeSmallerAndTheChosenSizeSta
   setenv("VYRE_MESSAGEBOX", "no", 1);
 }
 
-// One line a window: a stored size too small to play in names the window
-// played in, which a small screen fitted too, and a fit made again (every
-// Alt+Return back to the window makes it) is not told again.
+// One line a window: a stored size too small to play in, or one the display
+// refuses, names the window played in, which a small screen fitted too, and
+// a fit made again (every Alt+Return back to the window makes it) is not
+// told again.
 TEST(WindowFallback, EachWindowIsToldInOneLineAndTheSameFitOnce) {
   setenv("VYRE_MESSAGEBOX", "no", 1);
-  FramedDisplay framed({{32, 640, 480, 60}}, 640, 480);
-  CDisplay& display = *framed.display;
-  CSettings settings;
-  StoreWindow(settings, 100, 100, false);
-  WindowFallback fallback(settings);
-  testing::internal::CaptureStderr();
-  ASSERT_TRUE(fallback.OpenFirstWindow(display));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Cannot make the window at 100 x 100 (Width=100 and Height=100 in \"Settings.ini\"): a window must be at "
-            "least 320 x 240; playing in a window of 638 x 459 instead.\n");
-  testing::internal::CaptureStderr();
-  for (int rebuild = 0; rebuild < 2; ++rebuild) {
-    display.SetState(CDisplay::kChangePending);
-    ASSERT_TRUE(display.Recreate());
-    fallback.TakeDisplayReports(display, false);
+  struct Case {
+    int width;
+    int height;
+    std::string said;
+  } cases[] = {
+      {100, 100,
+       "Cannot make the window at 100 x 100 (Width=100 and Height=100 in \"Settings.ini\"): a window must be at least "
+       "320 x 240; playing in a window of 638 x 459 instead.\n"},
+      {20000, 600,
+       "Cannot make the window at 20000 x 600 (Width=20000 in \"Settings.ini\"): Window is too large; playing in a "
+       "window of 638 x 459 instead.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    FramedDisplay framed({{32, 640, 480, 60}}, 640, 480);
+    framed.window->largestSide = 16384;
+    CDisplay& display = *framed.display;
+    CSettings settings;
+    StoreWindow(settings, c.width, c.height, false);
+    WindowFallback fallback(settings);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(fallback.OpenFirstWindow(display));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    testing::internal::CaptureStderr();
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+      display.SetState(CDisplay::kChangePending);
+      ASSERT_TRUE(display.Recreate());
+      fallback.TakeDisplayReports(display, false);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // The fallback's line promises nothing; the next start is named only once
