@@ -32,6 +32,7 @@ struct WindowFrame {
   int left = 0;
   int bottom = 0;
   int right = 0;
+  bool operator==(const WindowFrame&) const = default;
 };
 
 // Where a window may go on one display: the part of the screen the desktop
@@ -43,6 +44,7 @@ struct WindowRoom {
   int width = 0;
   int height = 0;
   WindowFrame frame;
+  bool operator==(const WindowRoom&) const = default;
 };
 
 // What the window should look like when it is opened.

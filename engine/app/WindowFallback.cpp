@@ -41,14 +41,6 @@ std::string DescribeSettings(const std::vector<NamedSetting>& named, const CSett
   return text;
 }
 
-bool SameFit(const CDisplay::FittedWindow& a, const CDisplay::FittedWindow& b) {
-  const platform::WindowFrame& frameA = a.room.frame;
-  const platform::WindowFrame& frameB = b.room.frame;
-  return a.chosenWidth == b.chosenWidth && a.chosenHeight == b.chosenHeight && a.room.width == b.room.width &&
-         a.room.height == b.room.height && frameA.top == frameB.top && frameA.left == frameB.left &&
-         frameA.bottom == frameB.bottom && frameA.right == frameB.right && a.width == b.width && a.height == b.height;
-}
-
 // What the player is told for a stored size no window of the game has.
 std::string TooSmallReason() {
   return "a window must be at least " + std::to_string(WindowFallback::kSmallestWidth) + " x " +
@@ -96,7 +88,7 @@ void WindowFallback::TakeDisplayReports(CDisplay& display, bool fromStoredSettin
   // The refusal's line already names the window played in, and a fit told
   // once (every Alt+Return back to the window makes it again) is not news.
   CDisplay::FittedWindow fitted;
-  if (display.TakeFittedWindow(&fitted) && !SameFit(fitted, lastFit_)) {
+  if (display.TakeFittedWindow(&fitted) && fitted != lastFit_) {
     if (!wasRefused) ReportFit(fitted);
     lastFit_ = fitted;
   }

@@ -100,7 +100,7 @@ void GFrontEnd::ReadVisualsFromDisplay() {
 void GFrontEnd::FormatVisualsItems() {
   visualsMenu->items[kFullscreenItem].text = MenuText("Fullscreen : %s", pendingFullscreen ? "Yes" : "No");
   const std::vector<CDisplay::Mode>& modes = CurrentModes();
-  if (pendingModeValid && pendingModeShown && pendingMode < modes.size()) {
+  if (pendingModeShown && pendingMode < modes.size()) {
     const CDisplay::Mode& mode = modes[pendingMode];
     visualsMenu->items[kResolutionItem].text =
         MenuText("Resolution : %d x %d", static_cast<int>(mode.width), static_cast<int>(mode.height));
@@ -155,7 +155,7 @@ void GFrontEnd::ApplyVisuals() {
   settings->fullscreen = pendingFullscreen;
   settings->modified = true;
   CDisplay* display = GetDisplay();
-  if (pendingModeValid && pendingModeShown && pendingMode < CurrentModes().size()) {
+  if (pendingModeShown && pendingMode < CurrentModes().size()) {
     display->SelectMode(static_cast<int>(pendingMode));
     // The player's size, kept as chosen: the window it gets may be smaller
     // to fit on the screen, and its size is not the player's.

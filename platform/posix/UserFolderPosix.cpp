@@ -41,15 +41,6 @@ bool IsWithin(const std::string& path, const std::string& folder) {
   return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
-}  // namespace
-
-std::string NamedUserFolder() {
-  const std::string named = Environment("VYRE_USER_DIR");
-  return named.empty() ? named : OneSpelling(named);
-}
-
-namespace {
-
 // The absolute path's parts, without empty and "." ones; ".." parts stay
 // unless folded, which takes away the part before them by text.
 std::string JoinedParts(std::string_view path, bool foldParents) {
@@ -83,6 +74,11 @@ std::string AbsoluteNormalPath(std::string_view path) { return JoinedParts(path,
 }  // namespace
 
 std::string OneSpelling(std::string_view path) { return JoinedParts(path, false); }
+
+std::string NamedUserFolder() {
+  const std::string named = Environment("VYRE_USER_DIR");
+  return named.empty() ? named : OneSpelling(named);
+}
 
 std::string HomeFolder() {
   std::string home = Environment("HOME");

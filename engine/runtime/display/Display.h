@@ -66,6 +66,7 @@ class CDisplay {
     platform::WindowRoom room;  // where it was judged
     int width = 0;              // the window made
     int height = 0;
+    bool operator==(const FittedWindow&) const = default;
   };
 
   struct Mode {

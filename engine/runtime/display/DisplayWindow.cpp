@@ -125,7 +125,6 @@ bool CDisplay::FitInRoom(platform::GlWindowConfig& config) {
   fitted_ = true;
   width_ = config.width;
   height_ = config.height;
-  inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
   fittedWindow_ = FittedWindow{chosenWidth_, chosenHeight_, room, config.width, config.height};
   windowFitted_ = true;
   return true;
@@ -161,10 +160,8 @@ bool CDisplay::OpenDefaultWindow(platform::GlWindowConfig& config, RefusedWindow
     windowFitted_ = false;
     width_ = chosenWidth_ = askedWidth;
     height_ = chosenHeight_ = askedHeight;
-    inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
     return false;
   }
-  inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
   refusedWindow_ = std::move(refused);
   windowRefused_ = true;
   return true;
