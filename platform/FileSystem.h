@@ -97,10 +97,28 @@ std::string WhyLinkLeadsNowhere(std::string_view path);
 // replace until a read succeeds.
 bool WasFoundUnreadable(std::string_view path, std::string* outReason = nullptr);
 
-// Moves a file aside to the path followed by the suffix, or by the suffix and
-// ".1", ".2", ... when that name is taken: never over an existing file.
-// The new path, or empty (and the system's reason) when it stays where it was
-// (always in the user folder of a run that keeps out of it).
+// The file a write of the name changes: the name itself (whatever stands
+// there, or nothing), or for a link the file at the end of its links, as an
+// absolute path, so that the link stays and the file it leads to is the
+// one written. Empty, with the reason when given, for a link whose end
+// cannot be found (it leads nowhere, said as WhyLinkLeadsNowhere says it,
+// or loops).
+std::string FileAtEndOfLinks(std::string_view path, std::string* outReason = nullptr);
+
+// How a failure beside the file a link leads to is told, so the line that
+// names the link names that file too: "the file it leads to, <file>: <reason>".
+std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reason);
+
+// Moves a regular file aside to the path followed by the suffix, or by the
+// suffix and ".1", ".2", ... when that name is taken: never over another
+// file (a name that holds this very file already, left by an earlier move
+// that went no further, serves). For a link, the link stays where it is and
+// the copy is made beside the file it leads to, which stays too until a
+// save through the link replaces it: moved away, it would leave a link that
+// leads nowhere, which no save replaces. The new path, or empty (and the
+// reason) when nothing was moved: nothing there, a link that leads nowhere,
+// no regular file, a folder that cannot be written (named with the file a
+// link leads to), or a run that keeps out of the user folder.
 std::string MoveAside(std::string_view path, std::string_view suffix, std::string& outReason);
 
 // Removes a file; true on success. Never one in the user folder of a run

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -67,24 +66,6 @@ bool MayReplace(const std::string& target, std::string* outReason) {
   return true;
 }
 
-// Where a save of the name writes: the name itself, or, for a link that
-// leads to a regular file (the player's file kept in another folder, a
-// mounted one say), the file at the end of its links, so the link stays and
-// the file it leads to is the one saved. Empty, with the reason, when that
-// file cannot be found.
-std::string FileSavedAt(const std::string& target, std::string* outReason) {
-  struct stat info;
-  if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
-  char* end = realpath(target.c_str(), nullptr);
-  if (end == nullptr) {
-    SetReason(outReason, errno);
-    return std::string();
-  }
-  std::string file = end;
-  std::free(end);
-  return file;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -126,12 +107,12 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     return false;
   }
   if (!MayWriteInUserFolder(target, outReason) || !MayReplace(target, outReason)) return false;
-  const std::string file = FileSavedAt(target, outReason);
+  const std::string file = FileAtEndOfLinks(target, outReason);
   if (file.empty()) return false;
   // A failure beside the file a link leads to names that file: the line
   // names the link.
   const auto failThere = [&file, &target, outReason] {
-    if (file != target && outReason != nullptr) *outReason = "the file it leads to, " + file + ": " + *outReason;
+    if (file != target && outReason != nullptr) *outReason = BesideTheFileItLeadsTo(file, *outReason);
     return false;
   };
   std::string temp = file + kTemporaryMark + std::string(kTemporaryLetters, 'X');

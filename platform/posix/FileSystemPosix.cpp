@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -340,32 +341,65 @@ bool WasFoundUnreadable(std::string_view path, std::string* outReason) {
   return true;
 }
 
+std::string FileAtEndOfLinks(std::string_view path, std::string* outReason) {
+  const std::string onDisk = ResolvePath(path);
+  struct stat info;
+  if (lstat(onDisk.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return onDisk;
+  char* end = realpath(onDisk.c_str(), nullptr);
+  if (end == nullptr) {
+    const int error = errno;
+    if (outReason != nullptr) {
+      const std::string nowhere = WhyLinkLeadsNowhere(onDisk);
+      *outReason = nowhere.empty() ? std::strerror(error) : nowhere;
+    }
+    return std::string();
+  }
+  std::string file = end;
+  std::free(end);
+  return file;
+}
+
+std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reason) {
+  return "the file it leads to, " + std::string(file) + ": " + std::string(reason);
+}
+
 std::string MoveAside(std::string_view path, std::string_view suffix, std::string& outReason) {
   outReason.clear();
   const std::string from = ResolvePath(path);
   if (!MayWriteInUserFolder(from, &outReason)) return std::string();
+  const std::string file = FileAtEndOfLinks(from, &outReason);
+  if (file.empty()) return std::string();
+  const bool throughLink = file != from;
+  const auto fail = [&](const std::string& reason) {
+    outReason = throughLink ? BesideTheFileItLeadsTo(file, reason) : reason;
+    return std::string();
+  };
+  struct stat info;
+  if (stat(file.c_str(), &info) != 0) return fail(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return fail(std::strerror(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(kNotRegularFile);
   // Enough tries for every damaged copy a player could gather.
   constexpr int kMostNames = 1000;
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
-    std::string to = from + std::string(suffix);
+    std::string to = file + std::string(suffix);
     if (attempt > 0) {
       to += '.';
       to += std::to_string(attempt);
     }
-    // A hard link never replaces an existing name; the old name then goes.
-    if (link(from.c_str(), to.c_str()) == 0) {
-      if (unlink(from.c_str()) == 0) return to;
-      outReason = std::strerror(errno);
-      unlink(to.c_str());
-      return std::string();
-    }
-    if (errno != EEXIST) {
-      outReason = std::strerror(errno);
-      return std::string();
-    }
+    // A hard link never replaces an existing name.
+    const bool made = link(file.c_str(), to.c_str()) == 0;
+    if (!made && errno != EEXIST) return fail(std::strerror(errno));
+    struct stat there;
+    if (!made && (lstat(to.c_str(), &there) != 0 || there.st_dev != info.st_dev || there.st_ino != info.st_ino))
+      continue;
+    // Through a link the file stays for the save that replaces it; a name
+    // of its own goes, now that the copy holds its bytes.
+    if (throughLink || unlink(file.c_str()) == 0) return to;
+    const std::string reason = std::strerror(errno);
+    if (made) unlink(to.c_str());
+    return fail(reason);
   }
-  outReason = "every name for it is taken";
-  return std::string();
+  return fail("every name for it is taken");
 }
 
 bool RemoveFile(std::string_view path) {

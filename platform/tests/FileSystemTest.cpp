@@ -399,6 +399,80 @@ TEST(MoveAside, NeverOverAnEarlierCopy) {
   EXPECT_EQ(ReadAll(path + ".damaged.2"), "third");
   EXPECT_EQ(platform::MoveAside(path, ".damaged", reason), "");
   EXPECT_EQ(reason, "No such file or directory");
+  // A move that made its new name and went no further: that name serves.
+  std::ofstream(path) << "fourth";
+  ASSERT_EQ(link(path.c_str(), (path + ".damaged.3").c_str()), 0);
+  EXPECT_EQ(platform::MoveAside(path, ".damaged", reason), path + ".damaged.3");
+  EXPECT_FALSE(platform::PathExists(path));
+  EXPECT_EQ(ReadAll(path + ".damaged.3"), "fourth");
+}
+
+// A damaged file kept through a link keeps its link: its bytes are kept
+// beside the file it leads to, that file stays for the next save, and the
+// save through the link replaces it. What cannot be moved stays as it is.
+TEST(MoveAside, ALinkStaysAndItsFilesBytesAreKeptBesideThatFile) {
+  platform::ScopedTempFolder root("vyre-aside-linked");
+  ASSERT_TRUE(platform::MakeFolder(root / "user"));
+  ASSERT_TRUE(platform::MakeFolder(root / "disk"));
+  ASSERT_TRUE(platform::MakeFolder(root / "disk/folder"));
+  for (const char* name : {"relative", "absolute", "chained", "taken", "kept"})
+    std::ofstream(root / ("disk/" + std::string(name))) << name;
+  std::ofstream(root / "disk/taken.damaged") << "an earlier copy";
+  ASSERT_EQ(link((root / "disk/kept").c_str(), (root / "disk/kept.damaged").c_str()), 0);
+  ASSERT_EQ(symlink("../disk/relative", (root / "user/relative").c_str()), 0);
+  ASSERT_EQ(symlink((root / "disk/absolute").c_str(), (root / "user/absolute").c_str()), 0);
+  ASSERT_EQ(symlink("../disk/chained", (root / "disk/link").c_str()), 0);
+  ASSERT_EQ(symlink("../disk/link", (root / "user/chained").c_str()), 0);
+  ASSERT_EQ(symlink("../disk/taken", (root / "user/taken").c_str()), 0);
+  ASSERT_EQ(symlink("../disk/kept", (root / "user/kept").c_str()), 0);
+  ASSERT_EQ(symlink("../disk/gone", (root / "user/dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (root / "user/loop").c_str()), 0);
+  ASSERT_EQ(symlink("../disk/folder", (root / "user/folder").c_str()), 0);
+  // A file a link leads to in a folder where no name can be made (the
+  // kernel's own): permission bits do not stop root, whom the tests run as.
+  ASSERT_EQ(symlink("/proc/version", (root / "user/kernel").c_str()), 0);
+  const std::string disk = root / "disk/";
+  struct Case {
+    const char* name;
+    std::string aside;  // empty when nothing moves
+    std::string reason;
+  } cases[] = {
+      {"relative", disk + "relative.damaged", ""},
+      {"absolute", disk + "absolute.damaged", ""},
+      {"chained", disk + "chained.damaged", ""},
+      {"taken", disk + "taken.damaged.1", ""},
+      // Kept by a run that ended before its next save: not kept twice.
+      {"kept", disk + "kept.damaged", ""},
+      {"missing", "", "No such file or directory"},
+      {"dangling", "", "a link to ../disk/gone, which is not there"},
+      {"loop", "", "Too many levels of symbolic links"},
+      {"folder", "", "the file it leads to, " + disk + "folder: Is a directory"},
+      {"kernel", "", "the file it leads to, /proc/version: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = root / ("user/" + std::string(c.name));
+    struct stat before = {};
+    const bool wasThere = lstat(name.c_str(), &before) == 0;
+    std::string reason = "old";
+    EXPECT_EQ(platform::MoveAside(name, ".damaged", reason), c.aside);
+    EXPECT_EQ(reason, c.reason);
+    struct stat after = {};
+    EXPECT_EQ(lstat(name.c_str(), &after) == 0, wasThere);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the name stays as it was";
+    if (c.aside.empty()) continue;
+    const std::string file = disk + c.name;
+    EXPECT_EQ(ReadAll(c.aside), c.name);
+    EXPECT_EQ(ReadAll(file), c.name) << "the file stays for the save";
+    EXPECT_TRUE(platform::ReplaceFileAtomically(name, "saved", &reason)) << reason;
+    EXPECT_EQ(ReadAll(file), "saved");
+    EXPECT_EQ(ReadAll(c.aside), c.name);
+    EXPECT_TRUE(lstat(name.c_str(), &after) == 0 && S_ISLNK(after.st_mode));
+  }
+  std::vector<platform::DirectoryEntry> entries;
+  platform::SearchDirectory(root / "user/*.*", entries);
+  EXPECT_EQ(Names(entries), "absolute chained dangling folder/ kept kernel loop relative taken ");
+  EXPECT_EQ(ReadAll(disk + "taken.damaged"), "an earlier copy");
 }
 
 TEST(Time, CountersAreMonotonicAndSleepWaits) {

@@ -221,6 +221,35 @@ TEST_F(HighScores, ADamagedFileIsMovedAsideAndTheTablesStartAfresh) {
   EXPECT_EQ(Table(loaded, 1)[0], "bob:900");
 }
 
+// A high-score file kept through a link (on another disk, say) keeps its
+// link when it is damaged: the damaged bytes are kept beside the file it
+// leads to, and the next save replaces that file through the link.
+TEST_F(HighScores, ADamagedFileThatIsALinkKeepsItsLinkAndItsBytes) {
+  const std::string damaged = std::string("b\x01o\0", 4) + Words({5, 1});
+  WriteBytes(folders_.scratch / "disk/00000000.dat", damaged);
+  ASSERT_TRUE(platform::MakeFolder(folders_.userFolder));
+  std::filesystem::create_symlink("../disk/00000000.dat", filePath_);
+  const std::string file = std::filesystem::canonical(folders_.scratch / "disk/00000000.dat");
+  TerminalCapture terminal;
+  EXPECT_EQ(HighScoreTable::Load(rows_), HighScoreTable::FileState::Missing);
+  EXPECT_EQ(Table(rows_, 1), std::vector<std::string>(10, "Dur:0"));
+  EXPECT_TRUE(terminal.Says(
+      {filePath_ + " is damaged (record 0 : its name is not text)", "moved aside to " + file + ".damaged"}));
+  EXPECT_EQ(ReadBytes(file + ".damaged"), damaged);
+  EXPECT_EQ(std::filesystem::read_symlink(filePath_), "../disk/00000000.dat");
+  EXPECT_FALSE(platform::PathExists(filePath_ + ".damaged"));
+
+  Profile bob;
+  bob.SetName("bob");
+  EXPECT_EQ(HighScoreTable::AddAndSave(rows_, 1, 900, 2), HighScoreOutcome::Saved);
+  EXPECT_EQ(std::filesystem::read_symlink(filePath_), "../disk/00000000.dat");
+  EXPECT_EQ(ReadBytes(file + ".damaged"), damaged);
+  HighScoreRows loaded;
+  FillDefaultHighScores(loaded);
+  EXPECT_EQ(HighScoreTable::Load(loaded), HighScoreTable::FileState::Read);
+  EXPECT_EQ(Table(loaded, 1)[0], "bob:900");
+}
+
 // A result past what a row holds enters as that most, so the file it is
 // saved in loads again.
 TEST_F(HighScores, AResultPastWhatARowHoldsEntersAsThatMost) {
