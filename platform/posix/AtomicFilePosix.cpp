@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,27 @@ bool MayReplace(const std::string& target, std::string* outReason) {
   return true;
 }
 
+// Makes the temporary file a save writes ("<file>.tmpXXXXXX") as any new
+// file is made: 0666 less the umask, or what a default ACL of its folder
+// gives, which the kernel applies as it makes it. mkstemp makes it 0600
+// whatever the umask, and the umask cannot be read without setting it, for
+// a moment, for every thread of the process. -1, with errno, when it cannot
+// be made.
+int MakeTemporary(const std::string& file, std::string& outTemp) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // Another save beside the same file may hold a name: another is tried.
+  constexpr int kMostTries = 100;
+  for (int tries = 0; tries < kMostTries; ++tries) {
+    unsigned char random[kTemporaryLetters];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    outTemp = file + kTemporaryMark;
+    for (unsigned char r : random) outTemp += kLetters[r % (sizeof kLetters - 1)];
+    const int fd = open(outTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -115,8 +137,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     if (file != target && outReason != nullptr) *outReason = BesideTheFileItLeadsTo(file, *outReason);
     return false;
   };
-  std::string temp = file + kTemporaryMark + std::string(kTemporaryLetters, 'X');
-  int fd = mkstemp(temp.data());
+  std::string temp;
+  int fd = MakeTemporary(file, temp);
   if (fd < 0) {
     SetReason(outReason, errno);
     // The file's folder is missing because it could not be made (nothing
@@ -126,7 +148,11 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     if (outReason != nullptr && !unmade.empty()) *outReason = unmade;
     return failThere();
   }
-  fchmod(fd, 0644);
+  // The file replaced keeps its permissions (through a link, those of the
+  // file it leads to): one the player made private stays private. Where the
+  // file system cannot set them, the file has what it gives every file.
+  struct stat replaced;
+  if (stat(file.c_str(), &replaced) == 0) fchmod(fd, replaced.st_mode & 0777);
   bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
   int error = ok ? 0 : errno;
   if (close(fd) != 0 && ok) {
