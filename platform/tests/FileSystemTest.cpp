@@ -187,11 +187,9 @@ TEST(AtomicFile, StaleTemporariesOfMatchingFilesGoAndNothingElse) {
   EXPECT_EQ(platform::RemoveStaleTemporaries(root / "missing/*.profile"), 0);
 }
 
-// A profile kept as a link to a file on another disk is saved beside the
-// file the link leads to: a killed save's temporary lies there, and goes
-// with the others. Nothing else there is touched.
 // Beside the file a link leads to (a disk another copy's folder may lead to
 // too), a save in progress looks just like a killed one: nothing goes there.
+// A save through the link writes there all the same, and the link stays.
 TEST(AtomicFile, TemporariesBesideTheFileALinkLeadsToAreLeftAlone) {
   platform::ScopedTempFolder root("vyre-stale-linked");
   ASSERT_TRUE(platform::MakeFolder(root / "Profiles"));
@@ -202,9 +200,17 @@ TEST(AtomicFile, TemporariesBesideTheFileALinkLeadsToAreLeftAlone) {
   ASSERT_EQ(symlink("../disk/notes.txt", (root / "Profiles/notes.profile").c_str()), 0);
   std::ofstream(root / "Profiles/eve.profile.tmpZz99Yy") << "killed";
   EXPECT_EQ(platform::RemoveStaleTemporaries(root / "Profiles/*.profile"), 1);
+  std::string reason;
+  EXPECT_TRUE(platform::ReplaceFileAtomically(root / "Profiles/bob.profile", "saved", &reason)) << reason;
   std::vector<platform::DirectoryEntry> entries;
   platform::SearchDirectory(root / "disk/*.*", entries);
   EXPECT_EQ(Names(entries), "bob.profile bob.profile.tmpAb12Cd eve.profile.tmpAb12Cd notes.txt.tmpAb12Cd ");
+  EXPECT_EQ(ReadAll(root / "disk/bob.profile"), "saved");
+  platform::SearchDirectory(root / "Profiles/*.*", entries);
+  EXPECT_EQ(Names(entries), "bob.profile notes.profile ");
+  char target[64] = {};
+  EXPECT_EQ(readlink((root / "Profiles/bob.profile").c_str(), target, sizeof target - 1), 19);
+  EXPECT_STREQ(target, "../disk/bob.profile");
 }
 
 // A save keeps the permissions of the file it replaces, through a link
