@@ -95,6 +95,10 @@ void Game::RecordPlayInProgress() {
   } else if (IsCurrent(State(GameStateId::ChallengeGame))) {
     RecordChallengeTime();
   } else if (IsCurrent(State(GameStateId::FrontEnd))) {
+    // The front end's Exit keeps the open page too, on a quit (the window
+    // closed, a quit signal). A display lost for good runs no further step,
+    // so the front end is never left and its Exit never comes: this call is
+    // what keeps the page then, and neither of the two serves for the other.
     services.KeepOpenMenuPage();
   }
 }
