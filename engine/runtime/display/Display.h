@@ -103,8 +103,10 @@ class CDisplay {
   bool TakeRefusedWindow(RefusedWindow* refused);
   // True once after a creation that made the window smaller than chosen.
   bool TakeFittedWindow(FittedWindow* fitted);
-  // True once after the box of a refused full screen was answered Yes: the
-  // player took a window instead.
+  // True once after the player answered Yes at the box of a refused full
+  // screen (pressed, or scripted): they took a window instead. A Yes taken
+  // for them (the box could not be shown) gives the window for this run
+  // only, and is not told here.
   bool TakeWindowChosenAtBox();
   // Stops the GL back end and destroys the context and the window.
   void KillGLWindow();

@@ -239,14 +239,16 @@ bool CDisplay::CreateGLWindow() {
   }
 
   if (HasState(kFullscreen) && !window_->EnterFullscreen(width_, height_, depth_)) {
-    platform::MessageBoxAnswer answer =
+    const platform::MessageBoxReply reply =
         platform::ShowMessageBox("Vyre Core", "Fullscreen mode not available - use window instead?",
                                  platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Exclamation);
-    if (answer == platform::MessageBoxAnswer::Yes) {
-      // The player's answer: a window, at the chosen size where it fits on
-      // the screen the full screen would have covered.
+    if (reply.answer == platform::MessageBoxAnswer::Yes) {
+      // A window, at the chosen size where it fits on the screen the full
+      // screen would have covered. Only the player's own Yes is theirs for
+      // the next start; one taken for them (the box could not be shown)
+      // serves this run.
       state_ &= ~kFullscreen;
-      windowChosenAtBox_ = true;
+      windowChosenAtBox_ = reply.playersOwn;
       if (FitInRoom(config) && !window_->Open(config)) return FailCreation(CreationErrorText(window_->LastError()));
     } else if (platform::QuitRequested()) {
       // A quit closed the box (or came before it): the program is ending,

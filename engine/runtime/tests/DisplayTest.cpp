@@ -166,21 +166,51 @@ TEST(Display, FullscreenAndDepthRequestARebuild) {
   EXPECT_TRUE(display.HasState(CDisplay::kChangePending));
 }
 
+// How the full-screen box's process ends, in the stand-in's words.
+char PressesYes(platform::MessageBoxButtons) { return platform::kBoxPressedYes; }
+char PressesNo(platform::MessageBoxButtons) { return platform::kBoxPressedNo; }
+char CannotShowTheBox(platform::MessageBoxButtons) { return platform::kBoxNotShown; }
+char SeesTheBoxGo(platform::MessageBoxButtons) { return platform::kBoxWindowWent; }
+
+// A refused full screen asks, and follows the answer however it arrives: Yes gives a window, anything else
+// covers the screen at its own mode. Only the player's own Yes (pressed, or
+// scripted) is told as their choice for the next start.
 TEST(Display, RefusedFullscreenAsksAndFollowsTheAnswer) {
   struct Case {
-    const char* answer;
-    bool fullscreenKept;
+    const char* name;
+    const char* scripted;  // VYRE_MESSAGEBOX; null: the box's process answers
+    platform::MessageBoxStandIn box;
+    bool window;  // else the screen covered
+    bool playersOwnYes;
   };
-  for (Case c : {Case{"no", true}, Case{"yes", false}}) {
-    setenv("VYRE_MESSAGEBOX", c.answer, 1);
+  const Case cases[] = {
+      {"yes scripted", "yes", nullptr, true, true},
+      {"no scripted", "no", nullptr, false, false},
+      {"Yes pressed", nullptr, &PressesYes, true, true},
+      {"No pressed", nullptr, &PressesNo, false, false},
+      {"the box could not be shown", nullptr, &CannotShowTheBox, true, false},
+      {"the box went without a button", nullptr, &SeesTheBoxGo, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.scripted != nullptr) {
+      setenv("VYRE_MESSAGEBOX", c.scripted, 1);
+    } else {
+      unsetenv("VYRE_MESSAGEBOX");
+    }
+    const platform::MessageBoxStandIn before = platform::SetMessageBoxStandIn(c.box);
     NullDisplay null({DeviceWith({{32, 640, 480, 60}})});
     CDisplay& display = *null.display;
     display.Configure("Game", 1024, 768, 32, true);
-    ASSERT_TRUE(display.Recreate()) << c.answer;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(display.Recreate());
+    testing::internal::GetCapturedStderr();
+    platform::SetMessageBoxStandIn(before);
     EXPECT_TRUE(display.HasState(CDisplay::kCreated));
-    EXPECT_EQ(display.HasState(CDisplay::kFullscreen), c.fullscreenKept) << c.answer;
-    EXPECT_EQ(null.window->desktopFullscreen, c.fullscreenKept) << c.answer;
+    EXPECT_EQ(display.HasState(CDisplay::kFullscreen), !c.window);
+    EXPECT_EQ(null.window->desktopFullscreen, !c.window);
     EXPECT_FALSE(null.window->fullscreen);
+    EXPECT_EQ(display.TakeWindowChosenAtBox(), c.playersOwnYes);
     EXPECT_EQ(null.window->lastConfig.title, "Game");
   }
   setenv("VYRE_MESSAGEBOX", "no", 1);

@@ -23,9 +23,19 @@ constexpr auto kLookAgain = std::chrono::milliseconds(20);
 
 }  // namespace
 
-PrivateXServer::PrivateXServer(const char* screen) {
+PrivateXServer::PrivateXServer(const char* screen) : PrivateXServer(screen, nullptr) {}
+
+PrivateXServer::PrivateXServer(const char* screen, const char* fontPath) {
   int channel[2];
   if (pipe(channel) != 0) return;
+  // Without -noreset the server resets whenever its last client leaves
+  // (a test's look at its windows, say) and drops whoever connects
+  // meanwhile: a box or a game starting then would find no display.
+  const std::string fd = std::to_string(channel[1]);
+  std::vector<const char*> arguments{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                                     screen, "-nolisten",  "tcp",      "-noreset"};
+  if (fontPath != nullptr) arguments.insert(arguments.end(), {"-fp", fontPath});
+  arguments.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     // The server ends with the process that started it, however it ends;
@@ -36,12 +46,7 @@ PrivateXServer::PrivateXServer(const char* screen) {
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
-    const std::string fd = std::to_string(channel[1]);
-    // Without -noreset the server resets whenever its last client leaves
-    // (a test's look at its windows, say) and drops whoever connects
-    // meanwhile: a box or a game starting then would find no display.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
+    execvp(arguments[0], const_cast<char* const*>(arguments.data()));
     _exit(127);
   }
   close(channel[1]);

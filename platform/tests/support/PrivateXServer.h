@@ -25,6 +25,10 @@ class PrivateXServer {
   // Starts Xvfb with one screen of that size ("WIDTHxHEIGHTxDEPTH") and
   // waits until it accepts clients.
   explicit PrivateXServer(const char* screen = "1024x768x24");
+  // The same, with the fonts of this font path only: "built-ins" leaves the
+  // server the few built into it, as on a machine without the core fonts
+  // (SDL's box then cannot be drawn).
+  PrivateXServer(const char* screen, const char* fontPath);
   ~PrivateXServer();
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
