@@ -88,7 +88,9 @@ class CDisplay {
   CDisplay(const CDisplay&) = delete;
   CDisplay& operator=(const CDisplay&) = delete;
 
-  // Opens the window and context at the chosen size. A window that would
+  // Opens the window and context at the chosen size. A window that waits
+  // for full screen stays unseen until it covers the screen, or until the
+  // box of a refused full screen is answered. A window that would
   // reach past the part of the screen left for windows, frame included
   // (windowed, or once a refused full screen's box takes a window instead),
   // is made at a size that fits, kept for TakeFittedWindow; the chosen size

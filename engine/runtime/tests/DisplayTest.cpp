@@ -166,13 +166,24 @@ TEST(Display, FullscreenAndDepthRequestARebuild) {
   EXPECT_TRUE(display.HasState(CDisplay::kChangePending));
 }
 
+// The game's window while the full-screen box is up: the stand-in runs in a
+// copy of the test's process made as the box is asked for.
+const platform::NullGlWindow* gWindowBehindTheBox = nullptr;
+
+// The stand-in's report, unless the game's window shows behind the box:
+// then the box counts as gone without a button, an answer no row expects.
+char UnlessTheWindowShows(char report) {
+  return gWindowBehindTheBox != nullptr && gWindowBehindTheBox->shown ? platform::kBoxWindowWent : report;
+}
+
 // How the full-screen box's process ends, in the stand-in's words.
-char PressesYes(platform::MessageBoxButtons) { return platform::kBoxPressedYes; }
-char PressesNo(platform::MessageBoxButtons) { return platform::kBoxPressedNo; }
-char CannotShowTheBox(platform::MessageBoxButtons) { return platform::kBoxNotShown; }
+char PressesYes(platform::MessageBoxButtons) { return UnlessTheWindowShows(platform::kBoxPressedYes); }
+char PressesNo(platform::MessageBoxButtons) { return UnlessTheWindowShows(platform::kBoxPressedNo); }
+char CannotShowTheBox(platform::MessageBoxButtons) { return UnlessTheWindowShows(platform::kBoxNotShown); }
 char SeesTheBoxGo(platform::MessageBoxButtons) { return platform::kBoxWindowWent; }
 
-// A refused full screen asks, and follows the answer however it arrives: Yes gives a window, anything else
+// A refused full screen asks, with no window of the game's to be seen, and
+// follows the answer however it arrives: Yes gives a window, anything else
 // covers the screen at its own mode. Only the player's own Yes (pressed, or
 // scripted) is told as their choice for the next start.
 TEST(Display, RefusedFullscreenAsksAndFollowsTheAnswer) {
@@ -200,16 +211,19 @@ TEST(Display, RefusedFullscreenAsksAndFollowsTheAnswer) {
     }
     const platform::MessageBoxStandIn before = platform::SetMessageBoxStandIn(c.box);
     NullDisplay null({DeviceWith({{32, 640, 480, 60}})});
+    gWindowBehindTheBox = null.window;
     CDisplay& display = *null.display;
     display.Configure("Game", 1024, 768, 32, true);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(display.Recreate());
     testing::internal::GetCapturedStderr();
     platform::SetMessageBoxStandIn(before);
+    gWindowBehindTheBox = nullptr;
     EXPECT_TRUE(display.HasState(CDisplay::kCreated));
     EXPECT_EQ(display.HasState(CDisplay::kFullscreen), !c.window);
     EXPECT_EQ(null.window->desktopFullscreen, !c.window);
     EXPECT_FALSE(null.window->fullscreen);
+    EXPECT_TRUE(null.window->shown) << "the window shows once the box is answered";
     EXPECT_EQ(display.TakeWindowChosenAtBox(), c.playersOwnYes);
     EXPECT_EQ(null.window->lastConfig.title, "Game");
   }
@@ -241,6 +255,7 @@ TEST(Display, AQuitAtTheFullscreenBoxLeavesTheWindowAsItOpenedAndFullScreenChose
       display.Configure("Game", 1024, 768, 32, true);
       if (!display.Recreate()) report += "no window\n";
       if (null.window->desktopFullscreen || null.window->fullscreen) report += "the window covers the screen\n";
+      if (null.window->shown) report += "the window shows\n";
       if (!display.HasState(CDisplay::kFullscreen)) report += "full screen is no longer chosen\n";
       if (!platform::QuitRequested()) report += "the quit was taken before the event poll\n";
       return report;
@@ -429,7 +444,7 @@ TEST(Display, AWindowThatWouldReachPastTheScreenIsMadeSmallerToFit) {
       {"a screen that cannot tell", 1280, 1024, false, "yes", 0, 0, modes, 1280, 1024, 1},
       {"the default, on a smaller screen", 800, 600, false, "yes", 640, 480, {modes[2]}, 638, 459, 2},
       {"full screen refused, Yes", 1280, 1024, true, "yes", 1024, 768, modes, 800, 600, 2},
-      {"full screen refused, Yes, a window that fits", 1000, 700, true, "yes", 1024, 768, modes, 1000, 700, 1},
+      {"full screen refused, Yes, a window that fits", 1000, 700, true, "yes", 1024, 768, modes, 1000, 700, 2},
       {"full screen refused, No: the screen covered", 1280, 1024, true, "no", 1024, 768, modes, 1280, 1024, 1},
       {"full screen at a listed mode", 1024, 768, true, "yes", 1024, 768, modes, 1024, 768, 1},
   };
@@ -477,6 +492,7 @@ TEST(Display, AWindowThatWouldReachPastTheScreenIsMadeSmallerToFit) {
     EXPECT_EQ(null.window->fullscreen || null.window->desktopFullscreen, coversScreen);
     EXPECT_EQ(display.HasState(CDisplay::kFullscreen), coversScreen);
     EXPECT_EQ(null.window->openCount, c.opens);
+    EXPECT_TRUE(null.window->shown);
   }
   setenv("VYRE_MESSAGEBOX", "no", 1);
 }

@@ -144,20 +144,33 @@ std::vector<std::string> Titles(xcb_connection_t* connection, const std::vector<
   return titles;
 }
 
-// Runs act on every top-level window with this title, through a connection
-// of its own; the number of windows acted on.
+// How far below the root a client's window lies: a window manager puts it a
+// level or two below its frame.
+constexpr int kClientDepth = 3;
+
+// Runs act on every top-level window with this title (where a window
+// manager framed it, the client's window in the frame), through a
+// connection of its own; the number of windows acted on.
 int ForWindowsTitled(const std::string& displayName, const char* title, const WindowAct& act) {
   int screenNumber = 0;
   xcb_connection_t* connection = xcb_connect(displayName.c_str(), &screenNumber);
   int found = 0;
   if (xcb_connection_has_error(connection) == 0) {
     const xcb_window_t root = RootWindow(connection, screenNumber);
-    const std::vector<xcb_window_t> windows = ChildrenOf(connection, root);
-    const std::vector<std::string> titles = Titles(connection, windows);
-    for (size_t i = 0; i < windows.size(); ++i) {
-      if (titles[i].empty() || titles[i] != title) continue;
-      act(connection, root, windows[i]);
-      ++found;
+    std::vector<xcb_window_t> windows = ChildrenOf(connection, root);
+    for (int depth = 0; depth < kClientDepth && !windows.empty(); ++depth) {
+      const std::vector<std::string> titles = Titles(connection, windows);
+      std::vector<xcb_window_t> below;
+      for (size_t i = 0; i < windows.size(); ++i) {
+        if (!titles[i].empty() && titles[i] == title) {
+          act(connection, root, windows[i]);
+          ++found;
+          continue;
+        }
+        const std::vector<xcb_window_t> children = ChildrenOf(connection, windows[i]);
+        below.insert(below.end(), children.begin(), children.end());
+      }
+      windows = std::move(below);
     }
   }
   xcb_disconnect(connection);
@@ -205,6 +218,15 @@ void SendKey(xcb_connection_t* connection, xcb_window_t root, xcb_window_t windo
   // may take its releases without asking for them.
   Done(connection,
        xcb_send_event_checked(connection, 1, window, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&event)));
+}
+
+// True when the window shows: mapped, and every window above it too.
+bool Viewable(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+  const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  return viewable;
 }
 
 }  // namespace
@@ -294,10 +316,10 @@ bool PrivateXServer::OutlineOfWindowTitled(const char* title, Outline* outline) 
   bool found = false;
   if (xcb_connection_has_error(connection) == 0) {
     const xcb_window_t root = RootWindow(connection, screenNumber);
-    // A manager puts the window a level or two below its frame.
     for (const xcb_window_t top : ChildrenOf(connection, root)) {
+      if (!Viewable(connection, top)) continue;
       std::vector<xcb_window_t> below{top};
-      for (int depth = 0; depth < 3 && !found; ++depth) {
+      for (int depth = 0; depth < kClientDepth && !found; ++depth) {
         const std::vector<std::string> titles = Titles(connection, below);
         for (const std::string& seen : titles) found = found || seen == title;
         std::vector<xcb_window_t> next;

@@ -52,6 +52,8 @@ class PrivateXServer {
   // nothing of the process's (Xlib's error handler, say, which a game
   // running in the same process relies on), so any thread may call them.
   // A window that goes while they look at it (a box closing) is no error.
+  // A top-level window is a program's own: the root's child, or where a
+  // window manager framed it, the window in the frame.
 
   // Destroys every top-level window with this title, as another program
   // closing it does (xdotool windowclose); the number destroyed.
@@ -72,7 +74,8 @@ class PrivateXServer {
 
   // Where a window with this title shows on the screen, with all a window
   // manager put around it: the top-level window that holds it (its frame),
-  // or the window itself where nobody framed it. False when none shows.
+  // or the window itself where nobody framed it. False when none shows (a
+  // window made but not mapped, or none).
   struct Outline {
     int x = 0;
     int y = 0;
