@@ -6,8 +6,8 @@
 //
 // How an answer arrives, and whether it is the player's own (only that may
 // be kept beyond this run):
-// - a button pressed at the box shown (Return and Escape too): that
-//   button, their own;
+// - a button pressed at the box shown (Return and Escape too; the close
+//   button of its frame counts as Escape): that button, their own;
 // - VYRE_MESSAGEBOX: its answer, their own; the terminal says it;
 // - the box could not be shown (no display answers, the X server has none
 //   of the fonts it is written in, no box process could start): the first
