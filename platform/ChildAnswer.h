@@ -17,8 +17,9 @@ enum class ChildAnswerEnd {
   QuitWhileAsking,   // a quit signal came while the child was asked; the child and its group are gone
 };
 
-// The most an answer holds: a few bytes, written at once.
-inline constexpr size_t kMaxChildAnswerBytes = 16;
+// The most an answer holds: a few words, written at once (a pipe keeps a
+// write of up to 4096 bytes whole).
+inline constexpr size_t kMaxChildAnswerBytes = 512;
 
 struct ChildAnswer {
   ChildAnswerEnd end = ChildAnswerEnd::NotStarted;

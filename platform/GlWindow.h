@@ -55,7 +55,10 @@ struct GlWindowConfig {
   int width = 800;
   int height = 600;
   bool showCursor = false;
-  bool hidden = false;  // tests draw into a window nobody sees
+  // Opened unseen: tests draw into a window nobody sees, and a window that
+  // waits for full screen shows once it covers the screen (see
+  // EnterFullscreen).
+  bool hidden = false;
 };
 
 // Why the last Open failed, so the caller can show the right message.
@@ -86,10 +89,11 @@ class GlWindow {
   virtual std::string LastErrorText() const = 0;
 
   // Switches to the exclusive full-screen mode closest to width x height x
-  // bits; false when the display offers no mode of that size.
+  // bits; false when the display offers no mode of that size. A window
+  // opened hidden shows as it switches, and stays hidden when refused.
   virtual bool EnterFullscreen(int width, int height, int bitsPerPixel) = 0;
   // Covers the desktop without changing the display mode; the window takes
-  // the desktop's size.
+  // the desktop's size, and shows if it was opened hidden.
   virtual bool EnterDesktopFullscreen() = 0;
   // Back to a normal window.
   virtual void LeaveFullscreen() = 0;

@@ -34,24 +34,27 @@ void Tell(const std::string& title, const std::string& text, MessageBoxAnswer an
   DebugOutput(line.c_str(), Severity::Warning);
 }
 
-// A box nobody could see: the scripted answer, else the first button, the
-// one a player would most likely press (Yes or OK).
-MessageBoxAnswer AnswerUnattended(const std::string& title, const std::string& text, MessageBoxButtons buttons,
-                                  const std::string& why) {
-  MessageBoxAnswer answer = MessageBoxAnswer::Ok;
-  if (!ScriptedMessageBoxAnswer(buttons, &answer)) {
-    answer = buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
-  }
-  Tell(title, text, answer, why);
-  return answer;
+// The answer VYRE_MESSAGEBOX gives: the player's own, told as such.
+MessageBoxReply AnswerScripted(const std::string& title, const std::string& text, MessageBoxAnswer answer) {
+  Tell(title, text, answer, "");
+  return MessageBoxReply{answer, true};
+}
+
+// A box nobody could see: the first button, the one a player would most
+// likely press (Yes or OK), taken for this run only.
+MessageBoxReply AnswerUnseen(const std::string& title, const std::string& text, MessageBoxButtons buttons,
+                             const std::string& why) {
+  const MessageBoxAnswer answer = buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+  Tell(title, text, answer, " (not shown: " + why + ")");
+  return MessageBoxReply{answer, false};
 }
 
 // A box closed without a button counts as its escape button: the player's
 // choices stay as they were.
-MessageBoxAnswer Escape(const std::string& title, const std::string& text, MessageBoxButtons buttons, const char* why) {
+MessageBoxReply Escape(const std::string& title, const std::string& text, MessageBoxButtons buttons, const char* why) {
   const MessageBoxAnswer answer = buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
   Tell(title, text, answer, why);
-  return answer;
+  return MessageBoxReply{answer, false};
 }
 
 }  // namespace
@@ -70,10 +73,10 @@ bool ScriptedMessageBoxAnswer(MessageBoxButtons buttons, MessageBoxAnswer* answe
   return true;
 }
 
-MessageBoxAnswer ShowMessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
-                                MessageBoxIcon icon) {
+MessageBoxReply ShowMessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
+                               MessageBoxIcon icon) {
   MessageBoxAnswer scripted;
-  if (ScriptedMessageBoxAnswer(buttons, &scripted)) return AnswerUnattended(title, text, buttons, "");
+  if (ScriptedMessageBoxAnswer(buttons, &scripted)) return AnswerScripted(title, text, scripted);
 
   const BoxProcessReply reply = ShowInBoxProcess(BoxRequest{title, text, buttons, icon});
   switch (reply.end) {
@@ -85,23 +88,21 @@ MessageBoxAnswer ShowMessageBox(const std::string& title, const std::string& tex
       // Its process ended without a word (killed alone, say).
       return Escape(title, text, buttons, " (closed: its process ended)");
     case ChildAnswerEnd::NotStarted:
-      // A box the display might have shown: the player learns why not.
-      return AnswerUnattended(title, text, buttons,
-                              " (not shown: cannot start the box process: " + reply.notStartedWhy + ")");
+      return AnswerUnseen(title, text, buttons, "cannot start the box process: " + reply.why);
     case ChildAnswerEnd::Answered:
       break;
   }
   switch (reply.report) {
     case kBoxPressedYes:
-      return buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+      return MessageBoxReply{buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok, true};
     case kBoxPressedNo:
     case kBoxPressedOk:
-      return buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
+      return MessageBoxReply{buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok, true};
     case kBoxWindowWent:
       return Escape(title, text, buttons, " (closed: its window went)");
     default:
-      // No display could show it.
-      return AnswerUnattended(title, text, buttons, "");
+      // No display could show it: its process says why.
+      return AnswerUnseen(title, text, buttons, reply.why);
   }
 }
 

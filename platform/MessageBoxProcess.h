@@ -34,9 +34,9 @@ struct BoxRequest {
 };
 
 // What a box process reports when it ends: the button pressed, that no
-// display could show the box, or that the box was shown and then taken
-// away without a button (its window destroyed, what drew it killed, the
-// display gone).
+// display could show the box (followed by why, in words for the player),
+// or that the box was shown and then taken away without a button (its
+// window destroyed, what drew it killed, the display gone).
 inline constexpr char kBoxPressedOk = 'O';
 inline constexpr char kBoxPressedYes = 'Y';
 inline constexpr char kBoxPressedNo = 'N';
@@ -45,8 +45,10 @@ inline constexpr char kBoxWindowWent = 'W';
 
 struct BoxProcessReply {
   ChildAnswerEnd end = ChildAnswerEnd::NotStarted;
-  char report = 0;            // one of the kBox... values, when Answered
-  std::string notStartedWhy;  // why no box process could start, when NotStarted
+  char report = 0;  // one of the kBox... values, when Answered
+  // Why no box process could start (NotStarted), or why it could show no
+  // box (kBoxNotShown).
+  std::string why;
 };
 
 // In the program: shows the box in a box process and waits for its report,
@@ -54,8 +56,9 @@ struct BoxProcessReply {
 BoxProcessReply ShowInBoxProcess(const BoxRequest& request);
 
 // In the box process: shows the box with what this platform offers (SDL's
-// box) and returns the kBox... value of what came of it. The box process
-// watches for the box being taken away itself.
-char ShowBoxHere(const BoxRequest& request);
+// box) and returns the kBox... value of what came of it; for a box that
+// could not be shown, says why. The box process watches for the box being
+// taken away itself.
+char ShowBoxHere(const BoxRequest& request, std::string* whyNotShown);
 
 }  // namespace platform

@@ -92,7 +92,8 @@ void WindowFallback::TakeDisplayReports(CDisplay& display, bool fromStoredSettin
     if (!wasRefused) ReportFit(fitted);
     lastFit_ = fitted;
   }
-  // Yes is the player's answer for the next start too: it asks nothing again.
+  // The player's own Yes is their answer for the next start too: it asks
+  // nothing again.
   if (display.TakeWindowChosenAtBox() && settings_.fullscreen) {
     settings_.fullscreen = false;
     settings_.fullscreenOrigin = SettingOrigin{};

@@ -3,7 +3,8 @@
 // settings: a size no window can have gives the default window, whose
 // settings replace it (said again once the exit's save has written them);
 // a window made smaller to fit on the screen keeps the chosen size in the
-// settings; Yes at the box of a refused full screen stores the window.
+// settings; the player's own Yes at the box of a refused full screen stores
+// the window (a Yes taken for them, the box unseen, serves the run only).
 
 #include "engine/runtime/display/Display.h"
 

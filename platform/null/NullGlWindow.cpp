@@ -22,6 +22,7 @@ bool NullGlWindow::Open(const GlWindowConfig& config) {
     return Fail(GlWindowError::SizeRefused, "Window is too large.");
   }
   open_ = true;
+  shown = !config.hidden;
   frameTold_ = true;
   ++openCount;
   return true;
@@ -30,6 +31,7 @@ bool NullGlWindow::Open(const GlWindowConfig& config) {
 void NullGlWindow::Close() {
   if (!open_) return;
   open_ = false;
+  shown = false;
   fullscreen = false;
   desktopFullscreen = false;
   ++closeCount;
@@ -48,6 +50,7 @@ bool NullGlWindow::EnterFullscreen(int width, int height, int bitsPerPixel) {
     if (bitsPerPixel > 0 && mode.bitsPerPixel != bitsPerPixel) continue;
     fullscreen = true;
     desktopFullscreen = false;
+    shown = true;
     return true;
   }
   return false;
@@ -57,6 +60,7 @@ bool NullGlWindow::EnterDesktopFullscreen() {
   if (!open_) return false;
   desktopFullscreen = true;
   fullscreen = false;
+  shown = true;
   return true;
 }
 

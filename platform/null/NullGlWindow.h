@@ -36,6 +36,7 @@ class NullGlWindow final : public GlWindow {
   int swapCount = 0;
   bool fullscreen = false;
   bool desktopFullscreen = false;
+  bool shown = false;  // opened shown, or shown as it went to full screen
   bool cursorShown = false;
   int left = 0;
   int top = 0;

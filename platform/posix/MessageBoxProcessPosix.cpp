@@ -66,6 +66,13 @@ volatile sig_atomic_t gFirstBoxChildEnded = 0;
 
 [[noreturn]] void Report(char report) { _exit(write(kBoxAnswerFd, &report, 1) == 1 ? 0 : 1); }
 
+// The report of a box that could not be shown, and why, in one write: as
+// much of the why as an answer holds.
+[[noreturn]] void ReportNotShown(const std::string& why) {
+  const std::string report = (kBoxNotShown + why).substr(0, kMaxChildAnswerBytes);
+  _exit(write(kBoxAnswerFd, report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
+}
+
 // The box goes with the program however the program ends (killed outright,
 // say), with all the box process starts: the kernel kills the box process
 // when the program ends (see ChildAnswer.h), and each child of the box
@@ -205,13 +212,16 @@ BoxProcessReply ReplyFrom(const ChildAnswer& answer) {
   BoxProcessReply reply;
   reply.end = answer.end;
   if (answer.end == ChildAnswerEnd::NotStarted) {
-    reply.notStartedWhy = std::strerror(answer.error);
+    reply.why = std::strerror(answer.error);
   } else if (answer.end == ChildAnswerEnd::Answered && answer.answer[0] == kBoxNotStarted) {
     reply.end = ChildAnswerEnd::NotStarted;
     const int error = answer.answer.size() > 1 ? static_cast<unsigned char>(answer.answer[1]) : 0;
-    reply.notStartedWhy = std::string(kBoxExecutable) + ": " + (error != 0 ? std::strerror(error) : "no reason given");
+    reply.why = std::string(kBoxExecutable) + ": " + (error != 0 ? std::strerror(error) : "no reason given");
   } else if (answer.end == ChildAnswerEnd::Answered) {
     reply.report = answer.answer[0];
+    if (reply.report == kBoxNotShown) {
+      reply.why = answer.answer.size() > 1 ? answer.answer.substr(1) : "no reason given";
+    }
   }
   return reply;
 }
@@ -238,7 +248,10 @@ void ServeMessageBoxProcess(int argc, char** argv) {
   [[maybe_unused]] const int tied = pthread_atfork(nullptr, nullptr, &TieToTheBoxProcess);
   gWatcher = StartWatcher();
   JudgeTheBoxChildren();
-  Report(ShowBoxHere(request));
+  std::string whyNotShown;
+  const char report = ShowBoxHere(request, &whyNotShown);
+  if (report == kBoxNotShown) ReportNotShown(whyNotShown);
+  Report(report);
 }
 
 BoxProcessReply ShowInBoxProcess(const BoxRequest& request) {
@@ -251,7 +264,7 @@ BoxProcessReply ShowInBoxProcess(const BoxRequest& request) {
   }
   if (!gServesBoxProcess) {
     BoxProcessReply reply;
-    reply.notStartedWhy = "this program does not serve it";
+    reply.why = "this program does not serve it";
     return reply;
   }
   BoxProcessLaunch launch(request);

@@ -177,6 +177,7 @@ class SdlGlWindow final : public GlWindow {
     }
     if (!found) return false;
     if (SDL_SetWindowDisplayMode(window_, &chosen) != 0) return false;
+    Show();
     return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
   }
 
@@ -190,6 +191,7 @@ class SdlGlWindow final : public GlWindow {
     if (display >= 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
       SDL_SetWindowSize(window_, desktop.w, desktop.h);
     }
+    Show();
     return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
   }
 
@@ -295,6 +297,15 @@ class SdlGlWindow final : public GlWindow {
   }
 
  private:
+  // Shows a window opened hidden (one that waited for full screen), raised
+  // to take the keyboard. SDL switches a hidden window to full screen only
+  // once it shows, where a failure would go untold: it shows first.
+  void Show() {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0) return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
   bool StartVideo() {
     if (!videoStarted_) videoStarted_ = StartSdlSubSystem(SDL_INIT_VIDEO);
     return videoStarted_;

@@ -218,9 +218,10 @@ TEST(MessageBox, ScriptedAnswersFitTheButtons) {
     EXPECT_EQ(answer, c.answer) << c.value;
   }
   setenv("VYRE_MESSAGEBOX", "no", 1);
-  EXPECT_EQ(ShowMessageBox("Vyre Core", "Fullscreen mode not available - use window instead?", MessageBoxButtons::YesNo,
-                           MessageBoxIcon::Exclamation),
-            MessageBoxAnswer::No);
+  const MessageBoxReply reply = ShowMessageBox("Vyre Core", "Fullscreen mode not available - use window instead?",
+                                               MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+  EXPECT_EQ(reply.answer, MessageBoxAnswer::No);
+  EXPECT_TRUE(reply.playersOwn);
 }
 
 }  // namespace

@@ -125,8 +125,9 @@ TEST(MessageBoxQuit, AQuitSignalEndsTheWaitAndTheBoxAnswersAsItsEscapeButton) {
           TreatQuitSignalsAsQuit();
           gSignalToSend = c.signalNumber;
           SetMessageBoxStandIn(&BoxNobodyAnswers);
-          const MessageBoxAnswer answer = ShowMessageBox(kTitle, kText, c.buttons, MessageBoxIcon::Exclamation);
-          if (answer != c.escape) report += "the box did not answer as its escape button\n";
+          const MessageBoxReply reply = ShowMessageBox(kTitle, kText, c.buttons, MessageBoxIcon::Exclamation);
+          if (reply.answer != c.escape) report += "the box did not answer as its escape button\n";
+          if (reply.playersOwn) report += "the answer counts as the player's own\n";
           if (!QuitRequested()) report += "the quit was taken before the event poll\n";
           report += OrphansKilled(orphans);
           const int quits = QuitEvents();
@@ -148,6 +149,7 @@ char PressesNo(MessageBoxButtons) { return kBoxPressedNo; }
 char FindsNoDisplay(MessageBoxButtons) { return kBoxNotShown; }
 char SeesItsWindowGo(MessageBoxButtons) { return kBoxWindowWent; }
 char DiesSilently(MessageBoxButtons) { _exit(3); }
+char Crashes(MessageBoxButtons) { abort(); }
 // The box's process killed alone (or by the kernel short of memory) while
 // the child it started for the box, as SDL's X11 box does, still holds the
 // answer pipe.
@@ -159,25 +161,35 @@ char DiesLeavingItsChild(MessageBoxButtons) {
   _exit(3);
 }
 
+// Every way an answer arrives but a real box's: what it answers, whether
+// the answer is the player's own (only that may be kept beyond the run),
+// and what the terminal says.
 TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
   struct Case {
     const char* name;
     MessageBoxStandIn box;
-    bool quitBefore;  // a quit signal came before the box
+    const char* scripted;  // VYRE_MESSAGEBOX; null: unset
+    bool quitBefore;       // a quit signal came before the box
     MessageBoxAnswer answer;
+    bool playersOwn;
     const char* told;   // the end of the terminal's line for the box; null: no line
     bool leavesAChild;  // the box's process leaves a child of its own, which must be killed
   };
+  const char* processEnded = " -> No (closed: its process ended)\n";
   const Case cases[] = {
-      {"Yes pressed", &PressesYes, false, MessageBoxAnswer::Yes, nullptr, false},
-      {"No pressed", &PressesNo, false, MessageBoxAnswer::No, nullptr, false},
-      {"no display", &FindsNoDisplay, false, MessageBoxAnswer::Yes, " -> Yes\n", false},
-      {"its window went", &SeesItsWindowGo, false, MessageBoxAnswer::No, " -> No (closed: its window went)\n", false},
-      {"the box process died", &DiesSilently, false, MessageBoxAnswer::No, " -> No (closed: its process ended)\n",
-       false},
-      {"the box process died, its child holding the answer", &DiesLeavingItsChild, false, MessageBoxAnswer::No,
-       " -> No (closed: its process ended)\n", true},
-      {"a quit already asked for", &PressesYes, true, MessageBoxAnswer::No,
+      {"Yes pressed", &PressesYes, nullptr, false, MessageBoxAnswer::Yes, true, nullptr, false},
+      {"No pressed", &PressesNo, nullptr, false, MessageBoxAnswer::No, true, nullptr, false},
+      {"yes scripted", &PressesNo, "yes", false, MessageBoxAnswer::Yes, true, " -> Yes\n", false},
+      {"no scripted", &PressesYes, "no", false, MessageBoxAnswer::No, true, " -> No\n", false},
+      {"not shown", &FindsNoDisplay, nullptr, false, MessageBoxAnswer::Yes, false,
+       " -> Yes (not shown: no reason given)\n", false},
+      {"its window went", &SeesItsWindowGo, nullptr, false, MessageBoxAnswer::No, false,
+       " -> No (closed: its window went)\n", false},
+      {"the box process died", &DiesSilently, nullptr, false, MessageBoxAnswer::No, false, processEnded, false},
+      {"the box process crashed", &Crashes, nullptr, false, MessageBoxAnswer::No, false, processEnded, false},
+      {"the box process died, its child holding the answer", &DiesLeavingItsChild, nullptr, false, MessageBoxAnswer::No,
+       false, processEnded, true},
+      {"a quit already asked for", &PressesYes, nullptr, true, MessageBoxAnswer::No, false,
        " -> No (not shown: the program is ending)\n", false},
   };
   for (const Case& c : cases) {
@@ -185,13 +197,21 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
     const ChildEnd end = RunInChild(
         [&c](std::string& report) {
           AdoptedOrphans orphans;
-          unsetenv("VYRE_MESSAGEBOX");
+          if (c.scripted != nullptr) {
+            setenv("VYRE_MESSAGEBOX", c.scripted, 1);
+          } else {
+            unsetenv("VYRE_MESSAGEBOX");
+          }
           TreatQuitSignalsAsQuit();
           if (c.quitBefore) raise(SIGTERM);
           SetMessageBoxStandIn(c.box);
-          const MessageBoxAnswer answer =
+          const MessageBoxReply reply =
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
-          if (answer != c.answer) report += "another answer\n";
+          if (reply.answer != c.answer) report += "another answer\n";
+          if (reply.playersOwn != c.playersOwn) {
+            report += c.playersOwn ? "the player's answer counts as taken for them\n"
+                                   : "an answer taken for the player counts as theirs\n";
+          }
           if (QuitRequested() != c.quitBefore) report += "the quit request changed\n";
           if (c.leavesAChild) report += OrphansKilled(orphans);
           return 0;
@@ -359,12 +379,16 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrFromOu
             // Nothing found to act on: the wait ends all the same.
             if (!seen.empty()) kill(program, SIGHUP);
           });
-          const MessageBoxAnswer answer =
+          const MessageBoxReply reply =
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
           answered.store(true);
           player.join();
           report += seen;
-          if (answer != c.answer) report += "another answer\n";
+          if (reply.answer != c.answer) report += "another answer\n";
+          if (reply.playersOwn != (c.act == Act::PressKey)) {
+            report += reply.playersOwn ? "an answer taken for the player counts as theirs\n"
+                                       : "the player's key counts as an answer taken for them\n";
+          }
           if (QuitRequested() != (c.act == Act::SignalProgram)) {
             report += "the quit request is not as the signals left it\n";
           }
@@ -383,42 +407,61 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrFromOu
 }
 
 // A box that cannot come up is answered as nobody could see it (Yes, or
-// OK), and its line says why when a box could have been seen: no display
-// serves it (the line of a headless run), or there is no /proc to start
+// OK), for this run only, and its line says why: no display serves it (the
+// line of a headless run), the X server lacks the fonts SDL's box is
+// written in (so SDL's box fails for real), or there is no /proc to start
 // the box process from.
 TEST(MessageBoxQuit, ABoxThatCannotComeUpIsAnsweredUnattendedAndTheTerminalSaysWhy) {
+  enum class Lacking { Display, Fonts, Proc };
   struct Case {
     const char* name;
-    bool hideProc;  // else no display serves the box
-    const char* told;
+    Lacking lacking;
   };
   const Case cases[] = {
-      {"no display", false, " -> Yes\n"},
-      {"no /proc", true,
-       " -> Yes (not shown: cannot start the box process: /proc/self/exe: No such file or directory)\n"},
+      {"no display", Lacking::Display},
+      {"an X server without core fonts", Lacking::Fonts},
+      {"no /proc", Lacking::Proc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::unique_ptr<PrivateXServer> fontless;
+    std::string told;
+    switch (c.lacking) {
+      case Lacking::Display:
+        told = std::string(" -> Yes (not shown: no X display answers at \"") + kUnservedDisplay + "\")\n";
+        break;
+      case Lacking::Fonts:
+        fontless = std::make_unique<PrivateXServer>("1024x768x24", "built-ins");
+        ASSERT_TRUE(fontless->Started()) << "Xvfb could not start";
+        told = " -> Yes (not shown: the X server at \"" + fontless->Name() +
+               "\" has none of the core fonts the box is written in)\n";
+        break;
+      case Lacking::Proc:
+        told = " -> Yes (not shown: cannot start the box process: /proc/self/exe: No such file or directory)\n";
+        break;
+    }
     const ChildEnd end = RunInChild(
-        [&c](std::string& report) {
+        [&c, &fontless](std::string& report) {
           AdoptedOrphans orphans;
           PointVideoAtUnservedDisplay("x11");
+          if (fontless) fontless->PointVideoHere();
           unsetenv("VYRE_MESSAGEBOX");
           // A mount of its own over /proc, seen by this child alone.
-          if (c.hideProc &&
+          if (c.lacking == Lacking::Proc &&
               (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                mount("none", "/proc", "tmpfs", 0, nullptr) != 0)) {
             report = "cannot hide /proc (root needed)\n";
             return 3;
           }
-          const MessageBoxAnswer answer =
+          const MessageBoxReply reply =
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
-          if (answer != MessageBoxAnswer::Yes) report += "another answer\n";
+          if (reply.answer != MessageBoxAnswer::Yes) report += "another answer\n";
+          if (reply.playersOwn) report += "an answer taken for the player counts as theirs\n";
           return 0;
         },
         {.seconds = 60, .captureTerminal = true});
     if (end.ended == "exit 3") GTEST_SKIP() << end.report;
-    ExpectEndedTelling(end, c.told);
+    ExpectEndedTelling(end, told.c_str());
   }
 }
 
@@ -450,9 +493,10 @@ TEST(MessageBoxQuit, ABoxShownByZenityAnswersItsButtonOrGoesWithoutOne) {
           unsetenv("VYRE_MESSAGEBOX");
           const char* path = std::getenv("PATH");
           setenv("PATH", (bin.Path() + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
-          const MessageBoxAnswer answer =
+          const MessageBoxReply reply =
               ShowMessageBox(kTitle, kText, MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
-          if (answer != c.answer) report += "another answer\n";
+          if (reply.answer != c.answer) report += "another answer\n";
+          if (reply.playersOwn != (c.told == nullptr)) report += "the answer's owner is not as it arrived\n";
           return 0;
         },
         {.seconds = 60, .captureTerminal = true});

@@ -52,6 +52,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/TempFolder.h"
 #include "platform/null/ScriptedInputSources.h"
+#include "platform/tests/support/MessageBoxStandIn.h"
 
 namespace {
 
@@ -713,25 +714,31 @@ TEST_F(EngineRunDevice, AStoredWindowTheDisplayCannotMakeGivesTheDefaultWindowAn
   }
 }
 
+// The full-screen box's process, for a box no display could show.
+char CannotShowTheBox(platform::MessageBoxButtons) { return platform::kBoxNotShown; }
+
 // Yes at the box of a full screen the display cannot make is the player's
 // answer for the next start too, whether the window at the chosen size fits
 // on the screen or is made smaller: the exit stores windowed with the chosen
 // size as it was, and the next start asks nothing. No keeps full screen
-// stored, and the box comes back.
+// stored, and the box comes back; so does a Yes taken for the player at a
+// box that could not be shown, which gives the window for this run only.
 TEST_F(EngineRunDevice, YesAtTheFullScreenBoxIsKeptForTheNextStartWithTheChosenSize) {
   const std::string box = "[MessageBox] Vyre Core : Fullscreen mode not available - use window instead? -> ";
   struct Case {
     const char* name;
     int width;
     int height;
-    const char* answer;
-    bool windowAfter;  // the stored choice after the first run
+    const char* answer;  // VYRE_MESSAGEBOX; null: the box cannot be shown
+    const char* told;    // after the box's line
+    bool windowStored;   // the stored choice after the first run
   };
   // The offscreen screen is 1024 x 768 and lists no other mode.
   const Case cases[] = {
-      {"Yes, a window that fits", 800, 600, "yes", true},
-      {"Yes, a window made smaller", 1280, 1024, "yes", true},
-      {"No", 800, 600, "no", false},
+      {"Yes, a window that fits", 800, 600, "yes", "Yes\n", true},
+      {"Yes, a window made smaller", 1280, 1024, "yes", "Yes\n", true},
+      {"No", 800, 600, "no", "No\n", false},
+      {"Yes taken at a box not shown", 1280, 1024, nullptr, "Yes (not shown: no reason given)\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -741,22 +748,29 @@ TEST_F(EngineRunDevice, YesAtTheFullScreenBoxIsKeptForTheNextStartWithTheChosenS
         << "[Display]\nWidth=" << c.width << "\nHeight=" << c.height << "\nFullscreen=1\n";
     std::vector<std::string> terminals;
     for (const char* answer : {c.answer, "no"}) {
-      setenv("VYRE_MESSAGEBOX", answer, 1);
+      if (answer != nullptr) {
+        setenv("VYRE_MESSAGEBOX", answer, 1);
+      } else {
+        unsetenv("VYRE_MESSAGEBOX");
+      }
+      const platform::MessageBoxStandIn before =
+          platform::SetMessageBoxStandIn(answer != nullptr ? nullptr : &CannotShowTheBox);
       PrepareSettings("Vyre", "Settings.ini");
       EngineRunOptions options;
       options.pollEvent = EventScript({WindowEvent(platform::EventType::WindowClose)});
       testing::internal::CaptureStderr();
       EXPECT_EQ(EngineRun(std::move(options)), 0);
       terminals.push_back(testing::internal::GetCapturedStderr());
+      platform::SetMessageBoxStandIn(before);
     }
-    EXPECT_NE(terminals[0].find(box + (c.windowAfter ? "Yes" : "No")), std::string::npos) << terminals[0];
-    EXPECT_EQ(terminals[1].find(box) != std::string::npos, !c.windowAfter) << terminals[1];
+    EXPECT_NE(terminals[0].find(box + c.told), std::string::npos) << terminals[0];
+    EXPECT_EQ(terminals[1].find(box) != std::string::npos, !c.windowStored) << terminals[1];
     std::ifstream in(user_ + "/Settings.ini");
     const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(ini.find("Width=" + std::to_string(c.width) + "\nHeight=" + std::to_string(c.height) + "\n"),
               std::string::npos)
         << ini;
-    EXPECT_NE(ini.find(c.windowAfter ? "Fullscreen=0\n" : "Fullscreen=1\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find(c.windowStored ? "Fullscreen=0\n" : "Fullscreen=1\n"), std::string::npos) << ini;
   }
   setenv("VYRE_MESSAGEBOX", "no", 1);
 }

@@ -88,7 +88,9 @@ class CDisplay {
   CDisplay(const CDisplay&) = delete;
   CDisplay& operator=(const CDisplay&) = delete;
 
-  // Opens the window and context at the chosen size. A window that would
+  // Opens the window and context at the chosen size. A window that waits
+  // for full screen stays unseen until it covers the screen, or until the
+  // box of a refused full screen is answered. A window that would
   // reach past the part of the screen left for windows, frame included
   // (windowed, or once a refused full screen's box takes a window instead),
   // is made at a size that fits, kept for TakeFittedWindow; the chosen size
@@ -103,8 +105,10 @@ class CDisplay {
   bool TakeRefusedWindow(RefusedWindow* refused);
   // True once after a creation that made the window smaller than chosen.
   bool TakeFittedWindow(FittedWindow* fitted);
-  // True once after the box of a refused full screen was answered Yes: the
-  // player took a window instead.
+  // True once after the player answered Yes at the box of a refused full
+  // screen (pressed, or scripted): they took a window instead. A Yes taken
+  // for them (the box could not be shown) gives the window for this run
+  // only, and is not told here.
   bool TakeWindowChosenAtBox();
   // Stops the GL back end and destroys the context and the window.
   void KillGLWindow();

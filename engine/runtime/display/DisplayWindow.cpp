@@ -133,8 +133,11 @@ bool CDisplay::FitInRoom(platform::GlWindowConfig& config) {
 bool CDisplay::OpenFittingWindow(platform::GlWindowConfig& config) {
   // A window must fit on the screen: one reaching past it hides the menus'
   // lower lines and the right of the picture. In full screen the window
-  // only waits for the switch, and the switch decides. A size no window may
+  // only waits for the switch, unseen, and the switch decides: should the
+  // switch be refused, its box asks over the desktop, and no window of a
+  // size the screen cannot show stands behind it. A size no window may
   // have is left for the window to refuse: no fit may hide it.
+  config.hidden = HasState(kFullscreen);
   const bool fitting = !HasState(kFullscreen) && config.width <= window_->LargestWindowSide() &&
                        config.height <= window_->LargestWindowSide();
   if (fitting) FitInRoom(config);
@@ -239,19 +242,21 @@ bool CDisplay::CreateGLWindow() {
   }
 
   if (HasState(kFullscreen) && !window_->EnterFullscreen(width_, height_, depth_)) {
-    platform::MessageBoxAnswer answer =
+    const platform::MessageBoxReply reply =
         platform::ShowMessageBox("Vyre Core", "Fullscreen mode not available - use window instead?",
                                  platform::MessageBoxButtons::YesNo, platform::MessageBoxIcon::Exclamation);
-    if (answer == platform::MessageBoxAnswer::Yes) {
-      // The player's answer: a window, at the chosen size where it fits on
-      // the screen the full screen would have covered.
+    if (reply.answer == platform::MessageBoxAnswer::Yes) {
+      // A window, as a window of the chosen size opens: where it fits on
+      // the screen the full screen would have covered. Only the player's
+      // own Yes is theirs for the next start; one taken for them (the box
+      // could not be shown) serves this run.
       state_ &= ~kFullscreen;
-      windowChosenAtBox_ = true;
-      if (FitInRoom(config) && !window_->Open(config)) return FailCreation(CreationErrorText(window_->LastError()));
+      windowChosenAtBox_ = reply.playersOwn;
+      if (!OpenFittingWindow(config)) return FailCreation(CreationErrorText(window_->LastError()));
     } else if (platform::QuitRequested()) {
       // A quit closed the box (or came before it): the program is ending,
       // and covering the desktop would only flash before the first frame
-      // quits. The window stays as it opened; full screen stays the
+      // quits. The window stays unseen, as it opened; full screen stays the
       // player's choice, for the settings the quit saves.
     } else {
       // Full screen stays wanted: cover the desktop at its current mode.

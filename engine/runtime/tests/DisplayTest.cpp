@@ -166,21 +166,65 @@ TEST(Display, FullscreenAndDepthRequestARebuild) {
   EXPECT_TRUE(display.HasState(CDisplay::kChangePending));
 }
 
+// The game's window while the full-screen box is up: the stand-in runs in a
+// copy of the test's process made as the box is asked for.
+const platform::NullGlWindow* gWindowBehindTheBox = nullptr;
+
+// The stand-in's report, unless the game's window shows behind the box:
+// then the box counts as gone without a button, an answer no row expects.
+char UnlessTheWindowShows(char report) {
+  return gWindowBehindTheBox != nullptr && gWindowBehindTheBox->shown ? platform::kBoxWindowWent : report;
+}
+
+// How the full-screen box's process ends, in the stand-in's words.
+char PressesYes(platform::MessageBoxButtons) { return UnlessTheWindowShows(platform::kBoxPressedYes); }
+char PressesNo(platform::MessageBoxButtons) { return UnlessTheWindowShows(platform::kBoxPressedNo); }
+char CannotShowTheBox(platform::MessageBoxButtons) { return UnlessTheWindowShows(platform::kBoxNotShown); }
+char SeesTheBoxGo(platform::MessageBoxButtons) { return platform::kBoxWindowWent; }
+
+// A refused full screen asks, with no window of the game's to be seen, and
+// follows the answer however it arrives: Yes gives a window, anything else
+// covers the screen at its own mode. Only the player's own Yes (pressed, or
+// scripted) is told as their choice for the next start.
 TEST(Display, RefusedFullscreenAsksAndFollowsTheAnswer) {
   struct Case {
-    const char* answer;
-    bool fullscreenKept;
+    const char* name;
+    const char* scripted;  // VYRE_MESSAGEBOX; null: the box's process answers
+    platform::MessageBoxStandIn box;
+    bool window;  // else the screen covered
+    bool playersOwnYes;
   };
-  for (Case c : {Case{"no", true}, Case{"yes", false}}) {
-    setenv("VYRE_MESSAGEBOX", c.answer, 1);
+  const Case cases[] = {
+      {"yes scripted", "yes", nullptr, true, true},
+      {"no scripted", "no", nullptr, false, false},
+      {"Yes pressed", nullptr, &PressesYes, true, true},
+      {"No pressed", nullptr, &PressesNo, false, false},
+      {"the box could not be shown", nullptr, &CannotShowTheBox, true, false},
+      {"the box went without a button", nullptr, &SeesTheBoxGo, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.scripted != nullptr) {
+      setenv("VYRE_MESSAGEBOX", c.scripted, 1);
+    } else {
+      unsetenv("VYRE_MESSAGEBOX");
+    }
+    const platform::MessageBoxStandIn before = platform::SetMessageBoxStandIn(c.box);
     NullDisplay null({DeviceWith({{32, 640, 480, 60}})});
+    gWindowBehindTheBox = null.window;
     CDisplay& display = *null.display;
     display.Configure("Game", 1024, 768, 32, true);
-    ASSERT_TRUE(display.Recreate()) << c.answer;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(display.Recreate());
+    testing::internal::GetCapturedStderr();
+    platform::SetMessageBoxStandIn(before);
+    gWindowBehindTheBox = nullptr;
     EXPECT_TRUE(display.HasState(CDisplay::kCreated));
-    EXPECT_EQ(display.HasState(CDisplay::kFullscreen), c.fullscreenKept) << c.answer;
-    EXPECT_EQ(null.window->desktopFullscreen, c.fullscreenKept) << c.answer;
+    EXPECT_EQ(display.HasState(CDisplay::kFullscreen), !c.window);
+    EXPECT_EQ(null.window->desktopFullscreen, !c.window);
     EXPECT_FALSE(null.window->fullscreen);
+    EXPECT_TRUE(null.window->shown) << "the window shows once the box is answered";
+    EXPECT_EQ(display.TakeWindowChosenAtBox(), c.playersOwnYes);
     EXPECT_EQ(null.window->lastConfig.title, "Game");
   }
   setenv("VYRE_MESSAGEBOX", "no", 1);
@@ -211,6 +255,7 @@ TEST(Display, AQuitAtTheFullscreenBoxLeavesTheWindowAsItOpenedAndFullScreenChose
       display.Configure("Game", 1024, 768, 32, true);
       if (!display.Recreate()) report += "no window\n";
       if (null.window->desktopFullscreen || null.window->fullscreen) report += "the window covers the screen\n";
+      if (null.window->shown) report += "the window shows\n";
       if (!display.HasState(CDisplay::kFullscreen)) report += "full screen is no longer chosen\n";
       if (!platform::QuitRequested()) report += "the quit was taken before the event poll\n";
       return report;
@@ -399,7 +444,7 @@ TEST(Display, AWindowThatWouldReachPastTheScreenIsMadeSmallerToFit) {
       {"a screen that cannot tell", 1280, 1024, false, "yes", 0, 0, modes, 1280, 1024, 1},
       {"the default, on a smaller screen", 800, 600, false, "yes", 640, 480, {modes[2]}, 638, 459, 2},
       {"full screen refused, Yes", 1280, 1024, true, "yes", 1024, 768, modes, 800, 600, 2},
-      {"full screen refused, Yes, a window that fits", 1000, 700, true, "yes", 1024, 768, modes, 1000, 700, 1},
+      {"full screen refused, Yes, a window that fits", 1000, 700, true, "yes", 1024, 768, modes, 1000, 700, 2},
       {"full screen refused, No: the screen covered", 1280, 1024, true, "no", 1024, 768, modes, 1280, 1024, 1},
       {"full screen at a listed mode", 1024, 768, true, "yes", 1024, 768, modes, 1024, 768, 1},
   };
@@ -447,6 +492,7 @@ TEST(Display, AWindowThatWouldReachPastTheScreenIsMadeSmallerToFit) {
     EXPECT_EQ(null.window->fullscreen || null.window->desktopFullscreen, coversScreen);
     EXPECT_EQ(display.HasState(CDisplay::kFullscreen), coversScreen);
     EXPECT_EQ(null.window->openCount, c.opens);
+    EXPECT_TRUE(null.window->shown);
   }
   setenv("VYRE_MESSAGEBOX", "no", 1);
 }

@@ -23,9 +23,19 @@ constexpr auto kLookAgain = std::chrono::milliseconds(20);
 
 }  // namespace
 
-PrivateXServer::PrivateXServer(const char* screen) {
+PrivateXServer::PrivateXServer(const char* screen) : PrivateXServer(screen, nullptr) {}
+
+PrivateXServer::PrivateXServer(const char* screen, const char* fontPath) {
   int channel[2];
   if (pipe(channel) != 0) return;
+  // Without -noreset the server resets whenever its last client leaves
+  // (a test's look at its windows, say) and drops whoever connects
+  // meanwhile: a box or a game starting then would find no display.
+  const std::string fd = std::to_string(channel[1]);
+  std::vector<const char*> arguments{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                                     screen, "-nolisten",  "tcp",      "-noreset"};
+  if (fontPath != nullptr) arguments.insert(arguments.end(), {"-fp", fontPath});
+  arguments.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     // The server ends with the process that started it, however it ends;
@@ -36,12 +46,7 @@ PrivateXServer::PrivateXServer(const char* screen) {
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
-    const std::string fd = std::to_string(channel[1]);
-    // Without -noreset the server resets whenever its last client leaves
-    // (a test's look at its windows, say) and drops whoever connects
-    // meanwhile: a box or a game starting then would find no display.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
+    execvp(arguments[0], const_cast<char* const*>(arguments.data()));
     _exit(127);
   }
   close(channel[1]);
@@ -139,20 +144,33 @@ std::vector<std::string> Titles(xcb_connection_t* connection, const std::vector<
   return titles;
 }
 
-// Runs act on every top-level window with this title, through a connection
-// of its own; the number of windows acted on.
+// How far below the root a client's window lies: a window manager puts it a
+// level or two below its frame.
+constexpr int kClientDepth = 3;
+
+// Runs act on every top-level window with this title (where a window
+// manager framed it, the client's window in the frame), through a
+// connection of its own; the number of windows acted on.
 int ForWindowsTitled(const std::string& displayName, const char* title, const WindowAct& act) {
   int screenNumber = 0;
   xcb_connection_t* connection = xcb_connect(displayName.c_str(), &screenNumber);
   int found = 0;
   if (xcb_connection_has_error(connection) == 0) {
     const xcb_window_t root = RootWindow(connection, screenNumber);
-    const std::vector<xcb_window_t> windows = ChildrenOf(connection, root);
-    const std::vector<std::string> titles = Titles(connection, windows);
-    for (size_t i = 0; i < windows.size(); ++i) {
-      if (titles[i].empty() || titles[i] != title) continue;
-      act(connection, root, windows[i]);
-      ++found;
+    std::vector<xcb_window_t> windows = ChildrenOf(connection, root);
+    for (int depth = 0; depth < kClientDepth && !windows.empty(); ++depth) {
+      const std::vector<std::string> titles = Titles(connection, windows);
+      std::vector<xcb_window_t> below;
+      for (size_t i = 0; i < windows.size(); ++i) {
+        if (!titles[i].empty() && titles[i] == title) {
+          act(connection, root, windows[i]);
+          ++found;
+          continue;
+        }
+        const std::vector<xcb_window_t> children = ChildrenOf(connection, windows[i]);
+        below.insert(below.end(), children.begin(), children.end());
+      }
+      windows = std::move(below);
     }
   }
   xcb_disconnect(connection);
@@ -200,6 +218,15 @@ void SendKey(xcb_connection_t* connection, xcb_window_t root, xcb_window_t windo
   // may take its releases without asking for them.
   Done(connection,
        xcb_send_event_checked(connection, 1, window, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&event)));
+}
+
+// True when the window shows: mapped, and every window above it too.
+bool Viewable(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+  const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  return viewable;
 }
 
 }  // namespace
@@ -289,10 +316,10 @@ bool PrivateXServer::OutlineOfWindowTitled(const char* title, Outline* outline) 
   bool found = false;
   if (xcb_connection_has_error(connection) == 0) {
     const xcb_window_t root = RootWindow(connection, screenNumber);
-    // A manager puts the window a level or two below its frame.
     for (const xcb_window_t top : ChildrenOf(connection, root)) {
+      if (!Viewable(connection, top)) continue;
       std::vector<xcb_window_t> below{top};
-      for (int depth = 0; depth < 3 && !found; ++depth) {
+      for (int depth = 0; depth < kClientDepth && !found; ++depth) {
         const std::vector<std::string> titles = Titles(connection, below);
         for (const std::string& seen : titles) found = found || seen == title;
         std::vector<xcb_window_t> next;

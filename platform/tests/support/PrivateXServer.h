@@ -25,6 +25,10 @@ class PrivateXServer {
   // Starts Xvfb with one screen of that size ("WIDTHxHEIGHTxDEPTH") and
   // waits until it accepts clients.
   explicit PrivateXServer(const char* screen = "1024x768x24");
+  // The same, with the fonts of this font path only: "built-ins" leaves the
+  // server the few built into it, as on a machine without the core fonts
+  // (SDL's box then cannot be drawn).
+  PrivateXServer(const char* screen, const char* fontPath);
   ~PrivateXServer();
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -48,6 +52,8 @@ class PrivateXServer {
   // nothing of the process's (Xlib's error handler, say, which a game
   // running in the same process relies on), so any thread may call them.
   // A window that goes while they look at it (a box closing) is no error.
+  // A top-level window is a program's own: the root's child, or where a
+  // window manager framed it, the window in the frame.
 
   // Destroys every top-level window with this title, as another program
   // closing it does (xdotool windowclose); the number destroyed.
@@ -68,7 +74,8 @@ class PrivateXServer {
 
   // Where a window with this title shows on the screen, with all a window
   // manager put around it: the top-level window that holds it (its frame),
-  // or the window itself where nobody framed it. False when none shows.
+  // or the window itself where nobody framed it. False when none shows (a
+  // window made but not mapped, or none).
   struct Outline {
     int x = 0;
     int y = 0;
