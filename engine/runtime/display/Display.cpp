@@ -31,11 +31,11 @@ void CDisplay::Resize() {
   if (farPlane <= nearPlane || farPlane > kMaxFar) farPlane = kMaxFar;
   if (fov <= 0.0f) fov = kDefaultFov;
 
+  // The chosen size takes the same correction: windows are made at it.
+  if (chosenWidth_ <= 0) chosenWidth_ = kFallbackSide;
+  if (chosenHeight_ <= 0) chosenHeight_ = kFallbackSide;
+
   state_ |= kSized;
-  if (ShowsChosenSize()) {
-    chosenWidth_ = width_;
-    chosenHeight_ = height_;
-  }
   inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
   viewport_ = Vector3(static_cast<float>(width_), static_cast<float>(height_), 0.0f);
   // The viewport covers the client area from its corner: the window's screen
@@ -52,9 +52,9 @@ void CDisplay::SetSize(int width, int height) {
 }
 
 void CDisplay::ChooseSize(int width, int height) {
-  coversDesktop_ = false;
-  fitted_ = false;
-  SetSize(width, height);
+  if (width > 0) chosenWidth_ = width;
+  if (height > 0) chosenHeight_ = height;
+  SetSize(chosenWidth_, chosenHeight_);
 }
 
 bool CDisplay::FollowWindowSize() {
@@ -72,11 +72,9 @@ bool CDisplay::FollowWindowSize() {
 
 void CDisplay::Configure(const String& title, int width, int height, int depth, bool fullscreen) {
   SetTitle(title);
-  coversDesktop_ = false;
-  fitted_ = false;
   depth_ = depth;
-  width_ = width;
-  height_ = height;
+  width_ = chosenWidth_ = width;
+  height_ = chosenHeight_ = height;
   if (fullscreen != HasState(kFullscreen)) state_ |= kChangePending;
   Resize();
   if (fullscreen) {
@@ -91,10 +89,8 @@ void CDisplay::SelectMode(int index) {
   if (currentDevice_ < 0 || currentDevice_ >= static_cast<int>(devices_.size())) return;
   const std::vector<Mode>& modes = devices_[currentDevice_].modes;
   if (index < 0 || index >= static_cast<int>(modes.size())) return;
-  coversDesktop_ = false;
-  fitted_ = false;
-  width_ = static_cast<int>(modes[index].width);
-  height_ = static_cast<int>(modes[index].height);
+  width_ = chosenWidth_ = static_cast<int>(modes[index].width);
+  height_ = chosenHeight_ = static_cast<int>(modes[index].height);
   depth_ = modes[index].bitsPerPixel;
   state_ |= kChangePending;
   Resize();

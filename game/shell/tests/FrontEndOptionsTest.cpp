@@ -33,7 +33,7 @@ class FrontEndOptions : public MenuWindowTest {
     CDisplay* display = GetDisplay();
     display->SetDevices({});
     display->SelectMode(-1);
-    display->SetSize(800, 600);
+    display->ChooseSize(800, 600);
     display->ClearState(CDisplay::kFullscreen | CDisplay::kChangePending);
     GetSettings()->depth = depth_;
     GetSettings()->fullscreen = false;
