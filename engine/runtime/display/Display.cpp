@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "engine/foundation/Log.h"
 #include "engine/runtime/console/VariableRegistry.h"
@@ -170,11 +172,36 @@ void CDisplay::FindClosestMode() {
     bestWidthDifference = widthDifference;
     best = i;
   }
+  // A size smaller than every mode, or of a shape none has, still has a mode
+  // nearest to it: the Visuals page steps from there.
+  if (best < 0) best = NearestMode(modes);
   selectedMode_ = best;
   if (best >= 0) {
     LogPrintf(kLogDBG, "Closest Mode : %d @ %d x %d x %d", best, static_cast<int>(modes[best].width),
               static_cast<int>(modes[best].height), static_cast<int>(modes[best].bitsPerPixel));
   }
+}
+
+int CDisplay::NearestMode(const std::vector<Mode>& modes) const {
+  int best = -1;
+  int64_t bestDistance = 0;
+  int bestDepthDifference = 0;
+  for (int i = 0; i < static_cast<int>(modes.size()); ++i) {
+    const Mode& mode = modes[i];
+    const int depthDifference = depth_ - mode.bitsPerPixel;
+    if (mode.refreshRate != refreshRate_ || depthDifference < 0) continue;
+    // The sides a stored size may have (up to the largest int) add up past it.
+    const int64_t distance = std::llabs(static_cast<int64_t>(mode.width) - chosenWidth_) +
+                             std::llabs(static_cast<int64_t>(mode.height) - chosenHeight_);
+    if (best >= 0 &&
+        (distance > bestDistance || (distance == bestDistance && depthDifference >= bestDepthDifference))) {
+      continue;
+    }
+    best = i;
+    bestDistance = distance;
+    bestDepthDifference = depthDifference;
+  }
+  return best;
 }
 
 String CDisplay::GetDeviceName(int index) const {

@@ -100,7 +100,11 @@ TEST(Display, MinimisedSizeIsNeverStored) {
   EXPECT_EQ(null.display->GetHeight(), 768);
 }
 
-TEST(Display, ClosestModeNeverLargerOrDeeper) {
+// The closest mode is the widest no wider than the chosen size, of about
+// its shape; where none is, the mode nearest in size, larger ones included:
+// a size smaller than every mode gets the smallest larger one. Never a
+// deeper mode, nor one at another refresh rate.
+TEST(Display, ClosestModeIsTheNearestNeverDeeper) {
   EnableTestLogChannels();
   struct Case {
     const char* what;
@@ -111,9 +115,19 @@ TEST(Display, ClosestModeNeverLargerOrDeeper) {
   const std::vector<Case> cases = {
       {"32 after 16", 1024, 768, 32, {{16, 1024, 768, 60}, {32, 1024, 768, 60}}, 1},
       {"32 before 16", 1024, 768, 32, {{32, 1024, 768, 60}, {16, 1024, 768, 60}}, 0},
-      {"only wider", 800, 600, 32, {{32, 1024, 768, 60}, {32, 1280, 1024, 60}}, -1},
+      {"smaller than every mode", 800, 600, 32, {{32, 1280, 1024, 60}, {32, 1024, 768, 60}}, 1},
+      {"smaller than every mode, the nearer at another depth",
+       800,
+       600,
+       32,
+       {{16, 1024, 768, 60}, {32, 1024, 768, 60}, {32, 1280, 1024, 60}},
+       1},
+      {"a shape no mode has", 1280, 1024, 32, {{32, 1920, 1080, 60}}, 0},
+      {"a shape no mode has, a smaller mode nearer", 1280, 1024, 32, {{32, 1920, 1080, 60}, {32, 1280, 720, 60}}, 1},
+      {"only other refresh rates", 800, 600, 32, {{32, 1024, 768, 75}}, -1},
+      {"a side as long as an int", INT32_MAX, INT32_MAX, 32, {{32, 1024, 768, 60}}, 0},
       {"aspect within 0.125", 1280, 1024, 32, {{32, 1280, 960, 60}}, 0},
-      {"aspect too far", 1280, 1024, 32, {{32, 1280, 720, 60}}, -1},
+      {"aspect too far skipped", 1280, 1024, 32, {{32, 1280, 720, 60}, {32, 1024, 768, 60}}, 1},
       {"other refresh skipped", 1024, 768, 32, {{32, 1024, 768, 75}, {32, 800, 600, 60}}, 1},
       {"deeper skipped", 1024, 768, 16, {{32, 1024, 768, 60}}, -1},
       {"last of equals wins", 800, 600, 32, {{32, 800, 600, 60}, {32, 800, 600, 60}}, 1},
