@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/TempFolder.h"
 
@@ -25,6 +26,10 @@ class PrivateXServer {
   // Starts Xvfb with one screen of that size ("WIDTHxHEIGHTxDEPTH") and
   // waits until it accepts clients.
   explicit PrivateXServer(const char* screen = "1024x768x24");
+  // Starts Xvfb with a screen of each size, joined by Xinerama into one
+  // screen of as many heads. Xvfb puts every head at the corner: the heads
+  // overlap, as a display cloned to a smaller one does.
+  explicit PrivateXServer(const std::vector<std::string>& heads);
   ~PrivateXServer();
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
