@@ -122,8 +122,8 @@ void MaintainEngine(EngineParts& parts) {
 }
 
 // The loop's handling of one window event, beyond the run flags.
-void HandleEngineEvent(const platform::Event& event, EngineParts& parts, CSettings& settings) {
-  HandleWindowEvent(event, *parts.flags, parts.display, &settings);
+void HandleEngineEvent(const platform::Event& event, EngineParts& parts) {
+  HandleWindowEvent(event, *parts.flags, parts.display);
   if (event.type == platform::EventType::MouseMoved) {
     if (CUIOMouse* mouse = parts.input->GetMouse()) mouse->SetPosition(event.x, event.y);
   } else if (event.type == platform::EventType::Resized) {
@@ -265,7 +265,7 @@ int EngineRun(EngineRunOptions options) {
     platform::Event event;
     bool quitEvent = false;
     while (options.pollEvent && options.pollEvent(&event)) {
-      HandleEngineEvent(event, parts, settings);
+      HandleEngineEvent(event, parts);
       quitEvent =
           quitEvent || event.type == platform::EventType::Quit || event.type == platform::EventType::WindowClose;
     }

@@ -1,9 +1,8 @@
 #include "engine/app/WindowEvents.h"
 
 #include "engine/runtime/display/Display.h"
-#include "engine/runtime/settings/Settings.h"
 
-void HandleWindowEvent(const platform::Event& event, RunFlags& flags, CDisplay* display, CSettings* settings) {
+void HandleWindowEvent(const platform::Event& event, RunFlags& flags, CDisplay* display) {
   switch (event.type) {
     case platform::EventType::Quit:
     case platform::EventType::WindowClose:
@@ -17,17 +16,11 @@ void HandleWindowEvent(const platform::Event& event, RunFlags& flags, CDisplay* 
       break;
     case platform::EventType::Resized:
       // A 0 x 0 size is what a minimised window reports; the last real size
-      // stays for the restore.
-      if (event.width <= 0 || event.height <= 0) break;
-      if (display != nullptr) display->SetSize(event.width, event.height);
-      // A refused full screen covering the desktop, or a window made smaller
-      // to fit on the screen, does not have the player's size.
-      if (display != nullptr && !display->ShowsChosenSize()) break;
-      if (settings != nullptr && (settings->width != event.width || settings->height != event.height)) {
-        settings->width = event.width;
-        settings->height = event.height;
-        settings->modified = true;
-      }
+      // stays for the restore. The size is the window's, not the player's:
+      // the window cannot be resized by hand, so every size it is told comes
+      // from the display, the window manager or a fit, and the settings
+      // keep the size chosen.
+      if (display != nullptr && event.width > 0 && event.height > 0) display->SetSize(event.width, event.height);
       break;
     default:
       break;

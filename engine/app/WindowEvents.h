@@ -8,7 +8,6 @@
 #include "platform/Events.h"
 
 class CDisplay;
-class CSettings;
 
 // The flags the frame loop shares with the window's event handling.
 struct RunFlags {
@@ -18,10 +17,10 @@ struct RunFlags {
   bool active = true;
 };
 
-// Applies one window event to the flags, the display and the settings (a new
-// size of a window that has the chosen size is stored and marks them
-// modified, so it is saved at exit); display and settings may be null.
-void HandleWindowEvent(const platform::Event& event, RunFlags& flags, CDisplay* display, CSettings* settings = nullptr);
+// Applies one window event to the flags and the display (a new size is the
+// window's: the settings keep the size the player chose); display may be
+// null.
+void HandleWindowEvent(const platform::Event& event, RunFlags& flags, CDisplay* display);
 
 // Whether the loop must stop: the application's exit flag is set. This is
 // checked whether or not the window is active, so a program told to end while

@@ -155,9 +155,9 @@ class GFrontEnd : public Window {
   // Profile view: left edge of the statistics pane and height of its title.
   Vector2 paneOrigin{32.0f, 32.0f};
   // Visuals menu: the choices not applied yet; pendingModeValid is false
-  // when the display has no list holding its current mode. pendingModeShown
-  // is false while the page shows the chosen size, which no listed mode
-  // has: the mode closest to it waits for the first Resolution.
+  // when the display lists no mode. pendingModeShown is false while the
+  // page shows the chosen size, which no listed mode has: the mode nearest
+  // to it waits for the first Resolution.
   bool pendingFullscreen = false;
   uint32_t pendingMode = 0;
   bool pendingModeValid = false;

@@ -81,18 +81,18 @@ void GFrontEnd::ReadVisualsFromDisplay() {
   pendingFullscreen = display->HasState(CDisplay::kFullscreen);
   const std::vector<CDisplay::Mode>& modes = CurrentModes();
   const int current = display->GetSelectedMode();
-  // Without a list holding the current mode there is nothing to step through.
-  pendingModeValid = current >= 0 && current < static_cast<int>(modes.size());
+  const bool listed = current >= 0 && current < static_cast<int>(modes.size());
   // The page shows what full screen will take: the chosen size, which the
   // closest mode may only come near.
-  pendingModeShown = pendingModeValid && static_cast<int>(modes[current].width) == display->GetChosenWidth() &&
+  pendingModeShown = listed && static_cast<int>(modes[current].width) == display->GetChosenWidth() &&
                      static_cast<int>(modes[current].height) == display->GetChosenHeight();
-  if (pendingModeValid) {
-    pendingMode = static_cast<uint32_t>(current);
-    const int refresh = display->GetRefreshRate();
-    if (modes[pendingMode].refreshRate != refresh) {
-      StepMode(modes, pendingMode, [refresh](const CDisplay::Mode& mode) { return mode.refreshRate == refresh; });
-    }
+  // The display's mode, or from outside the list the first one; a mode at
+  // the display's refresh rate, where the list has one.
+  pendingModeValid = !modes.empty();
+  pendingMode = listed ? static_cast<uint32_t>(current) : static_cast<uint32_t>(modes.size()) - 1;
+  const int refresh = display->GetRefreshRate();
+  if (pendingModeValid && (!listed || modes[pendingMode].refreshRate != refresh)) {
+    StepMode(modes, pendingMode, [refresh](const CDisplay::Mode& mode) { return mode.refreshRate == refresh; });
   }
   FormatVisualsItems();
 }
@@ -137,7 +137,7 @@ void GFrontEnd::StepResolution() {
   if (!pendingModeValid || pendingMode >= modes.size()) return;
   const int depth = GetSettings()->depth;
   const int refresh = GetDisplay()->GetRefreshRate();
-  // From a chosen size no mode has, the first step is to the mode closest to it.
+  // From a chosen size no mode has, the first step is to the mode nearest to it.
   if (pendingModeShown) {
     StepMode(modes, pendingMode, [depth, refresh](const CDisplay::Mode& mode) {
       return (depth == 0 || mode.bitsPerPixel == depth) && mode.refreshRate == refresh;

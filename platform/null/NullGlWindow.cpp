@@ -82,8 +82,9 @@ bool NullGlWindow::GetPosition(int* x, int* y) const {
 }
 
 void NullGlWindow::GetDrawableSize(int* width, int* height) const {
-  *width = open_ ? lastConfig.width : 0;
-  *height = open_ ? lastConfig.height : 0;
+  const bool given = (fullscreen || desktopFullscreen) && fullscreenGivenWidth > 0 && fullscreenGivenHeight > 0;
+  *width = !open_ ? 0 : given ? fullscreenGivenWidth : lastConfig.width;
+  *height = !open_ ? 0 : given ? fullscreenGivenHeight : lastConfig.height;
 }
 
 bool NullGlWindow::GetWindowRoom(int, int, int, int, WindowRoom* room) {

@@ -28,6 +28,11 @@ class NullGlWindow final : public GlWindow {
   int usableHeight = 0;
   int roomDisplay = 0;
   WindowFrame frame;
+  // The size a window covering the screen comes out at, as a window manager
+  // that puts it on another head than the mode's gives it (0 x 0: the size
+  // asked for).
+  int fullscreenGivenWidth = 0;
+  int fullscreenGivenHeight = 0;
 
   // Recorded state.
   GlWindowConfig lastConfig;

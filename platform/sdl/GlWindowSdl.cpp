@@ -2,11 +2,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/GlWindow.h"
 #include "platform/sdl/DisplayLossX11.h"
+#include "platform/sdl/ScreenHeads.h"
 #include "platform/sdl/SdlInputState.h"
 #include "platform/sdl/SdlStart.h"
 
@@ -163,7 +166,7 @@ class SdlGlWindow final : public GlWindow {
   bool EnterFullscreen(int width, int height, int bitsPerPixel) override {
     if (!window_) return false;
     // Like a display-settings change, refuse a size the display does not list.
-    int display = SDL_GetWindowDisplayIndex(window_);
+    const int display = WindowDisplay();
     if (display < 0) return false;
     SDL_DisplayMode chosen{};
     bool found = false;
@@ -176,9 +179,16 @@ class SdlGlWindow final : public GlWindow {
       found = true;
     }
     if (!found) return false;
-    if (SDL_SetWindowDisplayMode(window_, &chosen) != 0) return false;
-    Show();
-    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    const SDL_Rect place = Place();
+    KeepToItsHead(display);
+    if (SDL_SetWindowDisplayMode(window_, &chosen) == 0) {
+      Show();
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) return true;
+    }
+    // The window stays as it was, for a window instead.
+    SDL_SetWindowSize(window_, place.w, place.h);
+    SDL_SetWindowPosition(window_, place.x, place.y);
+    return false;
   }
 
   bool EnterDesktopFullscreen() override {
@@ -186,9 +196,9 @@ class SdlGlWindow final : public GlWindow {
     // The window covers the screen at its current mode, so it takes that
     // mode's size: some drivers leave a desktop full-screen window at the
     // size it was made with, larger than the screen it covers.
-    const int display = SDL_GetWindowDisplayIndex(window_);
+    const int display = WindowDisplay();
     SDL_DisplayMode desktop;
-    if (display >= 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
+    if (!KeepToItsHead(display) && display >= 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
       SDL_SetWindowSize(window_, desktop.w, desktop.h);
     }
     Show();
@@ -246,16 +256,9 @@ class SdlGlWindow final : public GlWindow {
 
   bool GetWindowRoom(int left, int top, int width, int height, WindowRoom* room) override {
     if (!StartVideo()) return false;
-    int display = 0;
-    if (window_) {
-      display = SDL_GetWindowDisplayIndex(window_);
-    } else {
-      // As SDL places a window: on the display that holds its centre, else
-      // the one closest to it.
-      const SDL_Rect place{left, top, width, height};
-      display = SDL_GetRectDisplayIndex(&place);
-      if (display < 0) display = 0;
-    }
+    // The display the window is on (once open, where it is), as full screen
+    // takes it.
+    const int display = AreaOfWindow(DisplayBounds(), window_ ? Place() : SDL_Rect{left, top, width, height});
     SDL_Rect usable;
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return false;
     if (usable.w <= 0 || usable.h <= 0) return false;
@@ -315,6 +318,47 @@ class SdlGlWindow final : public GlWindow {
     if (!videoStarted_) return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
+  }
+
+  // Where the open window is, and its size.
+  SDL_Rect Place() const {
+    SDL_Rect place{};
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    SDL_GetWindowSize(window_, &place.w, &place.h);
+    return place;
+  }
+
+  // The display the open window is on: the largest that holds its centre.
+  // Where displays overlap (a laptop's screen cloned to a smaller
+  // projector), SDL takes the first.
+  int WindowDisplay() const { return AreaOfWindow(DisplayBounds(), Place()); }
+
+  // Full screen goes to the head of the display whose modes were searched.
+  // Where heads overlap, SDL and the window manager may each take another
+  // one that holds the window too, and the full screen would come out at
+  // that head's size: the window first goes where its head alone holds it
+  // (a part in its middle, leaving room for a frame). Nothing moves where
+  // no head is the display's, or where others cover all of it. True when
+  // the window moved.
+  bool KeepToItsHead(int display) {
+    SDL_Rect bounds;
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+    const SDL_Rect place = Place();
+    const std::vector<SDL_Rect> heads = WindowManagerHeads(window_);
+    int head = -1;
+    bool shared = false;
+    for (int i = 0; i < static_cast<int>(heads.size()); ++i) {
+      if (head < 0 && SDL_RectEquals(&heads[i], &bounds) == SDL_TRUE) {
+        head = i;
+      } else {
+        shared = shared || SDL_HasIntersection(&heads[i], &place) == SDL_TRUE;
+      }
+    }
+    SDL_Rect part;
+    if (head < 0 || !shared || !UncoveredPart(heads, head, &part)) return false;
+    SDL_SetWindowSize(window_, std::max(part.w / 2, 1), std::max(part.h / 2, 1));
+    SDL_SetWindowPosition(window_, part.x + part.w / 4, part.y + part.h / 4);
+    return true;
   }
 
   // The open window's frame, when the window manager has told it; later

@@ -846,23 +846,36 @@ TEST_F(EngineRunDevice, TheTerminalShowsTheRunsStepsOnlyWithDev) {
   }
 }
 
+// A size the window is told (by the window manager, a fit, full screen on
+// another head) is the window's, never the player's: it changes nothing to
+// save. A moved window does.
 TEST_F(EngineRunDevice, SettingsAreSavedAtExitOnlyWhenModified) {
   struct Case {
     const char* name;
     bool resize;
+    bool move;
     bool saved;
   };
-  for (const Case& c : {Case{"untouched", false, false}, Case{"resized", true, true}}) {
+  for (const Case& c : {Case{"untouched", false, false, false}, Case{"a size the window is told", true, false, false},
+                        Case{"told a size, then moved", true, true, true}}) {
     UseFreshFolders();
     std::vector<platform::Event> events;
     if (c.resize) events.push_back(WindowEvent(platform::EventType::Resized, 640, 400));
     events.push_back(WindowEvent(platform::EventType::WindowClose));
     EngineRunOptions options;
-    options.pollEvent = EventScript(events);
+    auto script = EventScript(events);
+    options.pollEvent = [&](platform::Event* event) {
+      if (c.move) GetDisplay()->SetWindowPosition(40, 30, true);
+      return script(event);
+    };
     EXPECT_EQ(EngineRun(std::move(options)), 0) << c.name;
     EXPECT_EQ(FileExists(registry_), c.saved) << c.name;
     EXPECT_EQ(FileExists(user_ + "/Vyre.ini"), c.saved) << c.name;
     EXPECT_FALSE(FileExists("Vyre.ini")) << c.name;
+    if (!c.saved) continue;
+    std::ifstream in(user_ + "/Vyre.ini");
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("Width=800\nHeight=600\n"), std::string::npos) << ini;
   }
 }
 

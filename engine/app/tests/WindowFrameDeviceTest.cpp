@@ -1,11 +1,13 @@
 // The game's window under a window manager that frames it (openbox on a
 // private X server, as on any desktop): whatever opens it (the start, Alt+
-// Return, Yes at the full-screen box), the window fits on the screen with
-// its frame, the size the player chose stays theirs, and the terminal names
-// the part of the screen the window was judged against the same way each
-// time.
+// Return, Yes at the full-screen box), on one head or on two that overlap
+// (a display cloned to a smaller one), the window fits on the screen with
+// its frame, full screen opens at the size chosen, the size the player
+// chose stays theirs however the run ends, and the terminal names the part
+// of the screen the window was judged against the same way each time.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,6 +37,9 @@ namespace key = platform::key;
 // is looked at.
 constexpr uint32_t kSettleFrames = 40;
 
+// How a run ends after its last look.
+enum class Ending { CloseTheWindow, QuitSignal, LoseTheDisplay };
+
 struct FrameCase {
   const char* name;
   int screenWidth;
@@ -50,6 +55,10 @@ struct FrameCase {
   // full screen the screen lacks is asked for at the start.
   int fitLines;
   bool box;
+  // A second head of the server, at the same corner as the screen's
+  // (Xinerama); null: the screen is one head.
+  const char* clonedHead = nullptr;
+  Ending ending = Ending::CloseTheWindow;
 };
 
 // The settings as a first start has them, before the stored ones are read
@@ -68,8 +77,9 @@ void PrepareFreshSettings() {
 // every look at the screen that found the window past its edge, or a full
 // screen not at the chosen size, goes into the report.
 int RunFramed(const FrameCase& c, const std::string& user, std::string& report) {
-  const std::string screen = std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) + "x24";
-  platform::PrivateXServer server(screen.c_str());
+  std::vector<std::string> heads{std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) + "x24"};
+  if (c.clonedHead != nullptr) heads.push_back(c.clonedHead);
+  platform::PrivateXServer server(heads);
   if (!server.Started()) {
     report = "Xvfb could not start";
     return 2;
@@ -102,7 +112,10 @@ int RunFramed(const FrameCase& c, const std::string& user, std::string& report) 
   looks.push_back(last);
   bool closed = false;
   options.pollEvent = [&](platform::Event* event) {
-    if (closed) return false;
+    // A quit signal reaches the run as a poll's event; after the loss the
+    // program ends in the next poll that talks to the server, saving
+    // first (that run's report goes nowhere).
+    if (closed) return c.ending != Ending::CloseTheWindow && platform::PollEvent(event);
     const uint32_t next = application.GetFrameCount() + 1;
     if (keyboard != nullptr) {
       const bool toggle = std::find(c.toggles.begin(), c.toggles.end(), next) != c.toggles.end();
@@ -132,8 +145,18 @@ int RunFramed(const FrameCase& c, const std::string& user, std::string& report) 
     }
     if (next == last + 1) {
       closed = true;
-      event->type = platform::EventType::WindowClose;
-      return true;
+      switch (c.ending) {
+        case Ending::CloseTheWindow:
+          event->type = platform::EventType::WindowClose;
+          return true;
+        case Ending::QuitSignal:
+          raise(SIGTERM);
+          break;
+        case Ending::LoseTheDisplay:
+          server.Kill();
+          break;
+      }
+      return false;
     }
     // The window's own events (the size the window manager gave it) arrive too.
     return platform::PollEvent(event);
@@ -198,6 +221,56 @@ TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
        false,
        1,
        true},
+      {"cloned to a smaller head: full screen at the screen's size, Alt+Return twice, the window closed",
+       1024,
+       768,
+       "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n",
+       "no",
+       {60, 140},
+       1024,
+       768,
+       true,
+       1,
+       false,
+       "800x600x24"},
+      {"cloned to a smaller head: full screen at the screen's size, Alt+Return twice, a quit signal",
+       1024,
+       768,
+       "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n",
+       "no",
+       {60, 140},
+       1024,
+       768,
+       true,
+       1,
+       false,
+       "800x600x24",
+       Ending::QuitSignal},
+      {"cloned to a smaller head: full screen at the screen's size, Alt+Return twice, the display lost",
+       1024,
+       768,
+       "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n",
+       "no",
+       {60, 140},
+       1024,
+       768,
+       true,
+       1,
+       false,
+       "800x600x24",
+       Ending::LoseTheDisplay},
+      {"cloned to a smaller head: a window of the screen's size, Alt+Return twice",
+       1024,
+       768,
+       "[Display]\nWidth=1024\nHeight=768\n",
+       "no",
+       {60, 140},
+       1024,
+       768,
+       false,
+       1,
+       false,
+       "800x600x24"},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,7 +281,7 @@ TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
     options.captureTerminal = true;
     const platform::ChildEnd end =
         platform::RunInChild([&](std::string& report) { return RunFramed(c, user.Path(), report); }, options);
-    EXPECT_EQ(end.ended, "exit 0") << end.report << end.terminal;
+    EXPECT_EQ(end.ended, c.ending == Ending::LoseTheDisplay ? "exit 1" : "exit 0") << end.report << end.terminal;
     EXPECT_EQ(end.report, "") << end.terminal;
     EXPECT_EQ(LinesWith(end.terminal, "[MessageBox]"), c.box ? 1 : 0) << end.terminal;
     // Each line names the part of the screen the desktop leaves for windows

@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "engine/foundation/Log.h"
 #include "engine/runtime/console/VariableRegistry.h"
@@ -31,11 +33,11 @@ void CDisplay::Resize() {
   if (farPlane <= nearPlane || farPlane > kMaxFar) farPlane = kMaxFar;
   if (fov <= 0.0f) fov = kDefaultFov;
 
+  // The chosen size takes the same correction: windows are made at it.
+  if (chosenWidth_ <= 0) chosenWidth_ = kFallbackSide;
+  if (chosenHeight_ <= 0) chosenHeight_ = kFallbackSide;
+
   state_ |= kSized;
-  if (ShowsChosenSize()) {
-    chosenWidth_ = width_;
-    chosenHeight_ = height_;
-  }
   inverseAspect_ = static_cast<float>(height_) / static_cast<float>(width_);
   viewport_ = Vector3(static_cast<float>(width_), static_cast<float>(height_), 0.0f);
   // The viewport covers the client area from its corner: the window's screen
@@ -52,9 +54,9 @@ void CDisplay::SetSize(int width, int height) {
 }
 
 void CDisplay::ChooseSize(int width, int height) {
-  coversDesktop_ = false;
-  fitted_ = false;
-  SetSize(width, height);
+  if (width > 0) chosenWidth_ = width;
+  if (height > 0) chosenHeight_ = height;
+  SetSize(chosenWidth_, chosenHeight_);
 }
 
 bool CDisplay::FollowWindowSize() {
@@ -72,11 +74,9 @@ bool CDisplay::FollowWindowSize() {
 
 void CDisplay::Configure(const String& title, int width, int height, int depth, bool fullscreen) {
   SetTitle(title);
-  coversDesktop_ = false;
-  fitted_ = false;
   depth_ = depth;
-  width_ = width;
-  height_ = height;
+  width_ = chosenWidth_ = width;
+  height_ = chosenHeight_ = height;
   if (fullscreen != HasState(kFullscreen)) state_ |= kChangePending;
   Resize();
   if (fullscreen) {
@@ -91,10 +91,8 @@ void CDisplay::SelectMode(int index) {
   if (currentDevice_ < 0 || currentDevice_ >= static_cast<int>(devices_.size())) return;
   const std::vector<Mode>& modes = devices_[currentDevice_].modes;
   if (index < 0 || index >= static_cast<int>(modes.size())) return;
-  coversDesktop_ = false;
-  fitted_ = false;
-  width_ = static_cast<int>(modes[index].width);
-  height_ = static_cast<int>(modes[index].height);
+  width_ = chosenWidth_ = static_cast<int>(modes[index].width);
+  height_ = chosenHeight_ = static_cast<int>(modes[index].height);
   depth_ = modes[index].bitsPerPixel;
   state_ |= kChangePending;
   Resize();
@@ -174,11 +172,36 @@ void CDisplay::FindClosestMode() {
     bestWidthDifference = widthDifference;
     best = i;
   }
+  // A size smaller than every mode, or of a shape none has, still has a mode
+  // nearest to it: the Visuals page steps from there.
+  if (best < 0) best = NearestMode(modes);
   selectedMode_ = best;
   if (best >= 0) {
     LogPrintf(kLogDBG, "Closest Mode : %d @ %d x %d x %d", best, static_cast<int>(modes[best].width),
               static_cast<int>(modes[best].height), static_cast<int>(modes[best].bitsPerPixel));
   }
+}
+
+int CDisplay::NearestMode(const std::vector<Mode>& modes) const {
+  int best = -1;
+  int64_t bestDistance = 0;
+  int bestDepthDifference = 0;
+  for (int i = 0; i < static_cast<int>(modes.size()); ++i) {
+    const Mode& mode = modes[i];
+    const int depthDifference = depth_ - mode.bitsPerPixel;
+    if (mode.refreshRate != refreshRate_ || depthDifference < 0) continue;
+    // The sides a stored size may have (up to the largest int) add up past it.
+    const int64_t distance = std::llabs(static_cast<int64_t>(mode.width) - chosenWidth_) +
+                             std::llabs(static_cast<int64_t>(mode.height) - chosenHeight_);
+    if (best >= 0 &&
+        (distance > bestDistance || (distance == bestDistance && depthDifference >= bestDepthDifference))) {
+      continue;
+    }
+    best = i;
+    bestDistance = distance;
+    bestDepthDifference = depthDifference;
+  }
+  return best;
 }
 
 String CDisplay::GetDeviceName(int index) const {

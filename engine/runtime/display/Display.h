@@ -119,17 +119,19 @@ class CDisplay {
   // Corrects invalid sizes, depths and projection values, sets the viewport
   // over the whole window and chooses the closest display mode.
   void Resize();
-  // A new client size; a side that is not positive (a minimised window) is
+  // The size the window has now (the one the window manager told); the
+  // chosen size stays. A side that is not positive (a minimised window) is
   // not stored.
   void SetSize(int width, int height);
   // A size the player chose (the console, the settings): it becomes the
-  // window's size and the chosen one, whatever held the window's size apart.
+  // chosen size and the window's. A side that is not positive keeps the
+  // chosen one.
   void ChooseSize(int width, int height);
-  // True while the window has the chosen size: false while a refused full
-  // screen covers the desktop at its own mode, or a window is made smaller
-  // to fit on the screen. The next window gets the chosen size again.
-  bool ShowsChosenSize() const { return !coversDesktop_ && !fitted_; }
-  // The size the player chose: the window's own, or the one it had to give up.
+  // The size the player chose, which every new window and full screen are
+  // made at. Only a choice changes it (ChooseSize, SelectMode, Configure),
+  // or a size no window can have (the default window replaces it): never
+  // the size a window came out at, however the display, the window manager
+  // or a fit made it.
   int GetChosenWidth() const { return chosenWidth_; }
   int GetChosenHeight() const { return chosenHeight_; }
   // Takes the size the open window really has (full screen refused, a window
@@ -137,9 +139,11 @@ class CDisplay {
   // differs from the display's: viewport, overlay and aspect then follow it.
   // True when the size changed.
   bool FollowWindowSize();
-  // Takes the start-up values as the settings hold them (Resize corrects them).
+  // Takes the start-up values as the settings hold them, the size as the
+  // chosen one (Resize corrects them).
   void Configure(const String& title, int width, int height, int depth, bool fullscreen);
-  // Takes the mode's size and depth from the current device's list.
+  // Takes the mode's size, as the chosen one, and its depth from the
+  // current device's list.
   void SelectMode(int index);
   void SetFullscreen(bool fullscreen);
   void SetDepth(int bits);
@@ -152,7 +156,10 @@ class CDisplay {
   // and the display's refresh rate; null otherwise.
   const Mode* FindMode(int index, int bitsPerPixel, int width, int height) const;
   // Chooses the current device's mode closest to the chosen size and the
-  // display's depth, never larger or deeper (selected mode -1 when none fits).
+  // display's depth: the widest no wider than it, of about its shape; where
+  // none is, the mode nearest in size (the smallest larger one for a size
+  // smaller than every mode). Never deeper, and only at the display's
+  // refresh rate: selected mode -1 when no mode has both.
   void FindClosestMode();
   String GetDeviceName(int index) const;
   int GetModeCount() const;
@@ -235,6 +242,10 @@ class CDisplay {
   // largest of the room display's modes that fits with the frame, else the
   // room itself less the frame; never larger than the chosen size.
   void SizeForRoom(const platform::WindowRoom& room, int* width, int* height) const;
+  // The mode of the list at the display's refresh rate, no deeper than its
+  // depth, whose sides differ least from the chosen size (of equals the
+  // deepest, then the first); -1 when none is.
+  int NearestMode(const std::vector<Mode>& modes) const;
 
   Vector3 viewport_;
   int left_ = 0;
@@ -245,10 +256,11 @@ class CDisplay {
   float inverseAspect_ = 0.75f;
   int refreshRate_ = 0;
   // The size the player chose; the window has it unless a refused full
-  // screen covers the desktop or the window was made smaller to fit.
+  // screen covers the desktop, the window was made smaller to fit, or the
+  // window manager gave it another.
   int chosenWidth_ = 800;
   int chosenHeight_ = 600;
-  bool coversDesktop_ = false;
+  // The window being made was made smaller to fit.
   bool fitted_ = false;
   uint32_t frameCounter_ = 0;
   uint32_t state_ = kFirstCreation;

@@ -205,15 +205,13 @@ bool CDisplay::TakeWindowChosenAtBox() {
 }
 
 bool CDisplay::CreateGLWindow() {
-  // The desktop's size served a refused full screen only, and a fitted
-  // size the window it was fitted for: the new window, or the next try at
-  // full screen, gets the player's size again.
-  if (!ShowsChosenSize()) {
-    coversDesktop_ = false;
-    fitted_ = false;
-    width_ = chosenWidth_;
-    height_ = chosenHeight_;
-  }
+  // The desktop's size served a refused full screen only, a fitted size
+  // the window it was fitted for, and a size the window manager gave the
+  // window that one: the new window, or the next try at full screen, gets
+  // the player's size again.
+  fitted_ = false;
+  width_ = chosenWidth_;
+  height_ = chosenHeight_;
   windowRefused_ = false;
   windowFitted_ = false;
   windowChosenAtBox_ = false;
@@ -260,7 +258,7 @@ bool CDisplay::CreateGLWindow() {
       // player's choice, for the settings the quit saves.
     } else {
       // Full screen stays wanted: cover the desktop at its current mode.
-      coversDesktop_ = window_->EnterDesktopFullscreen();
+      window_->EnterDesktopFullscreen();
     }
   }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,11 @@ TEST(Display, MinimisedSizeIsNeverStored) {
   EXPECT_EQ(null.display->GetHeight(), 768);
 }
 
-TEST(Display, ClosestModeNeverLargerOrDeeper) {
+// The closest mode is the widest no wider than the chosen size, of about
+// its shape; where none is, the mode nearest in size, larger ones included:
+// a size smaller than every mode gets the smallest larger one. Never a
+// deeper mode, nor one at another refresh rate.
+TEST(Display, ClosestModeIsTheNearestNeverDeeper) {
   EnableTestLogChannels();
   struct Case {
     const char* what;
@@ -110,9 +115,19 @@ TEST(Display, ClosestModeNeverLargerOrDeeper) {
   const std::vector<Case> cases = {
       {"32 after 16", 1024, 768, 32, {{16, 1024, 768, 60}, {32, 1024, 768, 60}}, 1},
       {"32 before 16", 1024, 768, 32, {{32, 1024, 768, 60}, {16, 1024, 768, 60}}, 0},
-      {"only wider", 800, 600, 32, {{32, 1024, 768, 60}, {32, 1280, 1024, 60}}, -1},
+      {"smaller than every mode", 800, 600, 32, {{32, 1280, 1024, 60}, {32, 1024, 768, 60}}, 1},
+      {"smaller than every mode, the nearer at another depth",
+       800,
+       600,
+       32,
+       {{16, 1024, 768, 60}, {32, 1024, 768, 60}, {32, 1280, 1024, 60}},
+       1},
+      {"a shape no mode has", 1280, 1024, 32, {{32, 1920, 1080, 60}}, 0},
+      {"a shape no mode has, a smaller mode nearer", 1280, 1024, 32, {{32, 1920, 1080, 60}, {32, 1280, 720, 60}}, 1},
+      {"only other refresh rates", 800, 600, 32, {{32, 1024, 768, 75}}, -1},
+      {"a side as long as an int", INT32_MAX, INT32_MAX, 32, {{32, 1024, 768, 60}}, 0},
       {"aspect within 0.125", 1280, 1024, 32, {{32, 1280, 960, 60}}, 0},
-      {"aspect too far", 1280, 1024, 32, {{32, 1280, 720, 60}}, -1},
+      {"aspect too far skipped", 1280, 1024, 32, {{32, 1280, 720, 60}, {32, 1024, 768, 60}}, 1},
       {"other refresh skipped", 1024, 768, 32, {{32, 1024, 768, 75}, {32, 800, 600, 60}}, 1},
       {"deeper skipped", 1024, 768, 16, {{32, 1024, 768, 60}}, -1},
       {"last of equals wins", 800, 600, 32, {{32, 800, 600, 60}, {32, 800, 600, 60}}, 1},
@@ -488,7 +503,6 @@ TEST(Display, AWindowThatWouldReachPastTheScreenIsMadeSmallerToFit) {
     EXPECT_EQ(display.GetHeight(), c.windowHeight);
     EXPECT_EQ(display.GetChosenWidth(), c.width);
     EXPECT_EQ(display.GetChosenHeight(), c.height);
-    EXPECT_EQ(display.ShowsChosenSize(), !fitted && !null.window->desktopFullscreen);
     EXPECT_EQ(null.window->fullscreen || null.window->desktopFullscreen, coversScreen);
     EXPECT_EQ(display.HasState(CDisplay::kFullscreen), coversScreen);
     EXPECT_EQ(null.window->openCount, c.opens);
@@ -532,8 +546,93 @@ TEST(Display, AFittedWindowLeavesTheChosenSizeToFullScreen) {
   display.SetFullscreen(false);
   ASSERT_TRUE(display.Recreate());
   display.ChooseSize(640, 480);
-  EXPECT_TRUE(display.ShowsChosenSize());
   EXPECT_EQ(display.GetChosenWidth(), 640);
+  EXPECT_EQ(display.GetWidth(), 640);
+}
+
+// The chosen size is what every new window and full screen are made at,
+// and only the player's choice changes it. Whatever size a window came out
+// at (told by the window manager, a full screen the window manager put on a
+// smaller head, a fit, the desktop a refused full screen covers) is that
+// window's: the next full screen at a listed size opens at the chosen one.
+TEST(Display, OnlyAChoiceChangesTheChosenSize) {
+  setenv("VYRE_MESSAGEBOX", "no", 1);
+  struct Size {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Size chosenSizes[] = {
+      {"listed", 1024, 768},
+      {"not listed", 1000, 700},
+      {"larger than every mode", 1280, 1024},
+      {"smaller than every mode", 640, 480},
+  };
+  const auto toggle = [](CDisplay& display) {
+    display.SetFullscreen(!display.HasState(CDisplay::kFullscreen));
+    ASSERT_TRUE(display.Recreate());
+  };
+  struct Path {
+    const char* name;
+    std::function<void(NullDisplay&)> take;
+    Size chosen;  // 0 x 0: the chosen size stays
+  };
+  const Path paths[] = {
+      {"the window manager tells another size", [](NullDisplay& null) { null.display->SetSize(1022, 747); }, {}},
+      {"full screen put on a smaller head",
+       [&](NullDisplay& null) {
+         null.window->fullscreenGivenWidth = 800;
+         null.window->fullscreenGivenHeight = 600;
+         toggle(*null.display);
+       },
+       {}},
+      {"a refused full screen covering the desktop",
+       [&](NullDisplay& null) {
+         null.window->fullscreenGivenWidth = 1024;
+         null.window->fullscreenGivenHeight = 768;
+         toggle(*null.display);
+       },
+       {}},
+      {"a window made smaller to fit",
+       [](NullDisplay& null) {
+         null.window->usableWidth = 800;
+         null.window->usableHeight = 600;
+         null.window->frame = platform::WindowFrame{20, 1, 1, 1};
+         ASSERT_TRUE(null.display->Recreate());
+       },
+       {}},
+      {"Alt+Return there and back",
+       [&](NullDisplay& null) {
+         toggle(*null.display);
+         toggle(*null.display);
+       },
+       {}},
+      {"the console chooses a size", [](NullDisplay& null) { null.display->ChooseSize(800, 600); }, {"", 800, 600}},
+      {"Visuals applies a mode", [](NullDisplay& null) { null.display->SelectMode(1); }, {"", 800, 600}},
+  };
+  for (const Size& size : chosenSizes) {
+    for (const Path& path : paths) {
+      SCOPED_TRACE(std::string(size.name) + ", " + path.name);
+      NullDisplay null({DeviceWith({{32, 1024, 768, 60}, {32, 800, 600, 60}})});
+      CDisplay& display = *null.display;
+      display.Configure("Game", size.width, size.height, 32, false);
+      testing::internal::CaptureStderr();
+      ASSERT_TRUE(display.Recreate());
+      path.take(null);
+      testing::internal::GetCapturedStderr();
+      const Size want = path.chosen.width > 0 ? path.chosen : size;
+      EXPECT_EQ(display.GetChosenWidth(), want.width);
+      EXPECT_EQ(display.GetChosenHeight(), want.height);
+      if (want.width != 1024 && want.width != 800) continue;
+      null.window->fullscreenGivenWidth = 0;
+      null.window->fullscreenGivenHeight = 0;
+      if (display.HasState(CDisplay::kFullscreen)) toggle(display);
+      toggle(display);
+      EXPECT_TRUE(null.window->fullscreen);
+      EXPECT_EQ(display.GetWidth(), want.width);
+      EXPECT_EQ(display.GetHeight(), want.height);
+    }
+  }
 }
 
 TEST(Display, EnumerationLogsDevicesAndModes) {

@@ -33,7 +33,7 @@ class FrontEndOptions : public MenuWindowTest {
     CDisplay* display = GetDisplay();
     display->SetDevices({});
     display->SelectMode(-1);
-    display->SetSize(800, 600);
+    display->ChooseSize(800, 600);
     display->ClearState(CDisplay::kFullscreen | CDisplay::kChangePending);
     GetSettings()->depth = depth_;
     GetSettings()->fullscreen = false;
@@ -72,7 +72,7 @@ TEST_F(FrontEndOptions, ResolutionStepsThroughModesOfTheRefreshRateAndTheDepthWh
        3,
        32,
        "Resolution : 800 x 600",
-       "Resolution : 800 x 600"},
+       "Resolution : 640 x 480"},
       {"one matching mode",
        {Mode(32, 640, 480, 60), Mode(32, 1024, 768, 75)},
        0,
@@ -147,31 +147,48 @@ TEST_F(FrontEndOptions, ApplyStoresTheChoicesInTheSettingsAndTheDisplay) {
   EXPECT_TRUE(GetDisplay()->HasState(CDisplay::kChangePending));
 }
 
-// A chosen size no listed mode has (a window made smaller to fit, say) is
+// A chosen size no listed mode has (stored from another screen, say) is
 // what the page shows, as full screen will take it: the first Resolution
-// goes to the mode closest to it, and Apply without one keeps the size.
+// goes to the listed mode nearest to it, also from a size smaller than
+// every mode or of a shape none has, and Apply without one keeps the size.
 TEST_F(FrontEndOptions, AChosenSizeNoModeHasShowsAsItIsUntilResolutionIsChosen) {
-  UseModes({Mode(32, 640, 480, 60), Mode(32, 1024, 768, 60)}, 1, 60);
-  GetDisplay()->ChooseSize(1280, 1024);
-  GetSettings()->width = 1280;
-  GetSettings()->height = 1024;
+  struct Case {
+    const char* name;
+    std::vector<CDisplay::Mode> modes;
+    int width;
+    int height;
+    const char* nearest;
+    int nearestWidth;
+  };
+  const Case cases[] = {
+      {"larger than a mode", {Mode(32, 640, 480, 60), Mode(32, 1024, 768, 60)}, 1280, 1024, "1024 x 768", 1024},
+      {"smaller than every mode", {Mode(32, 1280, 1024, 60), Mode(32, 1024, 768, 60)}, 800, 600, "1024 x 768", 1024},
+      {"a shape no mode has", {Mode(32, 1920, 1080, 60)}, 1280, 1024, "1920 x 1080", 1920},
+  };
   Build();
-  for (const bool stepFirst : {false, true}) {
-    SCOPED_TRACE(stepFirst ? "a resolution chosen" : "applied as it shows");
-    frontEnd_->Next(&frontEnd_->fsmVisualsMenu);
-    ASSERT_TRUE(StepInto(frontEnd_->fsmVisualsMenu));
-    EXPECT_EQ(Resolution(), "Resolution : 1280 x 1024");
-    Send(eMSG_Next);
-    if (stepFirst) {
+  for (const Case& c : cases) {
+    for (const bool stepFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (stepFirst ? ", a resolution chosen" : ", applied as it shows"));
+      UseModes(c.modes, 0, 60);
+      GetDisplay()->ChooseSize(c.width, c.height);
+      GetSettings()->width = c.width;
+      GetSettings()->height = c.height;
+      frontEnd_->Next(&frontEnd_->fsmVisualsMenu);
+      ASSERT_TRUE(StepInto(frontEnd_->fsmVisualsMenu));
+      const std::string chosen = std::to_string(c.width) + " x " + std::to_string(c.height);
+      EXPECT_EQ(Resolution(), "Resolution : " + chosen);
+      Send(eMSG_Next);
+      if (stepFirst) {
+        Send(eMSG_Select);
+        EXPECT_EQ(Resolution(), std::string("Resolution : ") + c.nearest);
+      }
+      Send(eMSG_Next);
       Send(eMSG_Select);
-      EXPECT_EQ(Resolution(), "Resolution : 1024 x 768");
+      EXPECT_EQ(GetSettings()->width, stepFirst ? c.nearestWidth : c.width);
+      EXPECT_EQ(GetDisplay()->GetChosenWidth(), stepFirst ? c.nearestWidth : c.width);
+      frontEnd_->Next(&frontEnd_->fsmOptionsMenu);
+      ASSERT_TRUE(StepInto(frontEnd_->fsmOptionsMenu));
     }
-    Send(eMSG_Next);
-    Send(eMSG_Select);
-    EXPECT_EQ(GetSettings()->width, stepFirst ? 1024 : 1280);
-    EXPECT_EQ(GetDisplay()->GetChosenWidth(), stepFirst ? 1024 : 1280);
-    frontEnd_->Next(&frontEnd_->fsmOptionsMenu);
-    ASSERT_TRUE(StepInto(frontEnd_->fsmOptionsMenu));
   }
 }
 

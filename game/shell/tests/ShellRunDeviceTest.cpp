@@ -493,9 +493,12 @@ TEST(ShellRunDevice, AQuitSignalWhileTheStartsBoxWaitsEndsTheProgramAsAQuitDoes)
 // Polls after the display is lost before the run is closed as a failure: a
 // loss that is noticed ends the program within a few.
 constexpr int kPollsAfterTheLoss = 600;
-// The size the player gives the window before the loss.
-constexpr int kResizedWidth = 640;
-constexpr int kResizedHeight = 480;
+// The size the player chooses before the loss, and the one the window is
+// told then (by the window manager, say), which is the window's alone.
+constexpr int kChosenWidth = 640;
+constexpr int kChosenHeight = 480;
+constexpr int kToldWidth = 1000;
+constexpr int kToldHeight = 700;
 
 // How the display is lost.
 enum class Loss { KillTheServer, DestroyTheWindow, RefuseARequest };
@@ -505,7 +508,8 @@ enum class Loss { KillTheServer, DestroyTheWindow, RefuseARequest };
 // program (as xdotool windowclose does), or a request about the window
 // refused (the focus asked for it unmapped). No frame runs again, yet the
 // program keeps what a quit keeps: the Panic result in the high-score
-// table, the profile's Panic time, the window layout and the settings. It
+// table, the profile's Panic time, the window layout and the settings (with
+// the size the player chose, not the one the window was told). It
 // ends with status 1 and says why in one line, of the three only the true.
 TEST(ShellRunDevice, LosingTheDisplayDuringAPanicGameKeepsWhatAQuitKeeps) {
   constexpr const char* kLost = "Lost the connection to display \":";
@@ -530,14 +534,20 @@ TEST(ShellRunDevice, LosingTheDisplayDuringAPanicGameKeepsWhatAQuitKeeps) {
             return 2;
           }
           server.PointVideoHere();
-          // The player resizes the window first: the settings have changed.
+          // The player chooses another size first (as Apply on the Visuals
+          // page stores it): the settings have changed. The window is then
+          // told a size of its own.
           int poll = 0;
           return PlayPanicThen([&](platform::Event* event, const GameHud*) {
             ++poll;
             if (poll == 1) {
+              CSettings& settings = *GetSettings();
+              settings.width = kChosenWidth;
+              settings.height = kChosenHeight;
+              settings.modified = true;
               event->type = platform::EventType::Resized;
-              event->width = kResizedWidth;
-              event->height = kResizedHeight;
+              event->width = kToldWidth;
+              event->height = kToldHeight;
               return true;
             }
             if (poll == 2) return false;  // the end of that pass
@@ -572,8 +582,10 @@ TEST(ShellRunDevice, LosingTheDisplayDuringAPanicGameKeepsWhatAQuitKeeps) {
     EXPECT_TRUE(platform::PathExists(user + "/Vyre/GUI.TXT")) << "the layout is written";
     std::ifstream ini(user + "/Settings.ini");
     const std::string settings((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
-    EXPECT_NE(settings.find("Width=" + std::to_string(kResizedWidth) + "\n"), std::string::npos)
-        << "the changed settings are written";
+    EXPECT_NE(
+        settings.find("Width=" + std::to_string(kChosenWidth) + "\nHeight=" + std::to_string(kChosenHeight) + "\n"),
+        std::string::npos)
+        << "the changed settings are written, with the size chosen: " << settings;
   }
 }
 

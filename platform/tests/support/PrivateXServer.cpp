@@ -23,18 +23,26 @@ constexpr auto kLookAgain = std::chrono::milliseconds(20);
 
 }  // namespace
 
-PrivateXServer::PrivateXServer(const char* screen) : PrivateXServer(screen, nullptr) {}
+PrivateXServer::PrivateXServer(const char* screen) : PrivateXServer(std::vector<std::string>{screen}) {}
 
-PrivateXServer::PrivateXServer(const char* screen, const char* fontPath) {
+PrivateXServer::PrivateXServer(const char* screen, const char* fontPath)
+    : PrivateXServer(std::vector<std::string>{screen}, fontPath) {}
+
+PrivateXServer::PrivateXServer(const std::vector<std::string>& heads, const char* fontPath) {
   int channel[2];
   if (pipe(channel) != 0) return;
   // Without -noreset the server resets whenever its last client leaves
   // (a test's look at its windows, say) and drops whoever connects
   // meanwhile: a box or a game starting then would find no display.
-  const std::string fd = std::to_string(channel[1]);
-  std::vector<const char*> arguments{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-                                     screen, "-nolisten",  "tcp",      "-noreset"};
-  if (fontPath != nullptr) arguments.insert(arguments.end(), {"-fp", fontPath});
+  std::vector<std::string> words{"Xvfb", "-displayfd", std::to_string(channel[1]), "-nolisten", "tcp", "-noreset"};
+  for (size_t i = 0; i < heads.size(); ++i) {
+    words.insert(words.end(), {"-screen", std::to_string(i), heads[i]});
+  }
+  if (heads.size() > 1) words.push_back("+xinerama");
+  if (fontPath != nullptr) words.insert(words.end(), {"-fp", fontPath});
+  // Made before the fork: the child only execs.
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -46,7 +54,7 @@ PrivateXServer::PrivateXServer(const char* screen, const char* fontPath) {
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
-    execvp(arguments[0], const_cast<char* const*>(arguments.data()));
+    execvp("Xvfb", arguments.data());
     _exit(127);
   }
   close(channel[1]);

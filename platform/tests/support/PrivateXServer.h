@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/TempFolder.h"
 
@@ -29,6 +30,11 @@ class PrivateXServer {
   // server the few built into it, as on a machine without the core fonts
   // (SDL's box then cannot be drawn).
   PrivateXServer(const char* screen, const char* fontPath);
+  // Starts Xvfb with a screen of each size, joined by Xinerama into one
+  // screen of as many heads (and the fonts of the font path when given).
+  // Xvfb puts every head at the corner: the heads overlap, as a display
+  // cloned to a smaller one does.
+  explicit PrivateXServer(const std::vector<std::string>& heads, const char* fontPath = nullptr);
   ~PrivateXServer();
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
