@@ -80,7 +80,11 @@ void GFrontEnd::ReadVisualsFromDisplay() {
   // The display as it is now: Alt+Return switches it without the settings.
   pendingFullscreen = display->HasState(CDisplay::kFullscreen);
   const std::vector<CDisplay::Mode>& modes = CurrentModes();
-  const int current = display->GetSelectedMode();
+  // Where no mode is as small as the chosen size, or of its shape, the
+  // page starts from the mode nearest to it: Resolution always has a mode
+  // to step from.
+  int current = display->GetSelectedMode();
+  if (current < 0) current = display->NearestMode();
   const bool listed = current >= 0 && current < static_cast<int>(modes.size());
   // The page shows what full screen will take: the chosen size, which the
   // closest mode may only come near.

@@ -172,9 +172,6 @@ void CDisplay::FindClosestMode() {
     bestWidthDifference = widthDifference;
     best = i;
   }
-  // A size smaller than every mode, or of a shape none has, still has a mode
-  // nearest to it: the Visuals page steps from there.
-  if (best < 0) best = NearestMode(modes);
   selectedMode_ = best;
   if (best >= 0) {
     LogPrintf(kLogDBG, "Closest Mode : %d @ %d x %d x %d", best, static_cast<int>(modes[best].width),
@@ -182,7 +179,9 @@ void CDisplay::FindClosestMode() {
   }
 }
 
-int CDisplay::NearestMode(const std::vector<Mode>& modes) const {
+int CDisplay::NearestMode() const {
+  if (currentDevice_ < 0 || currentDevice_ >= static_cast<int>(devices_.size())) return -1;
+  const std::vector<Mode>& modes = devices_[currentDevice_].modes;
   int best = -1;
   int64_t bestDistance = 0;
   int bestDepthDifference = 0;

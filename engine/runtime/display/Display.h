@@ -156,11 +156,16 @@ class CDisplay {
   // and the display's refresh rate; null otherwise.
   const Mode* FindMode(int index, int bitsPerPixel, int width, int height) const;
   // Chooses the current device's mode closest to the chosen size and the
-  // display's depth: the widest no wider than it, of about its shape; where
-  // none is, the mode nearest in size (the smallest larger one for a size
-  // smaller than every mode). Never deeper, and only at the display's
-  // refresh rate: selected mode -1 when no mode has both.
+  // display's depth: the widest no wider than it, of about its shape, never
+  // deeper, and only at the display's refresh rate; selected mode -1 when
+  // none is (a size smaller than every mode, or of a shape none has).
   void FindClosestMode();
+  // The current device's mode at the display's refresh rate, no deeper than
+  // its depth, whose sides differ least from the chosen size (the smallest
+  // larger one for a size smaller than every mode; of equals the deepest,
+  // then the first); -1 when none is. Where no closest mode was chosen, the
+  // Visuals page steps from this one.
+  int NearestMode() const;
   String GetDeviceName(int index) const;
   int GetModeCount() const;
 
@@ -242,10 +247,6 @@ class CDisplay {
   // largest of the room display's modes that fits with the frame, else the
   // room itself less the frame; never larger than the chosen size.
   void SizeForRoom(const platform::WindowRoom& room, int* width, int* height) const;
-  // The mode of the list at the display's refresh rate, no deeper than its
-  // depth, whose sides differ least from the chosen size (of equals the
-  // deepest, then the first); -1 when none is.
-  int NearestMode(const std::vector<Mode>& modes) const;
 
   Vector3 viewport_;
   int left_ = 0;

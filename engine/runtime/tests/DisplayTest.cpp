@@ -104,33 +104,40 @@ TEST(Display, MinimisedSizeIsNeverStored) {
 // its shape; where none is, the mode nearest in size, larger ones included:
 // a size smaller than every mode gets the smallest larger one. Never a
 // deeper mode, nor one at another refresh rate.
-TEST(Display, ClosestModeIsTheNearestNeverDeeper) {
+TEST(Display, ClosestModeIsNoLargerAndTheNearestModeAnyNeverDeeper) {
   EnableTestLogChannels();
   struct Case {
     const char* what;
     int width, height, depth;
     std::vector<Mode> modes;
-    int want;
+    int closest, nearest;
   };
   const std::vector<Case> cases = {
-      {"32 after 16", 1024, 768, 32, {{16, 1024, 768, 60}, {32, 1024, 768, 60}}, 1},
-      {"32 before 16", 1024, 768, 32, {{32, 1024, 768, 60}, {16, 1024, 768, 60}}, 0},
-      {"smaller than every mode", 800, 600, 32, {{32, 1280, 1024, 60}, {32, 1024, 768, 60}}, 1},
+      {"32 after 16", 1024, 768, 32, {{16, 1024, 768, 60}, {32, 1024, 768, 60}}, 1, 1},
+      {"32 before 16", 1024, 768, 32, {{32, 1024, 768, 60}, {16, 1024, 768, 60}}, 0, 0},
+      {"smaller than every mode", 800, 600, 32, {{32, 1280, 1024, 60}, {32, 1024, 768, 60}}, -1, 1},
       {"smaller than every mode, the nearer at another depth",
        800,
        600,
        32,
        {{16, 1024, 768, 60}, {32, 1024, 768, 60}, {32, 1280, 1024, 60}},
+       -1,
        1},
-      {"a shape no mode has", 1280, 1024, 32, {{32, 1920, 1080, 60}}, 0},
-      {"a shape no mode has, a smaller mode nearer", 1280, 1024, 32, {{32, 1920, 1080, 60}, {32, 1280, 720, 60}}, 1},
-      {"only other refresh rates", 800, 600, 32, {{32, 1024, 768, 75}}, -1},
-      {"a side as long as an int", INT32_MAX, INT32_MAX, 32, {{32, 1024, 768, 60}}, 0},
-      {"aspect within 0.125", 1280, 1024, 32, {{32, 1280, 960, 60}}, 0},
-      {"aspect too far skipped", 1280, 1024, 32, {{32, 1280, 720, 60}, {32, 1024, 768, 60}}, 1},
-      {"other refresh skipped", 1024, 768, 32, {{32, 1024, 768, 75}, {32, 800, 600, 60}}, 1},
-      {"deeper skipped", 1024, 768, 16, {{32, 1024, 768, 60}}, -1},
-      {"last of equals wins", 800, 600, 32, {{32, 800, 600, 60}, {32, 800, 600, 60}}, 1},
+      {"a shape no mode has", 1280, 1024, 32, {{32, 1920, 1080, 60}}, -1, 0},
+      {"a shape no mode has, a smaller mode nearer",
+       1280,
+       1024,
+       32,
+       {{32, 1920, 1080, 60}, {32, 1280, 720, 60}},
+       -1,
+       1},
+      {"only other refresh rates", 800, 600, 32, {{32, 1024, 768, 75}}, -1, -1},
+      {"a side as long as an int", INT32_MAX, INT32_MAX, 32, {{32, 1024, 768, 60}}, -1, 0},
+      {"aspect within 0.125", 1280, 1024, 32, {{32, 1280, 960, 60}}, 0, 0},
+      {"aspect too far skipped", 1280, 1024, 32, {{32, 1280, 720, 60}, {32, 1024, 768, 60}}, 1, 0},
+      {"other refresh skipped", 1024, 768, 32, {{32, 1024, 768, 75}, {32, 800, 600, 60}}, 1, 1},
+      {"deeper skipped", 1024, 768, 16, {{32, 1024, 768, 60}}, -1, -1},
+      {"last of equals wins", 800, 600, 32, {{32, 800, 600, 60}, {32, 800, 600, 60}}, 1, 0},
   };
   for (const Case& c : cases) {
     ClearLogLines(kLogDBG);
@@ -139,10 +146,11 @@ TEST(Display, ClosestModeIsTheNearestNeverDeeper) {
     display.SetRefreshRate(60);
     display.SetDevices({ModeList(c.modes)});
     display.Configure("Game", c.width, c.height, c.depth, false);
-    EXPECT_EQ(display.GetSelectedMode(), c.want) << c.what;
+    EXPECT_EQ(display.GetSelectedMode(), c.closest) << c.what;
+    EXPECT_EQ(display.NearestMode(), c.nearest) << c.what;
     int logged = 0;
     for (const std::string& line : LogLinesOf(kLogDBG)) logged += line.rfind("Closest Mode : ", 0) == 0;
-    EXPECT_EQ(logged, c.want >= 0 ? 1 : 0) << c.what;
+    EXPECT_EQ(logged, c.closest >= 0 ? 1 : 0) << c.what;
   }
 }
 
