@@ -19,6 +19,11 @@
 #include "platform/QuitSignals.h"
 #include "platform/posix/OwnDescriptors.h"
 
+// The flush of a fatal signal bounds its writes with a timer (see WriteBound).
+#if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 34)
+#error "the terminal's writer needs glibc 2.34 or later, whose timer_create is safe inside a signal handler"
+#endif
+
 namespace platform {
 namespace {
 
@@ -198,7 +203,10 @@ bool BoundHandlerInstalled() {
 // While it lives, a write of this thread's that waits longer than the
 // bound is interrupted, and again every bound after, so that a signal that
 // came just before the write began cannot leave it waiting. Safe inside a
-// signal handler.
+// signal handler only where timer_create and timer_delete of a timer that
+// signals a thread are bare system calls, as in glibc from 2.34 on (only a
+// timer that starts a thread takes memory and a lock there): the build
+// requires that glibc.
 class WriteBound {
  public:
   explicit WriteBound(int64_t milliseconds) {
