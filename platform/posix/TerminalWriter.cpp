@@ -345,10 +345,12 @@ void MarkFailed(TerminalStream& stream, const struct stat& status, int master) {
 // it polls writable, through a description that does not block where one
 // can be had (see OwnDescription).
 void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience patience) {
-  if (count == 0 || stream.missing.load()) return;
+  if (count == 0) return;
   // A stream the program was started without (">&-", "2>&-") lends its
-  // number to the next descriptor opened, often for reading: nothing is
-  // written there.
+  // number to the next descriptor opened, often for reading; where no
+  // /dev/null could be had, an O_PATH descriptor holds the number (see
+  // OpenMissingStandardStreams), whose access mode reads as O_RDONLY.
+  // Nothing is written to either.
   const int access = fcntl(stream.fd, F_GETFL);
   if (access < 0 || (access & O_ACCMODE) == O_RDONLY) return;
   struct stat status {};

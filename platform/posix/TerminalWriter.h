@@ -59,9 +59,6 @@ struct OwnDescription {
 struct TerminalStream {
   const int fd;
   OwnDescription own;
-  // The program was started without it, and its number holds nothing of
-  // the stream's: it is never written.
-  std::atomic<bool> missing{false};
 };
 
 // The most pieces one write takes.
