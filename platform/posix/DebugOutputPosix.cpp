@@ -48,8 +48,8 @@ struct Stream {
 // Standard output and standard error, written by their descriptors: the C
 // library's buffers would keep the lines of one stream back while the other
 // wrote.
-constinit Stream gOutput{{STDOUT_FILENO, {}, false}, {}};
-constinit Stream gError{{STDERR_FILENO, {}, false}, {}};
+constinit Stream gOutput{{STDOUT_FILENO, {}}, {}};
+constinit Stream gError{{STDERR_FILENO, {}}, {}};
 
 // The lock over the held lines and their writes, so that threads take
 // turns. A spin lock, because the flush of a fatal signal must try it
@@ -257,11 +257,10 @@ void OpenMissingStandardStreams() {
     int fd = open("/dev/null", O_RDWR | O_NOCTTY);
     if (fd < 0) {
       // No /dev/null (an empty /dev, as in a bare container): a descriptor
-      // that can be neither read nor written holds the number instead, and
-      // the stream is never written.
+      // that can be neither read nor written holds the number instead. Its
+      // access mode reads as read-only, and the writer writes nothing to a
+      // stream open for reading only: the stream is never written.
       fd = open("/", O_PATH | O_DIRECTORY);
-      if (stream == STDOUT_FILENO) gOutput.terminal.missing.store(true);
-      if (stream == STDERR_FILENO) gError.terminal.missing.store(true);
     }
     if (fd >= 0 && fd != stream) {
       dup2(fd, stream);

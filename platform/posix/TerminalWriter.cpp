@@ -19,6 +19,11 @@
 #include "platform/QuitSignals.h"
 #include "platform/posix/OwnDescriptors.h"
 
+// The flush of a fatal signal bounds its writes with a timer (see WriteBound).
+#if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 34)
+#error "the terminal's writer needs glibc 2.34 or later, whose timer_create is safe inside a signal handler"
+#endif
+
 namespace platform {
 namespace {
 
@@ -50,38 +55,88 @@ int64_t GraceLeftMilliseconds() {
   return gGiveUpAt - NowMilliseconds();
 }
 
-// True when the descriptor is ready for a write (taking bytes, or failing
-// at once: a reader gone, a terminal hung up).
-bool Ready(pollfd* waits, int count, int milliseconds, bool* failed) {
-  for (int i = 0; i < count; ++i) waits[i].revents = 0;
-  const int ready = poll(waits, static_cast<nfds_t>(count), milliseconds);
-  *failed = ready < 0 && errno != EINTR;
-  return ready > 0 && waits[0].revents != 0;
+// The patience of one write, counted: every way the terminal can keep the
+// write waiting (a look that finds no room, a write that takes part of what
+// it is given, is refused or is interrupted by its bound) asks it how long
+// the write may wait on, so that after a quit signal no stream, whatever it
+// answers, holds the program past the grace. Safe inside a signal handler
+// with Patience::Crash.
+class PatienceLeft {
+ public:
+  explicit PatienceLeft(Patience patience)
+      : patience_(patience), crashEnd_(patience == Patience::Crash ? NowMilliseconds() + kCrashWaitMilliseconds : 0) {}
+
+  // The terminal kept the write waiting: how long it may wait now, at most a
+  // look for a quit signal before one came; 0 or less, it gives up. After a
+  // quit signal the grace starts here.
+  int64_t AfterAWait() { return Left(true); }
+
+  // How long the next write may wait in the system (see WriteBound), at
+  // least a millisecond.
+  int64_t ForAWrite() {
+    const int64_t left = Left(false);
+    return left > 0 ? left : 1;
+  }
+
+  // True until a quit signal has come, while a write waits in looks for one.
+  bool LooksForQuit() const { return patience_ == Patience::UntilQuit && !QuitSignalHasCome(); }
+
+ private:
+  int64_t Left(bool keptWaiting) {
+    if (patience_ == Patience::Crash) return crashEnd_ - NowMilliseconds();
+    if (!QuitSignalHasCome()) return kQuitLookMilliseconds;
+    // A terminal that has kept no write waiting since the quit has not
+    // started its grace: a write to it is bounded as before the quit.
+    if (!keptWaiting && gGiveUpAt == 0) return kQuitLookMilliseconds;
+    return GraceLeftMilliseconds();
+  }
+
+  const Patience patience_;
+  const int64_t crashEnd_;
+};
+
+// How a wait for room in the stream ends.
+enum class WaitEnd {
+  Room,
+  // The patience ran out, or the wait itself failed.
+  GaveUp,
+  // The stream answered without room that it has failed: a hang-up (the
+  // master side of a terminal whose slave side nobody holds), an error (a
+  // full pipe whose reader has gone) or a descriptor no longer open. It will
+  // never take bytes, and a write to it could wait for good.
+  Failed,
+};
+
+// What a poll's answer for the stream ends the wait with; none while it
+// has neither room nor a failure to tell.
+std::optional<WaitEnd> EndOf(short answer) {
+  if ((answer & POLLOUT) != 0) return WaitEnd::Room;
+  if ((answer & (POLLHUP | POLLERR | POLLNVAL)) != 0) return WaitEnd::Failed;
+  return std::nullopt;
 }
 
 // Waits until the descriptor takes bytes, in poll, where a quit signal can
 // reach it (the quit signals restart a blocked write rather than interrupt
-// it); false when the write gives up (see Patience). Safe inside a signal
-// handler with Patience::Crash.
-bool WaitToWrite(int fd, Patience patience) {
-  pollfd waits[2] = {{fd, POLLOUT, 0}, {-1, POLLIN, 0}};
-  bool failed = false;
-  if (patience == Patience::Crash) return Ready(waits, 1, kCrashWaitMilliseconds, &failed);
-  // The quit's wake-up ends the wait at once; the look at the flag finds a
-  // quit whose wake-up another thread took.
-  waits[1].fd = QuitWakeUpDescriptor();
-  while (!QuitSignalHasCome()) {
-    if (Ready(waits, 2, kQuitLookMilliseconds, &failed)) return true;
-    if (failed) return false;
+// it). The first look waits for nothing, so a stream with room costs no
+// patience. Safe inside a signal handler with Patience::Crash.
+WaitEnd WaitToWrite(int fd, PatienceLeft& patience) {
+  // Before a quit, its wake-up ends the wait at once, and the looks at the
+  // flag find a quit whose wake-up another thread took; after it the
+  // wake-up stays readable and only the stream is watched.
+  pollfd waits[2] = {{fd, POLLOUT, 0}, {patience.LooksForQuit() ? QuitWakeUpDescriptor() : -1, POLLIN, 0}};
+  int64_t milliseconds = 0;
+  for (;;) {
+    waits[0].revents = 0;
+    waits[1].revents = 0;
+    const nfds_t count = patience.LooksForQuit() ? 2 : 1;
+    const int ready = poll(waits, count, static_cast<int>(milliseconds));
+    if (ready < 0 && errno != EINTR) return WaitEnd::GaveUp;
+    if (const std::optional<WaitEnd> end = EndOf(waits[0].revents)) return *end;
     // A wake-up no quit left (bytes some other writer put there) would end
     // every wait at once: the looks at the flag serve alone from then on.
     if (waits[1].revents != 0 && !QuitSignalHasCome()) waits[1].fd = -1;
-  }
-  if (Ready(waits, 1, 0, &failed)) return true;
-  for (;;) {
-    const int64_t left = GraceLeftMilliseconds();
-    if (left <= 0 || failed) return false;
-    if (Ready(waits, 1, static_cast<int>(left), &failed)) return true;
+    milliseconds = patience.AfterAWait();
+    if (milliseconds <= 0) return WaitEnd::GaveUp;
   }
 }
 
@@ -112,28 +167,36 @@ int NextChunk(const iovec* pieces, int count, iovec* chunk) {
   return taken;
 }
 
+// The number of the terminal whose master side the descriptor is, else -1.
+// Every master side is the one file /dev/ptmx to fstat: the number alone
+// tells two apart.
+int MasterNumber(int fd, const struct stat& status) {
+  int number = -1;
+  if (!S_ISCHR(status.st_mode) || ioctl(fd, TIOCGPTN, &number) != 0) return -1;
+  return number;
+}
+
 // True when opening the stream's file again gives the same pipe or terminal:
 // a pipe, or a terminal other than a master. A master's file is /dev/ptmx,
 // whose every open makes a new terminal that nobody reads; other devices
 // may give anything.
-bool ReopensAsItself(int fd, const struct stat& status) {
-  if (S_ISFIFO(status.st_mode)) return true;
-  int terminalNumber = 0;
-  return S_ISCHR(status.st_mode) && isatty(fd) && ioctl(fd, TIOCGPTN, &terminalNumber) != 0;
+bool ReopensAsItself(int fd, const struct stat& status, int master) {
+  return S_ISFIFO(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd) && master < 0);
 }
 
-bool SameObject(const OwnDescription& own, const struct stat& status) {
-  return own.known && own.device == status.st_dev && own.inode == status.st_ino && own.rdev == status.st_rdev;
+bool SameObject(const OwnDescription& own, const struct stat& status, int master) {
+  return own.known && own.device == status.st_dev && own.inode == status.st_ino && own.rdev == status.st_rdev &&
+         own.master == master;
 }
 
 // The descriptor a write to the stream's pipe or terminal goes through: its
 // own description where it has one for what the stream's descriptor now
 // names, else the stream's descriptor itself. Only the normal path (under
 // the lock) opens one; a flush of a fatal signal takes what is there.
-int WritingFd(TerminalStream& stream, const struct stat& status, Patience patience) {
+int WritingFd(TerminalStream& stream, const struct stat& status, int master, Patience patience) {
   OwnDescription& own = stream.own;
   const int fd = own.fd.load(std::memory_order_acquire);
-  if (SameObject(own, status)) return fd >= 0 ? fd : stream.fd;
+  if (SameObject(own, status, master)) return fd >= 0 ? fd : stream.fd;
   if (patience == Patience::Crash) return stream.fd;
   if (fd >= 0) {
     // Let go of before it is closed: a fatal signal in between must not
@@ -146,7 +209,7 @@ int WritingFd(TerminalStream& stream, const struct stat& status, Patience patien
   // Where nothing can be opened (a socket, which is sent to without waiting
   // instead; a pipe whose reader has gone; a terminal of another account;
   // no /proc), the stream's descriptor serves.
-  int opened = gOwnDescriptionsAllowed.load() && ReopensAsItself(stream.fd, status)
+  int opened = gOwnDescriptionsAllowed.load() && ReopensAsItself(stream.fd, status, master)
                    ? MoveAboveStandardStreams(open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
                    : -1;
   struct stat reopened {};
@@ -158,6 +221,8 @@ int WritingFd(TerminalStream& stream, const struct stat& status, Patience patien
   own.device = status.st_dev;
   own.inode = status.st_ino;
   own.rdev = status.st_rdev;
+  own.master = master;
+  own.failed.store(false);
   own.known = true;
   own.fd.store(opened, std::memory_order_release);
   return opened >= 0 ? opened : stream.fd;
@@ -198,7 +263,10 @@ bool BoundHandlerInstalled() {
 // While it lives, a write of this thread's that waits longer than the
 // bound is interrupted, and again every bound after, so that a signal that
 // came just before the write began cannot leave it waiting. Safe inside a
-// signal handler.
+// signal handler only where timer_create and timer_delete of a timer that
+// signals a thread are bare system calls, as in glibc from 2.34 on (only a
+// timer that starts a thread takes memory and a lock there): the build
+// requires that glibc.
 class WriteBound {
  public:
   explicit WriteBound(int64_t milliseconds) {
@@ -224,16 +292,6 @@ class WriteBound {
   bool armed_ = false;
 };
 
-// How long a write through a description that blocks may wait before it
-// looks again (see WriteBound): the look for a quit signal, what is left of
-// the grace after one, or a crash's moment.
-int64_t BoundMilliseconds(Patience patience) {
-  if (patience == Patience::Crash) return kCrashWaitMilliseconds;
-  if (!QuitSignalHasCome()) return kQuitLookMilliseconds;
-  const int64_t left = GraceLeftMilliseconds();
-  return left > 0 ? left : 1;
-}
-
 // One write of the pieces, never waiting where the descriptor allows it: a
 // socket is sent to without waiting, and without the signal of a reader
 // gone.
@@ -245,68 +303,94 @@ ssize_t WriteOnce(int fd, bool socket, iovec* pieces, int count) {
   return sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
-// After a write refused though its poll found room (another writer took the
-// room first, or the descriptor polls ready and takes nothing): a moment's
-// pause, so the writer never spins, within the patience of the write. The
-// flush of a fatal signal pauses a moment in all; after a quit signal the
-// pauses count against the terminal's grace as any wait does. False when
-// the write gives up.
-bool PauseAfterRefusal(Patience patience, int& pauses) {
-  if (patience == Patience::Crash && ++pauses > kCrashWaitMilliseconds) return false;
-  if (patience == Patience::UntilQuit && QuitSignalHasCome() && GraceLeftMilliseconds() <= 0) return false;
-  const timespec millisecond{0, 1000000};
-  nanosleep(&millisecond, nullptr);
-  return true;
+size_t BytesIn(const iovec* pieces, int count) {
+  size_t bytes = 0;
+  for (int i = 0; i < count; ++i) bytes += pieces[i].iov_len;
+  return bytes;
+}
+
+// Moves the pieces past what a write took.
+void Skip(size_t written, iovec*& pieces, int& count) {
+  while (count > 0 && written >= pieces->iov_len) {
+    written -= pieces->iov_len;
+    ++pieces;
+    --count;
+  }
+  if (count > 0) {
+    pieces->iov_base = static_cast<char*>(pieces->iov_base) + written;
+    pieces->iov_len -= written;
+  }
+}
+
+// A regular file takes the pieces at once and never keeps a writer waiting.
+void WriteToFile(int fd, iovec* pieces, int count) {
+  while (count > 0) {
+    const ssize_t written = writev(fd, pieces, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    Skip(static_cast<size_t>(written), pieces, count);
+  }
+}
+
+// The stream said it has failed (see WaitEnd::Failed): from now on its
+// lines go nowhere, without a wait, until the stream's descriptor names
+// something else.
+void MarkFailed(TerminalStream& stream, const struct stat& status, int master) {
+  if (SameObject(stream.own, status, master)) stream.own.failed.store(true);
 }
 
 }  // namespace
 
-// A regular file takes the pieces in one write and never keeps a writer
-// waiting; anything else is written in chunks (see NextChunk), each once it
-// polls writable, through a description that does not block where one can
-// be had (see OwnDescription).
+// Anything but a regular file is written in chunks (see NextChunk), each once
+// it polls writable, through a description that does not block where one
+// can be had (see OwnDescription).
 void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience patience) {
-  if (count == 0 || stream.missing.load()) return;
+  if (count == 0) return;
   // A stream the program was started without (">&-", "2>&-") lends its
-  // number to the next descriptor opened, often for reading: nothing is
-  // written there.
+  // number to the next descriptor opened, often for reading; where no
+  // /dev/null could be had, an O_PATH descriptor holds the number (see
+  // OpenMissingStandardStreams), whose access mode reads as O_RDONLY.
+  // Nothing is written to either.
   const int access = fcntl(stream.fd, F_GETFL);
   if (access < 0 || (access & O_ACCMODE) == O_RDONLY) return;
   struct stat status {};
-  const bool known = fstat(stream.fd, &status) == 0;
-  const bool file = known && S_ISREG(status.st_mode);
-  const bool socket = known && S_ISSOCK(status.st_mode);
-  const int fd = known && !file ? WritingFd(stream, status, patience) : stream.fd;
-  const bool blocks = !file && !socket && fd == stream.fd && (access & O_NONBLOCK) == 0;
-  int pauses = 0;
+  if (fstat(stream.fd, &status) != 0) return;
+  if (S_ISREG(status.st_mode)) return WriteToFile(stream.fd, pieces, count);
+  const int master = MasterNumber(stream.fd, status);
+  const int fd = WritingFd(stream, status, master, patience);
+  if (SameObject(stream.own, status, master) && stream.own.failed.load()) return;
+  const bool socket = S_ISSOCK(status.st_mode);
+  const bool blocks = !socket && fd == stream.fd && (access & O_NONBLOCK) == 0;
+  PatienceLeft left(patience);
   while (count > 0) {
+    switch (WaitToWrite(fd, left)) {
+      case WaitEnd::Room:
+        break;
+      case WaitEnd::GaveUp:
+        return;
+      case WaitEnd::Failed:
+        return MarkFailed(stream, status, master);
+    }
     iovec chunk[kMostPieces];
-    int chunkCount = count;
-    if (file) {
-      std::memcpy(chunk, pieces, sizeof(iovec) * static_cast<size_t>(count));
-    } else {
-      if (!WaitToWrite(fd, patience)) return;
-      chunkCount = NextChunk(pieces, count, chunk);
-    }
+    const int chunkCount = NextChunk(pieces, count, chunk);
     std::optional<WriteBound> bound;  // until the next look
-    if (blocks) bound.emplace(BoundMilliseconds(patience));
+    if (blocks) bound.emplace(left.ForAWrite());
     const ssize_t written = WriteOnce(fd, socket, chunk, chunkCount);
-    if (written < 0) {
-      // A crash's write the bound ended has had its moment.
-      if (errno == EINTR && (patience == Patience::UntilQuit || !blocks)) continue;
-      if (errno == EAGAIN && !file && PauseAfterRefusal(patience, pauses)) continue;
-      return;  // nobody is left to tell
-    }
-    if (written == 0) return;
-    size_t done = static_cast<size_t>(written);
-    while (count > 0 && done >= pieces->iov_len) {
-      done -= pieces->iov_len;
-      ++pieces;
-      --count;
-    }
-    if (count > 0) {
-      pieces->iov_base = static_cast<char*>(pieces->iov_base) + done;
-      pieces->iov_len -= done;
+    const int error = written < 0 ? errno : 0;
+    bound.reset();
+    // Nobody is left to tell (a reader gone, a terminal hung up), or the
+    // stream takes nothing more.
+    if (written == 0 || (written < 0 && error != EINTR && error != EAGAIN)) return;
+    if (written > 0) Skip(static_cast<size_t>(written), pieces, count);
+    if (written > 0 && static_cast<size_t>(written) == BytesIn(chunk, chunkCount)) continue;
+    // The stream kept the write waiting: it took part of the chunk, refused
+    // it though its poll found room (another writer took the room first), or
+    // held it until the bound. Refused, it gets a moment's pause, so the
+    // writer never spins.
+    if (left.AfterAWait() <= 0) return;
+    if (error == EAGAIN) {
+      const timespec millisecond{0, 1000000};
+      nanosleep(&millisecond, nullptr);
     }
   }
 }

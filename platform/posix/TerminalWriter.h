@@ -17,7 +17,8 @@ namespace platform {
 enum class Patience {
   // Until a quit signal has come, as long as the terminal needs, as for any
   // program. After it the program is ending: the terminal has a short while
-  // in all, from the first write it keeps waiting, and what it does not
+  // in all, from the first time it keeps a write waiting (finds no room,
+  // takes part of a write, refuses it or holds it), and what it does not
   // take then is dropped, so the quit ends the program and saves what a
   // quit saves.
   UntilQuit,
@@ -33,8 +34,9 @@ enum class Patience {
 // write another writer can take the room, leaving the write waiting where a
 // quit signal only restarts it. Only a pipe, or a terminal other than a
 // master, opens again as itself; where none can be had, a timer bounds each
-// write that may block instead. Opened under the writer's lock; read in the
-// flush of a fatal signal.
+// write that may block instead. Opened, and what the writer learns of the
+// pipe or terminal kept, under the writer's lock; read (and a failure
+// marked) in the flush of a fatal signal.
 struct OwnDescription {
   std::atomic<int> fd{-1};
   // The pipe or terminal it was opened for (or found not to open again),
@@ -44,15 +46,19 @@ struct OwnDescription {
   dev_t device = 0;
   ino_t inode = 0;
   dev_t rdev = 0;
+  // The number of the terminal whose master side it is, else -1.
+  int master = -1;
+  // It answered a poll with a hang-up, an error or a descriptor not open,
+  // and no room (the master side of a terminal whose slave side nobody
+  // holds, a full pipe whose reader has gone): it will never take bytes,
+  // and its lines go nowhere without a wait.
+  std::atomic<bool> failed{false};
 };
 
 // A standard stream, as its writes see it.
 struct TerminalStream {
   const int fd;
   OwnDescription own;
-  // The program was started without it, and its number holds nothing of
-  // the stream's: it is never written.
-  std::atomic<bool> missing{false};
 };
 
 // The most pieces one write takes.
@@ -60,9 +66,10 @@ constexpr int kMostPieces = 8;
 
 // Writes the pieces (at most kMostPieces), in order, in as few writes as the
 // system allows; what the stream does not take in time (see Patience) is
-// dropped. Under the writer's lock, which keeps the stream's description and
-// the grace after a quit; with Patience::Crash, from the flush of a fatal
-// signal, safe inside a signal handler.
+// dropped, as is everything for a stream that has said it failed (see
+// OwnDescription::failed). Under the writer's lock, which keeps the stream's
+// description and the grace after a quit; with Patience::Crash, from the
+// flush of a fatal signal, safe inside a signal handler.
 void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience patience);
 
 // Tests take the streams' own descriptions away (false), as where none can

@@ -7,11 +7,15 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -20,6 +24,62 @@ namespace {
 constexpr auto kEndingTime = std::chrono::seconds(10);
 // How often a wait looks again.
 constexpr auto kLookAgain = std::chrono::milliseconds(20);
+
+// A program to start in a forked child, made whole before the fork: the
+// test process may have threads (SDL's, a test's own), and the child of
+// a process with threads may only make calls that are safe inside a signal
+// handler until it execs: no setenv, no memory from the heap, no search of
+// PATH that may take some.
+class ProgramLaunch {
+ public:
+  // The program, found on PATH, with these arguments, and the test's
+  // environment but for these variables ("NAME=value"), which take the
+  // place of the test's.
+  ProgramLaunch(const char* program, std::vector<std::string> arguments, const std::vector<std::string>& variables)
+      : executable_(OnPath(program)), arguments_(std::move(arguments)) {
+    arguments_.insert(arguments_.begin(), program);
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+      const std::string text = *entry;
+      const std::string name = text.substr(0, text.find('=') + 1);
+      bool replaced = false;
+      for (const std::string& variable : variables) replaced = replaced || variable.compare(0, name.size(), name) == 0;
+      if (!replaced) environment_.push_back(text);
+    }
+    environment_.insert(environment_.end(), variables.begin(), variables.end());
+    for (std::string& argument : arguments_) argumentPointers_.push_back(argument.data());
+    argumentPointers_.push_back(nullptr);
+    for (std::string& entry : environment_) environmentPointers_.push_back(entry.data());
+    environmentPointers_.push_back(nullptr);
+  }
+
+  // In the forked child: the program takes the child's place, or the child
+  // ends with 127, as a shell's does for a program it cannot start.
+  [[noreturn]] void Exec() {
+    execve(executable_.c_str(), argumentPointers_.data(), environmentPointers_.data());
+    _exit(127);
+  }
+
+ private:
+  // The program's path in the first folder of PATH that holds it; the name
+  // alone (which then cannot be started) where none does.
+  static std::string OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();) {
+      const size_t end = std::min(folders.find(':', start), folders.size());
+      const std::string candidate = folders.substr(start, end - start) + "/" + program;
+      if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+    }
+    return program;
+  }
+
+  std::string executable_;
+  std::vector<std::string> arguments_;
+  std::vector<std::string> environment_;
+  std::vector<char*> argumentPointers_;
+  std::vector<char*> environmentPointers_;
+};
 
 }  // namespace
 
@@ -31,19 +91,16 @@ PrivateXServer::PrivateXServer(const char* screen, const char* fontPath)
 PrivateXServer::PrivateXServer(const std::vector<std::string>& heads, const char* fontPath) {
   int channel[2];
   if (pipe(channel) != 0) return;
-  // Without -noreset the server resets whenever its last client leaves
-  // (a test's look at its windows, say) and drops whoever connects
-  // meanwhile: a box or a game starting then would find no display.
-  std::vector<std::string> words{"Xvfb", "-displayfd", std::to_string(channel[1]), "-nolisten", "tcp", "-noreset"};
+  // Without -noreset the server resets whenever its last client leaves (a
+  // test's look at its windows, say) and drops whoever connects meanwhile:
+  // a box or a game starting then would find no display.
+  std::vector<std::string> words{"-displayfd", std::to_string(channel[1]), "-nolisten", "tcp", "-noreset"};
   for (size_t i = 0; i < heads.size(); ++i) {
     words.insert(words.end(), {"-screen", std::to_string(i), heads[i]});
   }
   if (heads.size() > 1) words.push_back("+xinerama");
   if (fontPath != nullptr) words.insert(words.end(), {"-fp", fontPath});
-  // Made before the fork: the child only execs.
-  std::vector<char*> arguments;
-  for (std::string& word : words) arguments.push_back(word.data());
-  arguments.push_back(nullptr);
+  ProgramLaunch server("Xvfb", std::move(words), {});
   const pid_t pid = fork();
   if (pid == 0) {
     // The server ends with the process that started it, however it ends;
@@ -54,8 +111,7 @@ PrivateXServer::PrivateXServer(const std::vector<std::string>& heads, const char
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
-    execvp("Xvfb", arguments.data());
-    _exit(127);
+    server.Exec();
   }
   close(channel[1]);
   // Xvfb writes the display number and a line end once it accepts clients.
@@ -243,19 +299,17 @@ bool PrivateXServer::StartWindowManager() {
   if (pid_ <= 0 || windowManager_ > 0) return false;
   windowManagerHome_ = std::make_unique<ScopedTempFolder>("vyre-window-manager");
   const std::string home = windowManagerHome_->Path();
+  // Its log and settings go to a folder of the test's, not the account's.
+  ProgramLaunch manager(
+      "openbox", {"--sm-disable"},
+      {"HOME=" + home, "XDG_CACHE_HOME=" + home + "/cache", "XDG_CONFIG_HOME=" + home + "/config", "DISPLAY=" + name_});
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
-    // Its log and settings go to a folder of the test's, not the account's.
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("DISPLAY", name_.c_str(), 1);
-    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-    _exit(127);
+    manager.Exec();
   }
   if (pid < 0) return false;
   windowManager_ = pid;

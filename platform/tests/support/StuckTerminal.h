@@ -1,12 +1,14 @@
 #pragma once
 // A terminal that takes no bytes, for the writes a test expects to be held
 // up: a pipe whose reader is alive but reads nothing (a pager at its prompt,
-// "| sleep 600") and already full, or a terminal whose output is paused
-// (Ctrl+S). A blocking write to either waits until the reader moves, which
-// in a test is never.
+// "| sleep 600") and already full, a socket likewise (a program's output
+// sent to a log collector that stalls), or a terminal whose output is
+// paused (Ctrl+S). A blocking write to any waits until the reader moves,
+// which in a test is never.
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,9 +16,19 @@ namespace platform {
 
 class StuckTerminal {
  public:
-  enum class Kind { FullPipe, PausedTerminal };
+  enum class Kind { FullPipe, FullSocket, PausedTerminal };
 
-  explicit StuckTerminal(Kind kind) { kind == Kind::FullPipe ? MakeFullPipe() : MakePausedTerminal(); }
+  explicit StuckTerminal(Kind kind) {
+    switch (kind) {
+      case Kind::FullPipe:
+      case Kind::FullSocket:
+        MakeFull(kind == Kind::FullSocket);
+        break;
+      case Kind::PausedTerminal:
+        MakePausedTerminal();
+        break;
+    }
+  }
   ~StuckTerminal() {
     if (writeEnd_ >= 0) close(writeEnd_);
     if (readEnd_ >= 0) close(readEnd_);
@@ -28,13 +40,13 @@ class StuckTerminal {
   int WriteEnd() const { return writeEnd_; }
 
  private:
-  void MakeFullPipe() {
+  void MakeFull(bool socket) {
     int ends[2];
-    if (pipe(ends) != 0) return;
+    if (socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0 : pipe(ends) != 0) return;
     readEnd_ = ends[0];
     writeEnd_ = ends[1];
-    // Filled without waiting: the description is this pipe's own, shared
-    // with nobody, so its flags may change for a moment.
+    // Filled without waiting: the description is this pipe's or socket's
+    // own, shared with nobody, so its flags may change for a moment.
     const int flags = fcntl(writeEnd_, F_GETFL);
     if (fcntl(writeEnd_, F_SETFL, flags | O_NONBLOCK) != 0) return Fail();
     const char bytes[4096] = {};
