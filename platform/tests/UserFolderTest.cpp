@@ -21,6 +21,7 @@
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/ForwardingMount.h"
 #include "platform/tests/support/LockFileLocks.h"
 #include "platform/tests/support/SharedFileSystem.h"
 
@@ -358,6 +359,43 @@ TEST_F(UserFolderTest, ALockFileTheCopyMayOnlyReadIsLockedAndOneItCannotOpenIsRe
     EXPECT_EQ(after.st_ino, before.st_ino);
     ASSERT_TRUE(platform::RemoveTree(user_));
   }
+}
+
+// The player's copy (nobody's) holds their folder, whose lock file it may
+// only read (its own, mode 0444); a copy as root reaches the same folder
+// through a mount that forwards locks, where the folder's own lock does not
+// reach. Whichever starts second meets the other on the lock file and is
+// kept out.
+TEST_F(UserFolderTest, ACopyThroughAMountThatForwardsLocksMeetsOneThatMayOnlyReadTheLockFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a folder and to run as another account";
+  const uid_t player = platform::kOrdinaryAccount;
+  const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
+  ASSERT_EQ(chown(scratch_.Path().c_str(), player, player), 0);
+  ASSERT_TRUE(platform::MakeFolder(user_));
+  std::ofstream(name) << "";
+  for (const std::string& path : {user_, name}) ASSERT_EQ(chown(path.c_str(), player, player), 0);
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  platform::ForwardingMount mount(user_, scratch_ / "mount");
+  if (!mount.Mounted()) GTEST_SKIP() << "needs bindfs and FUSE to mount a folder that forwards locks";
+  const auto asThePlayer = [&] { return setgid(player) == 0 && setgroups(0, nullptr) == 0 && setuid(player) == 0; };
+  {
+    platform::HoldingChild playersCopy([&] {
+      static platform::UserFolderLock held;  // held until the child is killed
+      std::string reason;
+      return asThePlayer() && held.Acquire(user_, reason) == platform::UserFolderLock::Outcome::Held ? 'y' : 'n';
+    });
+    ASSERT_EQ(playersCopy.Answer(), 'y');
+    EXPECT_EQ(OutcomeInAnotherProcess(mount.Path()), platform::UserFolderLock::Outcome::Busy)
+        << "the copy through the mount got in";
+  }
+  platform::HoldingChild mountsCopy([&] {
+    static platform::UserFolderLock held;  // held until the child is killed
+    std::string reason;
+    return held.Acquire(mount.Path(), reason) == platform::UserFolderLock::Outcome::Held ? 'y' : 'n';
+  });
+  ASSERT_EQ(mountsCopy.Answer(), 'y');
+  EXPECT_EQ(OutcomeInAnotherProcess(user_, &player), platform::UserFolderLock::Outcome::Busy)
+      << "the player's copy got in";
 }
 
 // On a network home the folder's lock is this machine's alone: a copy on
