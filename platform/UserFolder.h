@@ -50,10 +50,18 @@ bool KeepsOutOfUserFolder();
 // they touch the disk.
 bool MayWriteInUserFolder(std::string_view path, std::string* outReason = nullptr);
 // False, with the reason when given, when this run keeps out of the user
-// folder, or from now on must: the lock that guards its saves (see
-// UserFolderLock::GuardSaves) no longer holds the folder, which the terminal
-// is then told once. The registry store's writer asks it wherever the store
+// folder, or from now on must: the lock that guards its saves no longer
+// holds the folder at its path (see UserFolderLock::Confirm), which the
+// terminal is then told once. A folder made again at its path is told once
+// too, and saved in. The registry store's writer asks it wherever the store
 // lives.
 bool MaySavePlayersFiles(std::string* outReason = nullptr);
+
+class UserFolderLock;
+// From here on every save of the player's files first asks the lock the run
+// holds whether it still holds the user folder (MaySavePlayersFiles).
+void GuardSaves(UserFolderLock& lock);
+// The lock guards no save any more, if it did: it lets go of the folder.
+void StopGuardingSaves(const UserFolderLock& lock);
 
 }  // namespace platform

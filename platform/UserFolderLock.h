@@ -13,7 +13,9 @@
 // forwards locks takes there for its clients. Where the folder lies on a
 // file system other machines share (its lock holds for this machine only),
 // or cannot be opened for reading, the lock file must be had; on a local
-// disk one that cannot be had changes nothing.
+// disk one that no lock can be taken on changes nothing. A lock file that
+// is there but cannot be opened at all may be held by a copy of another
+// account through a mount: the folder cannot be locked then.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +32,15 @@ class UserFolderLock {
     Failed,  // the folder, or the lock file it needs, cannot be made, opened or locked (reason given)
   };
 
+  // What the check before a save found (Confirm).
+  enum class Standing {
+    Holds,      // the folder at the path is the one held, and so is its lock file
+    MadeAgain,  // nothing stood at the path: the folder was made there again and both its locks taken
+    Replaced,   // something else stands at the path (reason: what), which is never saved in
+    Shared,     // another copy may have used the folder since (reason: how that shows)
+    Lost,       // the folder cannot be made again, or known to be the one held (reason: why)
+  };
+
   // The lock file: made when missing and never written. Only a regular
   // file serves; whatever else stands at the name is left alone, and on a
   // local disk changes nothing.
@@ -40,9 +51,10 @@ class UserFolderLock {
     // Whether the folder open at the descriptor lies on a file system other
     // machines share, where its lock holds for this machine only.
     bool (*isShared)(int folderDescriptor);
-    // Takes a write record lock of the whole file open at the descriptor
-    // without waiting: 0, or the error the file system refused it with.
-    int (*takeRecordLock)(int fileDescriptor);
+    // Takes a record lock of the type (F_WRLCK, or F_RDLCK for a file open
+    // for reading only) on the whole file open at the descriptor without
+    // waiting: 0, or the error the file system refused it with.
+    int (*takeRecordLock)(int fileDescriptor, short type);
     // Examines the lock file held open at the descriptor (fstat): 0, or the
     // error the file system answered with (NFS: ESTALE once the file was
     // removed from another machine).
@@ -64,33 +76,46 @@ class UserFolderLock {
   // Creates the folder when missing and takes the lock without waiting.
   // On Failed, outReason holds the system's reason.
   Outcome Acquire(const std::string& folder, std::string& outReason);
-  // Lets the folder go (also done by the destructor).
+  // Lets the folder go (also done by the destructor), and guards no save
+  // any more (see GuardSaves in UserFolder.h).
   void Release();
 
-  // Whether the lock still holds the folder, asked before a save. A lock
-  // file removed since it was taken is made and taken again: no other copy
-  // can have used the folder meanwhile, since every copy makes the file and
-  // none removes it. One replaced by another file may have let a copy in
-  // that saved since: false, with the reason, as when the file cannot be
-  // taken again where the folder's own lock does not hold alone. A held file
-  // that can no longer be examined counts as removed: taken again when
-  // nothing stands at its name, and false when something does.
-  bool Confirm(std::string& outReason);
-  // From here until it is released, every save of the player's files first
-  // asks this lock to confirm (see MaySavePlayersFiles).
-  void GuardSaves();
-  // Whether a lock guards the saves, and what it answers (true when none does).
-  static bool SavesAreGuarded();
-  static bool ConfirmGuard(std::string& outReason);
+  // Whether the lock still holds the folder at its path, asked before a
+  // save. The folder there must be the one locked (by device and inode):
+  // with nothing at the path it is made again and both its locks are taken,
+  // as at the start (a copy that made it first has it then); anything else
+  // there is never saved in. In the folder, a lock file removed since it was
+  // taken is made and taken again: no other copy can have used the folder
+  // meanwhile, since every copy makes the file and none removes it. One
+  // replaced by another file (or made where none could be had) may have let
+  // a copy in that saved since, as when the file cannot be taken again where
+  // the folder's own lock does not hold alone. A held file that can no
+  // longer be examined counts as removed: taken again when nothing stands at
+  // its name, and not held when something does.
+  Standing Confirm(std::string& outReason);
 
  private:
+  // Makes the folder at folder_ when missing and takes its locks.
+  Outcome Take(std::string& outReason);
+  // Confirm's part in the folder held: its lock file.
+  Standing ConfirmLockFile(std::string& outReason);
+  // Takes the lock file where nothing stands at its name now: one held
+  // before was removed, or none was had.
+  Standing TakeLockFileAgain(bool wasHeld, std::string& outReason);
+  // Remembers what stands at the lock file's name when no lock file is held.
+  void NoteNameWithoutFile();
+
   std::string folder_;
   bool shared_ = false;
-  int folderFd_ = -1;
+  bool folderLocked_ = false;  // the folder's own lock is held
+  int folderFd_ = -1;          // the folder locked, or only named where it cannot be read
   int fileFd_ = -1;
-  // Lock files taken before the one at the name now: a copy that opened one
-  // just before it was removed still meets this one there.
-  std::vector<int> formerFileFds_;
+  // Where no lock file is held: what stood at its name, held open only to
+  // be known again (its inode is not reused while it is open); -1: nothing.
+  int nameFd_ = -1;
+  // Folders and lock files held before those at the path now: a copy that
+  // opened one just before it was removed still meets this one there.
+  std::vector<int> formerFds_;
 };
 
 }  // namespace platform

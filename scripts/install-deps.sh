@@ -15,6 +15,9 @@ packages=(
   # A window manager for the tests whose windows must fit with the frame a
   # desktop puts around them.
   openbox
+  # A FUSE mount that forwards locks, for the tests of a copy that reaches
+  # its user folder through one (they are skipped without it).
+  bindfs
   # 14 on Debian 12, the version the tree is formatted with (make check-format).
   clang-format
 )

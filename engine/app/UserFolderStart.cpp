@@ -53,9 +53,9 @@ int TakeUserFolder(const char* title, platform::UserFolderLock& lock) {
     case platform::UserFolderLock::Outcome::Held:
       break;
   }
-  // A lock file removed or replaced while the run goes on is found before
-  // the next save.
-  lock.GuardSaves();
+  // A folder or a lock file removed or replaced while the run goes on is
+  // found before the next save.
+  platform::GuardSaves(lock);
   RemoveStaleTemporaries(folder, title);
   return 0;
 }

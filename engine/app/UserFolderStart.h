@@ -11,7 +11,7 @@
 // files or that another copy already runs with the folder. A folder that
 // cannot be made or opened is a warning (terminal and message box): the run
 // goes on and keeps out of the user folder, saving none of the player's files.
-// Once held, the lock guards every save (see UserFolderLock::GuardSaves),
+// Once held, the lock guards every save (see platform::GuardSaves),
 // and the temporary files of saves that were killed mid-way are removed
 // beside the player's files and the registry store.
 int TakeUserFolder(const char* title, platform::UserFolderLock& lock);

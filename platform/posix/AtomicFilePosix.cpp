@@ -166,6 +166,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   if (!ok) {
     SetReason(outReason, error);
     unlink(temp.c_str());
+    // A temporary gone before its rename was cleared as a killed save's by a
+    // copy that took the folder's lock file after it was removed: the check
+    // before a save then tells that, rather than of a missing file.
+    if (error == ENOENT && !MayWriteInUserFolder(target, outReason)) return false;
     return failThere();
   }
   // Make the rename itself durable.

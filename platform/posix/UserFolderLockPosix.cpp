@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/FileSystem.h"
+#include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 
 namespace platform {
@@ -35,7 +36,7 @@ Try TakeFlock(int fd, int& outError) {
   return Try::Held;
 }
 
-// A write lock on the whole file that belongs to the open file, like a
+// A record lock on the whole file that belongs to the open file, like a
 // flock (an open-file-description record lock). A lock file on a local disk
 // takes it as well: that disk may be a file server's, whose server takes its
 // clients' locks as record locks there (the NFS server's lock manager, Samba),
@@ -44,9 +45,9 @@ Try TakeFlock(int fd, int& outError) {
 // the flock: a FUSE file system that forwards locks takes a record lock as a
 // lock of its own process, which any close of the file through the mount
 // lets go (a child process that closes what it inherited is enough).
-int SystemTakesRecordLock(int fd) {
+int SystemTakesRecordLock(int fd, short type) {
   struct flock whole {};
-  whole.l_type = F_WRLCK;
+  whole.l_type = type;
   whole.l_whence = SEEK_SET;  // from the start, length 0: the whole file, however it grows
   while (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
     if (errno != EINTR) return errno;
@@ -90,31 +91,63 @@ constexpr UserFolderLock::FileSystemAnswers kSystemAnswers = {SystemSaysShared, 
                                                               SystemExaminesFile};
 UserFolderLock::FileSystemAnswers gFileSystem = kSystemAnswers;
 
-// The lock that saves of the player's files ask first (see GuardSaves).
-UserFolderLock* gGuard = nullptr;
-
-Try TakeRecordLock(int fd, int& outError) {
-  const int error = gFileSystem.takeRecordLock(fd);
+// A file open for reading only can hold a read record lock, no write lock.
+// That still meets every copy the record lock is for: a server's lock
+// manager takes a write lock on its client's behalf, which a read lock keeps
+// out. A client's copy that may only read the file cannot lock it at all
+// (NFS locks a file exclusively only when it is open for writing), so it
+// never holds the folder beside this one; copies on this disk meet on the
+// flock.
+Try TakeRecordLock(int fd, bool readOnly, int& outError) {
+  const int error = gFileSystem.takeRecordLock(fd, readOnly ? F_RDLCK : F_WRLCK);
   if (error == 0) return Try::Held;
   outError = error;
   // A lock held elsewhere is told by either, as POSIX allows.
   return error == EAGAIN || error == EACCES ? Try::Busy : Try::Unsupported;
 }
 
+// How the lock file in a folder was taken.
+enum class FileLock {
+  Held,
+  Busy,       // another copy holds it
+  NotHad,     // nothing a lock can be taken on stands at its name, or can be made there
+  Forbidden,  // a file stands there that this account cannot open, which another account's copy may hold
+};
+
+// Whether an open was refused by the file's permissions (or a file system
+// mounted for reading only): an open for reading may still be allowed.
+bool IsRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 // Opens the lock file in the folder open at folderFd, making it when
-// missing, for writing: a network file system takes an exclusive lock, and
-// the system a record lock for writing, only on a file open so. Only a regular
-// file serves: a link is not followed (it may lead into another folder, or
-// nowhere), and what is no file is never waited on. A file this process
-// makes is given to the folder's owner: a run as root in a player's folder
-// must not leave a file the player's own runs cannot lock.
-int OpenLockFile(int folderFd, std::string& outReason) {
+// missing, for writing where it may: a network file system takes an
+// exclusive lock, and the system a write record lock, only on a file open
+// so. One this account may only read is opened for reading, and locked all
+// the same: another account's copy, or one through a mount, locks it. Only a
+// regular file serves: a link is not followed (it may lead into another
+// folder, or nowhere), and what is no file is never waited on. A file this
+// process makes is given to the folder's owner: a run as root in a player's
+// folder must not leave a file the player's own runs cannot lock.
+int OpenLockFile(int folderFd, bool& outReadOnly, bool& outForbidden, std::string& outReason) {
   const char* name = UserFolderLock::kFileName;
-  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const std::string notAFile = std::string(name) + " is not a regular file";
-  int fd = openat(folderFd, name, flags | O_CREAT | O_EXCL, 0644);
+  outReadOnly = false;
+  outForbidden = false;
+  int fd = openat(folderFd, name, O_RDWR | flags | O_CREAT | O_EXCL, 0644);
   const bool made = fd >= 0;
-  if (!made && errno == EEXIST) fd = openat(folderFd, name, flags);
+  if (!made && errno == EEXIST) {
+    fd = openat(folderFd, name, O_RDWR | flags);
+    if (fd < 0 && IsRefused(errno)) {
+      fd = openat(folderFd, name, O_RDONLY | flags);
+      outReadOnly = fd >= 0;
+      if (fd < 0 && IsRefused(errno)) {
+        outForbidden = true;
+        outReason = std::string(name) + " cannot be opened: " + std::strerror(errno) +
+                    "; remove it, or let this account read it";
+        return -1;
+      }
+    }
+  }
   if (fd < 0) {
     outReason = errno == ELOOP || errno == EISDIR ? notAFile : std::string(name) + ": " + std::strerror(errno);
     return -1;
@@ -137,27 +170,64 @@ int OpenLockFile(int folderFd, std::string& outReason) {
 // Takes the lock file in the folder open at folderFd, with the kinds of
 // lock above that the folder's file system calls for. The file is never
 // written.
-UserFolderLock::Outcome LockFileIn(int folderFd, bool shared, int& outFd, std::string& outReason) {
-  const int fd = OpenLockFile(folderFd, outReason);
-  if (fd < 0) return UserFolderLock::Outcome::Failed;
+FileLock LockFileIn(int folderFd, bool shared, int& outFd, std::string& outReason) {
+  bool readOnly = false;
+  bool forbidden = false;
+  const int fd = OpenLockFile(folderFd, readOnly, forbidden, outReason);
+  if (fd < 0) return forbidden ? FileLock::Forbidden : FileLock::NotHad;
   int error = 0;
   Try taken = TakeFlock(fd, error);
   // A record lock the file system cannot take leaves the flock as it is: it
   // still meets a copy through a mount that forwards locks.
-  if (taken == Try::Held && !shared && TakeRecordLock(fd, error) == Try::Busy) taken = Try::Busy;
+  if (taken == Try::Held && !shared && TakeRecordLock(fd, readOnly, error) == Try::Busy) taken = Try::Busy;
   switch (taken) {
     case Try::Held:
       outFd = fd;
-      return UserFolderLock::Outcome::Held;
+      return FileLock::Held;
     case Try::Busy:
       close(fd);
-      return UserFolderLock::Outcome::Busy;
+      return FileLock::Busy;
     case Try::Unsupported:
       break;
   }
   close(fd);
   outReason = std::string(UserFolderLock::kFileName) + ": " + std::strerror(error);
-  return UserFolderLock::Outcome::Failed;
+  if (readOnly && error == EBADF) {
+    outReason = std::string(UserFolderLock::kFileName) +
+                " can be opened for reading only, and this file system locks only a file open for writing; "
+                "remove it, or let this account write it";
+  }
+  return FileLock::NotHad;
+}
+
+// Why a copy saves nothing more when another copy holds the folder now at
+// its path.
+constexpr const char* kTakenByAnotherCopy = "another copy took the folder now at its path";
+
+// Whether another process holds the folder's own lock. Taken for a moment
+// when none does: a copy starting in that moment says that one runs.
+bool AnotherCopyHolds(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int error = 0;
+  const bool held = TakeFlock(fd, error) == Try::Busy;
+  close(fd);
+  return held;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What stands at the user folder's path in the place of the folder held
+// (its status as stat gives it, through links).
+std::string WhatStandsInItsPlace(const std::string& path, const struct stat& info) {
+  struct stat name;
+  if (lstat(path.c_str(), &name) == 0 && S_ISLNK(name.st_mode)) {
+    char target[4096];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length > 0) return "a link to " + std::string(target, static_cast<size_t>(length));
+  }
+  if (S_ISDIR(info.st_mode)) return "another folder";
+  return S_ISREG(info.st_mode) ? "a file" : "something that is no folder";
 }
 
 }  // namespace
@@ -179,24 +249,28 @@ UserFolderLock::~UserFolderLock() { Release(); }
 
 UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason) {
   Release();
-  outReason.clear();
   folder_ = folder;
+  return Take(outReason);
+}
+
+UserFolderLock::Outcome UserFolderLock::Take(std::string& outReason) {
+  outReason.clear();
   std::string unmade;
-  const bool made = MakeParentFolders(folder + "/", &unmade);
+  const bool made = MakeParentFolders(folder_ + "/", &unmade);
   // A folder opens for reading whoever owns what stands in it, and a lock
   // needs no write access, so a read-only folder is locked all the same.
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool readable = fd >= 0;
   const int openError = errno;
   // A folder its account may write in but not read still holds the lock
   // file, reached through a descriptor that only names the folder.
-  if (!readable && openError == EACCES) fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (!readable && openError == EACCES) fd = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     // A folder of the path that could not be made is named with its reason.
     outReason = made ? std::strerror(openError) : unmade;
     return Outcome::Failed;
   }
-  bool folderHeld = false;
+  bool folderLocked = false;
   if (readable) {
     int error = 0;
     switch (TakeFlock(fd, error)) {
@@ -204,7 +278,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
         close(fd);
         return Outcome::Busy;
       case Try::Held:
-        folderHeld = true;
+        folderLocked = true;
         break;
       case Try::Unsupported:
         // A file system that cannot lock a folder: the file stands in for it.
@@ -213,95 +287,173 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   }
   // Another machine that shares the folder sees no lock of this one's.
   const bool shared = gFileSystem.isShared(fd);
-  shared_ = shared;
   // Every copy takes the lock file where it can: a copy that reaches the
   // folder another way (through a network mount of it, or without the right
   // to read it) meets this one there only. Where the folder's own lock holds
-  // alone (a local disk), a lock file that cannot be had changes nothing.
+  // alone (a local disk), a lock file no lock can be taken on changes
+  // nothing; one that another account's copy may hold keeps the folder
+  // from being locked.
+  int fileFd = -1;
   std::string fileReason;
-  switch (LockFileIn(fd, shared, fileFd_, fileReason)) {
-    case Outcome::Held:
+  switch (LockFileIn(fd, shared, fileFd, fileReason)) {
+    case FileLock::Held:
       break;
-    case Outcome::Busy:
+    case FileLock::Busy:
       close(fd);  // lets go of the folder's lock with it
       return Outcome::Busy;
-    case Outcome::Failed:
-      if (folderHeld && !shared) break;
+    case FileLock::NotHad:
+      if (folderLocked && !shared) break;
+      [[fallthrough]];
+    case FileLock::Forbidden:
       close(fd);
       outReason = fileReason;
       return Outcome::Failed;
   }
-  if (folderHeld) {
-    folderFd_ = fd;
-  } else {
-    close(fd);
-  }
+  // The folder stays open, locked or not: the folder at the path is
+  // compared with it before each save, and its inode cannot be reused by
+  // another folder while it is open.
+  folderFd_ = fd;
+  folderLocked_ = folderLocked;
+  shared_ = shared;
+  fileFd_ = fileFd;
+  if (fileFd_ < 0) NoteNameWithoutFile();
   return Outcome::Held;
 }
 
 void UserFolderLock::Release() {
-  if (gGuard == this) gGuard = nullptr;
+  StopGuardingSaves(*this);
   // Closing the only descriptors drops the locks. The lock file stays: a
   // copy that opened it just before its removal would lock a file no later
   // copy sees.
-  for (int* fd : {&fileFd_, &folderFd_}) {
+  for (int* fd : {&fileFd_, &folderFd_, &nameFd_}) {
     if (*fd < 0) continue;
     close(*fd);
     *fd = -1;
   }
-  for (const int fd : formerFileFds_) close(fd);
-  formerFileFds_.clear();
+  for (const int fd : formerFds_) close(fd);
+  formerFds_.clear();
+  folderLocked_ = false;
 }
 
-bool UserFolderLock::Confirm(std::string& outReason) {
-  // Where no lock file was had (on a local disk), the folder's lock holds alone.
-  if (fileFd_ < 0) return true;
-  const std::string name = kFileName;
+void UserFolderLock::NoteNameWithoutFile() {
+  if (nameFd_ >= 0) close(nameFd_);
+  nameFd_ = openat(folderFd_, kFileName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
+  outReason.clear();
   struct stat held;
+  if (folderFd_ < 0 || fstat(folderFd_, &held) != 0) {
+    outReason = "it is not held";
+    return Standing::Lost;
+  }
+  struct stat there;
+  if (stat(folder_.c_str(), &there) != 0) {
+    const int error = errno;
+    struct stat name;
+    if ((error == ENOENT || error == ENOTDIR) && lstat(folder_.c_str(), &name) != 0) {
+      // Nothing stands at the path (the folder was removed or moved away):
+      // it is made and taken again as at the start. What was held stays
+      // held, for a copy that opened it just before.
+      for (int* fd : {&folderFd_, &fileFd_, &nameFd_}) {
+        if (*fd >= 0) formerFds_.push_back(*fd);
+        *fd = -1;
+      }
+      folderLocked_ = false;
+      std::string why;
+      switch (Take(why)) {
+        case Outcome::Held:
+          return Standing::MadeAgain;
+        case Outcome::Busy:
+          outReason = kTakenByAnotherCopy;
+          return Standing::Shared;
+        case Outcome::Failed:
+          break;
+      }
+      outReason = "it was removed and cannot be made again: " + why;
+      return Standing::Lost;
+    }
+    // A link that leads nowhere now (into a disk no longer mounted, say)
+    // is not made through: the folder it led to may come back.
+    const std::string nowhere = WhyLinkLeadsNowhere(folder_);
+    outReason = nowhere.empty() ? std::strerror(error) : nowhere;
+    return Standing::Lost;
+  }
+  if (!S_ISDIR(there.st_mode) || !SameFile(there, held)) {
+    // A copy started since made the folder again, or took the one put in
+    // its place.
+    if (S_ISDIR(there.st_mode) && AnotherCopyHolds(folder_)) {
+      outReason = kTakenByAnotherCopy;
+      return Standing::Shared;
+    }
+    // A folder restored from a backup, say: the player's own files, which
+    // what this copy holds would write over.
+    outReason = WhatStandsInItsPlace(folder_, there);
+    return Standing::Replaced;
+  }
+  return ConfirmLockFile(outReason);
+}
+
+UserFolderLock::Standing UserFolderLock::ConfirmLockFile(std::string& outReason) {
+  const std::string name = kFileName;
   struct stat named;
+  const int namedError = fstatat(folderFd_, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  if (fileFd_ < 0) {
+    // None could be had (on a local disk): what stood at its name then
+    // stands there still, or nothing does. A file made there since was made
+    // by a copy that could not meet this one's folder lock.
+    struct stat stood;
+    const bool stoodThere = nameFd_ >= 0 && fstat(nameFd_, &stood) == 0;
+    if (namedError == ENOENT) return TakeLockFileAgain(false, outReason);
+    if (namedError != 0 || (stoodThere && SameFile(named, stood))) return Standing::Holds;
+    outReason = name + (stoodThere ? " was replaced" : " was made by another copy");
+    return Standing::Shared;
+  }
   // A held file that cannot be examined counts as gone: what stands at its
   // name cannot be known to be it. A stale one (NFS) was removed from
   // another machine, so what stands there now is another file.
+  struct stat held;
   const int heldError = gFileSystem.examineHeldFile(fileFd_, &held);
-  if (lstat((folder_ + "/" + name).c_str(), &named) == 0) {
-    if (heldError == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
+  if (namedError == 0) {
+    if (heldError == 0 && SameFile(named, held)) return Standing::Holds;
     outReason = heldError == 0 || heldError == ESTALE ? name + " was replaced"
                                                       : name + " cannot be examined: " + std::strerror(heldError);
-    return false;
+    return Standing::Shared;
   }
-  if (errno != ENOENT) {
-    outReason = name + ": " + std::strerror(errno);
-    return false;
+  if (namedError != ENOENT) {
+    outReason = name + ": " + std::strerror(namedError);
+    return Standing::Shared;
   }
-  const int folderFd = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) {
-    outReason = name + " was removed, and the folder with it";
-    return false;
-  }
-  int fd = -1;
-  std::string fileReason;
-  const Outcome taken = LockFileIn(folderFd, shared_, fd, fileReason);
-  close(folderFd);
-  switch (taken) {
-    case Outcome::Held:
-      formerFileFds_.push_back(fileFd_);
-      fileFd_ = fd;
-      return true;
-    case Outcome::Busy:
-      outReason = name + " was removed and another copy holds it now";
-      return false;
-    case Outcome::Failed:
-      break;
-  }
-  if (folderFd_ >= 0 && !shared_) return true;  // as at the start, the folder's lock holds alone
-  outReason = name + " was removed and cannot be taken again: " + fileReason;
-  return false;
+  return TakeLockFileAgain(true, outReason);
 }
 
-void UserFolderLock::GuardSaves() { gGuard = this; }
-
-bool UserFolderLock::SavesAreGuarded() { return gGuard != nullptr; }
-
-bool UserFolderLock::ConfirmGuard(std::string& outReason) { return gGuard == nullptr || gGuard->Confirm(outReason); }
+UserFolderLock::Standing UserFolderLock::TakeLockFileAgain(bool wasHeld, std::string& outReason) {
+  const std::string name = kFileName;
+  int fd = -1;
+  std::string fileReason;
+  switch (LockFileIn(folderFd_, shared_, fd, fileReason)) {
+    case FileLock::Held:
+      if (fileFd_ >= 0) formerFds_.push_back(fileFd_);
+      fileFd_ = fd;
+      if (nameFd_ >= 0) close(nameFd_);
+      nameFd_ = -1;
+      return Standing::Holds;
+    case FileLock::Busy:
+      outReason = name + (wasHeld ? " was removed and another copy holds it now" : " was made by another copy");
+      return Standing::Shared;
+    case FileLock::NotHad:
+      if (!folderLocked_ || shared_) break;
+      // As at the start, the folder's own lock holds alone; what stands at
+      // the name is watched from here.
+      if (fileFd_ >= 0) formerFds_.push_back(fileFd_);
+      fileFd_ = -1;
+      NoteNameWithoutFile();
+      return Standing::Holds;
+    case FileLock::Forbidden:
+      break;
+  }
+  outReason = name + (wasHeld ? " was removed and cannot be taken again: " : " cannot be taken: ") + fileReason;
+  return Standing::Shared;
+}
 
 }  // namespace platform

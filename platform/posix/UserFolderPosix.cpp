@@ -18,6 +18,13 @@ constexpr const char* kGameFolder = "Novaliths";
 constexpr const char* kKeptOutReason = "this copy of the program does not hold the user folder, so nothing is saved";
 
 bool gKeepsOut = false;
+// Why a save is refused once the run keeps out.
+std::string gKeptOutReason = kKeptOutReason;
+// The lock the run holds, which every save asks first (GuardSaves).
+UserFolderLock* gGuard = nullptr;
+// While the guard looks: the folder it makes again is made through the
+// calls every save makes, which ask no further.
+bool gConfirming = false;
 
 // An environment value, empty when unset.
 std::string Environment(const char* name) {
@@ -121,13 +128,47 @@ std::string UserReadPath(std::string_view relativePath) {
   return ResolvePath(relativePath);
 }
 
+namespace {
+
+// Tells what the guard found before a save: a folder made again once, and
+// a folder no longer held once, from which on the run keeps out.
+void Heed(UserFolderLock::Standing standing, const std::string& why) {
+  std::string what;
+  switch (standing) {
+    case UserFolderLock::Standing::Holds:
+      return;
+    case UserFolderLock::Standing::MadeAgain:
+      DebugOutput(("The user folder " + UserFolder() + " was removed or moved away; it was made again.\n").c_str(),
+                  Severity::Warning);
+      return;
+    case UserFolderLock::Standing::Replaced:
+      what = "was replaced by " + why;
+      break;
+    case UserFolderLock::Standing::Shared:
+      what = "may be in use by another copy (" + why + ")";
+      break;
+    case UserFolderLock::Standing::Lost:
+      what = "cannot be locked again (" + why + ")";
+      break;
+  }
+  // What this copy holds would put back what it read at its start, over
+  // another copy's saves or over the folder now in its place. Said once;
+  // the saves refused from here on add no line.
+  gKeepsOut = true;
+  gKeptOutReason = "the user folder " + what + ", so nothing more is saved";
+  DebugOutput(("The user folder " + UserFolder() + " " + what + "; nothing more will be saved this run.\n").c_str(),
+              Severity::Warning);
+}
+
+}  // namespace
+
 void KeepOutOfUserFolder() { gKeepsOut = true; }
 
 bool KeepsOutOfUserFolder() { return gKeepsOut; }
 
 bool MayWriteInUserFolder(std::string_view path, std::string* outReason) {
   // Nothing to keep out of and no lock to ask: any path may be written.
-  if (!gKeepsOut && !UserFolderLock::SavesAreGuarded()) return true;
+  if (!gKeepsOut && gGuard == nullptr) return true;
   const std::string folder = UserFolder();
   // With no user folder to tell them by, no path is taken for one outside it.
   if (!folder.empty() && !IsWithin(AbsoluteNormalPath(path), AbsoluteNormalPath(folder))) return true;
@@ -135,19 +176,23 @@ bool MayWriteInUserFolder(std::string_view path, std::string* outReason) {
 }
 
 bool MaySavePlayersFiles(std::string* outReason) {
-  std::string lost;
-  if (!gKeepsOut && !UserFolderLock::ConfirmGuard(lost)) {
-    // Another copy may have saved since: what this one holds would put back
-    // what it read at its start. Said once; the saves refused from here on
-    // add no line.
-    gKeepsOut = true;
-    const std::string line = "The user folder " + UserFolder() + " may be in use by another copy (" + lost +
-                             "); nothing more will be saved this run.\n";
-    DebugOutput(line.c_str(), Severity::Warning);
+  if (gConfirming) return true;
+  if (!gKeepsOut && gGuard != nullptr) {
+    std::string why;
+    gConfirming = true;
+    const UserFolderLock::Standing standing = gGuard->Confirm(why);
+    gConfirming = false;
+    Heed(standing, why);
   }
   if (!gKeepsOut) return true;
-  if (outReason != nullptr) *outReason = kKeptOutReason;
+  if (outReason != nullptr) *outReason = gKeptOutReason;
   return false;
+}
+
+void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }
+
+void StopGuardingSaves(const UserFolderLock& lock) {
+  if (gGuard == &lock) gGuard = nullptr;
 }
 
 }  // namespace platform

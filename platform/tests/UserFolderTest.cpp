@@ -21,6 +21,8 @@
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/ForwardingMount.h"
+#include "platform/tests/support/LockFileLocks.h"
 #include "platform/tests/support/SharedFileSystem.h"
 
 namespace {
@@ -158,35 +160,9 @@ bool IsRegularFile(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The kinds of lock that meet a copy on its lock file.
-enum class Kind { Flock, Record };
-
-// Takes a write lock of the kind on the whole file, for this process: a
-// flock, as a FUSE file system that forwards locks holds on its disk for a
-// copy through its mount; a record lock of the process, as a file server's
-// lock manager holds on its disk for a copy on a client.
-bool TakeLock(const std::string& path, Kind kind) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  if (kind == Kind::Flock) return flock(fd, LOCK_EX | LOCK_NB) == 0;
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  return fcntl(fd, F_SETLK, &whole) == 0;
-}
-
-// Whether a lock of the kind on the file keeps out another open file's.
-bool Locked(const std::string& path, Kind kind) {
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  const bool locked = kind == Kind::Flock ? flock(fd, LOCK_EX | LOCK_NB) != 0
-                                          : fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
-  close(fd);
-  return locked;
-}
+using platform::Locked;
+using platform::TakeLock;
+using Kind = platform::LockKind;
 
 // While another process holds the folder's lock file with a lock of the
 // kind, a copy is kept out and lets go of the folder it took; once that
@@ -317,32 +293,109 @@ TEST_F(UserFolderTest, WhateverStandsAtTheLockFilesNameOneCopyHoldsTheFolder) {
   }
 }
 
-// An ordinary player's folder holding a lock file that a run as root left
-// behind with no permissions: the player's runs still exclude each other.
-TEST_F(UserFolderTest, ALockFileOfAnotherAccountKeepsNoCopyOut) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to leave a file of another account";
-  constexpr uid_t kPlayer = 65534;
-  ASSERT_TRUE(platform::MakeFolder(user_));
+// A player's folder (nobody's) holding a lock file the player's copy may
+// only read (its own with mode 0444, or root's with 0644): the copy locks it
+// all the same, through a descriptor open for reading, so a copy of another
+// account through a mount that forwards locks (root through bindfs, which
+// takes a flock on the file here) is kept out, and so is a lock an NFS
+// server's lock manager would take here for a client's copy (a write record
+// lock); the player's own copies exclude each other. One the player's copy
+// cannot open at all may be held so too: the folder is not locked, and the
+// reason says which file and what mends it. What stands there is left as it
+// was.
+TEST_F(UserFolderTest, ALockFileTheCopyMayOnlyReadIsLockedAndOneItCannotOpenIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to leave a file another account cannot write";
+  const uid_t player = platform::kOrdinaryAccount;
   const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
+  const std::string unopenable =
+      "Novaliths.lock cannot be opened: Permission denied; remove it, or let this account read it";
+  const struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool network;
+    std::string reason;  // empty: the copy holds the folder
+  } cases[] = {
+      {"the player's own, read only", player, 0444, false, ""},
+      {"root's, readable", 0, 0644, false, ""},
+      {"the player's own, read only, on a network", player, 0444, true, ""},
+      {"root's, unreadable", 0, 0600, false, unopenable},
+      {"root's, without permissions, on a network", 0, 0, true, unopenable},
+  };
+  ASSERT_EQ(chown(scratch_.Path().c_str(), player, player), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(platform::MakeFolder(user_));
+    ASSERT_EQ(chown(user_.c_str(), player, player), 0);
+    std::ofstream(name) << "";
+    ASSERT_EQ(chown(name.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(name.c_str(), c.mode), 0);
+    struct stat before;
+    ASSERT_EQ(stat(name.c_str(), &before), 0);
+    {
+      std::optional<platform::AsIfOnASharedFileSystem> network;
+      if (c.network) network.emplace();
+      platform::HoldingChild copy([&] {
+        if (setgid(player) != 0 || setgroups(0, nullptr) != 0 || setuid(player) != 0) return 'a';
+        static platform::UserFolderLock held;  // held until the child is killed
+        static std::string reason;
+        const platform::UserFolderLock::Outcome outcome = held.Acquire(user_, reason);
+        if (c.reason.empty()) return outcome == platform::UserFolderLock::Outcome::Held ? 'y' : 'n';
+        return outcome == platform::UserFolderLock::Outcome::Failed && reason == c.reason ? 'y' : 'r';
+      });
+      ASSERT_EQ(copy.Answer(), 'y') << "n: not held, r: not refused as expected";
+      if (c.reason.empty()) {
+        EXPECT_EQ(
+            platform::ReportFromChild([&] { return TakeLock(name, Kind::Flock) ? "the mount's copy got in\n" : ""; }),
+            "");
+        EXPECT_EQ(Locked(name, Kind::Record), !c.network) << "the record lock a server's client meets";
+        EXPECT_EQ(OutcomeInAnotherProcess(user_, &player), platform::UserFolderLock::Outcome::Busy);
+      }
+    }
+    struct stat after;
+    ASSERT_EQ(stat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ASSERT_TRUE(platform::RemoveTree(user_));
+  }
+}
+
+// The player's copy (nobody's) holds their folder, whose lock file it may
+// only read (its own, mode 0444); a copy as root reaches the same folder
+// through a mount that forwards locks, where the folder's own lock does not
+// reach. Whichever starts second meets the other on the lock file and is
+// kept out.
+TEST_F(UserFolderTest, ACopyThroughAMountThatForwardsLocksMeetsOneThatMayOnlyReadTheLockFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a folder and to run as another account";
+  const uid_t player = platform::kOrdinaryAccount;
+  const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
+  ASSERT_EQ(chown(scratch_.Path().c_str(), player, player), 0);
+  ASSERT_TRUE(platform::MakeFolder(user_));
   std::ofstream(name) << "";
-  ASSERT_EQ(chmod(name.c_str(), 0), 0);
-  ASSERT_EQ(chown(scratch_.Path().c_str(), kPlayer, kPlayer), 0);
-  ASSERT_EQ(chown(user_.c_str(), kPlayer, kPlayer), 0);
-  const platform::ChildEnd end = platform::RunInChild(
-      [&](std::string&) {
-        // The account cannot open what root left: the lock must not need it.
-        if (open(name.c_str(), O_RDONLY) >= 0) return 11;
-        std::string reason;
-        platform::UserFolderLock first;
-        if (first.Acquire(user_, reason) != platform::UserFolderLock::Outcome::Held) return 12;
-        platform::UserFolderLock second;
-        if (second.Acquire(user_, reason) != platform::UserFolderLock::Outcome::Busy) return 13;
-        first.Release();
-        if (second.Acquire(user_, reason) != platform::UserFolderLock::Outcome::Held) return 14;
-        return 0;
-      },
-      {.account = &kPlayer});
-  EXPECT_EQ(end.ended, "exit 0") << "11 the file opened, 12 not held, 13 not busy, 14 not held again; " << end.report;
+  for (const std::string& path : {user_, name}) ASSERT_EQ(chown(path.c_str(), player, player), 0);
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  platform::ForwardingMount mount(user_, scratch_ / "mount");
+  if (!mount.Mounted()) GTEST_SKIP() << "needs bindfs and FUSE to mount a folder that forwards locks";
+  const auto asThePlayer = [&] { return setgid(player) == 0 && setgroups(0, nullptr) == 0 && setuid(player) == 0; };
+  {
+    platform::HoldingChild playersCopy([&] {
+      static platform::UserFolderLock held;  // held until the child is killed
+      std::string reason;
+      return asThePlayer() && held.Acquire(user_, reason) == platform::UserFolderLock::Outcome::Held ? 'y' : 'n';
+    });
+    ASSERT_EQ(playersCopy.Answer(), 'y');
+    EXPECT_EQ(OutcomeInAnotherProcess(mount.Path()), platform::UserFolderLock::Outcome::Busy)
+        << "the copy through the mount got in";
+  }
+  platform::HoldingChild mountsCopy([&] {
+    static platform::UserFolderLock held;  // held until the child is killed
+    std::string reason;
+    return held.Acquire(mount.Path(), reason) == platform::UserFolderLock::Outcome::Held ? 'y' : 'n';
+  });
+  ASSERT_EQ(mountsCopy.Answer(), 'y');
+  EXPECT_EQ(OutcomeInAnotherProcess(user_, &player), platform::UserFolderLock::Outcome::Busy)
+      << "the player's copy got in";
 }
 
 // On a network home the folder's lock is this machine's alone: a copy on
@@ -412,7 +465,7 @@ TEST_F(UserFolderTest, ARecordLockTheFileSystemCannotTakeLeavesTheLockFilesFlock
       {"held elsewhere, as some systems say it", EACCES, Outcome::Busy},
   };
   platform::AsIfTheFileSystemAnswered answered(
-      {.isShared = nullptr, .takeRecordLock = [](int) { return refusal; }, .examineHeldFile = nullptr});
+      {.isShared = nullptr, .takeRecordLock = [](int, short) { return refusal; }, .examineHeldFile = nullptr});
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.what);
     refusal = r.error;
@@ -423,96 +476,6 @@ TEST_F(UserFolderTest, ARecordLockTheFileSystemCannotTakeLeavesTheLockFilesFlock
     if (r.outcome != Outcome::Held) continue;
     EXPECT_EQ(platform::ReportFromChild([&] { return TakeLock(name, Kind::Flock) ? "the mount's copy got in\n" : ""; }),
               "");
-  }
-}
-
-// A copy whose lock file is removed while it runs takes it again before its
-// next save: no copy can have come in meanwhile, since every copy makes the
-// file. One whose lock file was replaced may have let in a copy that saved
-// since (through a network mount, or as another account): it saves nothing
-// more, the registry store included, and says so once.
-TEST_F(UserFolderTest, ALockFileRemovedIsTakenAgainAndOneReplacedEndsTheSaves) {
-  const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
-  const std::string settings = user_ + "/Settings.ini";
-  const std::string store = scratch_ / "store.reg";
-  platform::ChildOptions options;
-  options.captureTerminal = true;
-  const platform::ChildEnd end = platform::RunInChild(
-      [&](std::string& report) {
-        setenv("VYRE_REGISTRY", store.c_str(), 1);
-        platform::UserFolderLock lock;
-        std::string reason;
-        if (lock.Acquire(user_, reason) != platform::UserFolderLock::Outcome::Held) report += "not held\n";
-        lock.GuardSaves();
-        if (!platform::ReplaceFileAtomically(settings, "first")) report += "the first save failed\n";
-        unlink(name.c_str());
-        if (!platform::ReplaceFileAtomically(settings, "second", &reason)) report += "not saved: " + reason + "\n";
-        if (!Locked(name, Kind::Flock) || !Locked(name, Kind::Record)) report += "the lock file was not taken again\n";
-        // A copy through a mount that found no lock file made its own.
-        unlink(name.c_str());
-        std::ofstream(name) << "";
-        for (const char* bytes : {"third", "fourth"}) {
-          if (platform::ReplaceFileAtomically(settings, bytes)) report += std::string("saved ") + bytes + "\n";
-        }
-        const int32_t width = 1024;
-        if (platform::RegistryWrite("Software\\Test", "Width", platform::RegistryValueType::Binary, &width,
-                                    sizeof width)) {
-          report += "the store was written\n";
-        }
-        if (!platform::KeepsOutOfUserFolder()) report += "the run does not keep out\n";
-        return 0;
-      },
-      options);
-  EXPECT_EQ(end.ended, "exit 0");
-  EXPECT_EQ(end.report, "");
-  EXPECT_EQ(end.terminal,
-            "The user folder " + user_ +
-                " may be in use by another copy (Novaliths.lock was replaced); nothing more will be saved this run.\n");
-  std::string bytes, reason;
-  EXPECT_EQ(platform::ReadFileBytes(settings, 100, bytes, reason), platform::FileRead::Read);
-  EXPECT_EQ(bytes, "second");
-  EXPECT_FALSE(platform::PathExists(store));
-}
-
-// A lock file removed from another machine leaves the NFS client's
-// descriptor stale: the held file cannot be examined. It counts as removed:
-// taken again while its name is free, and the saves end when another file
-// stands there, or when the file there cannot be known to be the one held.
-TEST_F(UserFolderTest, AHeldLockFileThatCannotBeExaminedCountsAsRemoved) {
-  const std::string name = user_ + "/" + platform::UserFolderLock::kFileName;
-  static int examineError;
-  const struct {
-    const char* what;
-    int error;
-    std::function<void()> elsewhere;
-    bool held;
-    std::string reason;
-  } cases[] = {
-      {"removed", ESTALE, [&] { unlink(name.c_str()); }, true, ""},
-      {"replaced", ESTALE,
-       [&] {
-         unlink(name.c_str());
-         std::ofstream(name) << "";
-       },
-       false, "Novaliths.lock was replaced"},
-      {"not known", EIO, [] {}, false, "Novaliths.lock cannot be examined: Input/output error"},
-  };
-  platform::AsIfTheFileSystemAnswered answered({.isShared = nullptr,
-                                                .takeRecordLock = nullptr,
-                                                .examineHeldFile = [](int, struct stat*) { return examineError; }});
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::UserFolderLock lock;
-    std::string reason;
-    examineError = 0;
-    ASSERT_EQ(lock.Acquire(user_, reason), platform::UserFolderLock::Outcome::Held) << reason;
-    c.elsewhere();
-    examineError = c.error;
-    EXPECT_EQ(lock.Confirm(reason), c.held);
-    EXPECT_EQ(reason, c.reason);
-    if (c.held) {
-      EXPECT_TRUE(Locked(name, Kind::Flock) && Locked(name, Kind::Record)) << "the lock file was not taken again";
-    }
   }
 }
 

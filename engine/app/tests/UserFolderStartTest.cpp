@@ -22,6 +22,7 @@
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/UserFolderLines.h"
 
 namespace {
 
@@ -160,9 +161,7 @@ TEST_F(UserFolderStart, ALockFileReplacedDuringTheRunEndsItsSaves) {
       options);
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
-  EXPECT_EQ(end.terminal,
-            "The user folder " + user_ +
-                " may be in use by another copy (Novaliths.lock was replaced); nothing more will be saved this run.\n");
+  EXPECT_EQ(end.terminal, platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced)"));
   EXPECT_EQ(Names(user_), std::vector<std::string>{"Novaliths.lock"});
 }
 

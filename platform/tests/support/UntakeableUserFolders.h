@@ -62,11 +62,14 @@ inline void MakePlayersFolder(const std::string& folder, const uid_t* account) {
 // - a folder the account owns but cannot open for reading (mode 0300: it may
 //   still write in it), with a folder at the lock file's name (needs root,
 //   else left out);
+// - a folder the account owns holding a lock file of root's that the
+//   account cannot open (mode 0600), which a copy of root's through a mount
+//   may hold (needs root, else left out);
 // - a folder on a network file system, where a link that leads nowhere
 //   stands at the lock file's name;
 // - a folder that cannot be made, as a plain file stands where its parent
 //   should be.
-// The first two hold the player's files of an earlier run.
+// The first three hold the player's files of an earlier run.
 inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::string& scratch) {
   using namespace untakeable_detail;
   std::vector<UntakeableUserFolder> shapes;
@@ -81,6 +84,14 @@ inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::st
     if (chmod(folder.c_str(), 0300) != 0) std::abort();
     shapes.push_back(
         {"a folder its account cannot read, with a folder at the lock file's name", folder, account, false, notAFile});
+    const std::string unopenable = scratch + "/unopenable";
+    MakePlayersFolder(unopenable, account);
+    const std::string lockFile = unopenable + "/" + UserFolderLock::kFileName;
+    WriteOwned(lockFile, "", nullptr);
+    if (chmod(lockFile.c_str(), 0600) != 0) std::abort();
+    shapes.push_back({"a folder whose lock file its account cannot open", unopenable, account, false,
+                      std::string(UserFolderLock::kFileName) +
+                          " cannot be opened: Permission denied; remove it, or let this account read it"});
   }
   const std::string network = scratch + "/network";
   MakePlayersFolder(network, account);

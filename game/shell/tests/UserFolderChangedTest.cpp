@@ -1,0 +1,141 @@
+// A run holds its user folder; while it plays, the folder is removed or
+// another folder (a backup restored) is put in its place. Every way the
+// program writes the player's files asks first whether the folder at the
+// path is the one the run locked: where nothing stands, the write makes the
+// folder again (and says so once) and goes on; another folder is never
+// written in, and the run says once that nothing more is saved.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "engine/app/UserFolderStart.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/LogSettings.h"
+#include "engine/gui/GUIWindowManager.h"
+#include "engine/runtime/settings/Registry.h"
+#include "engine/runtime/settings/Settings.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/Profile.h"
+#include "platform/UserFolder.h"
+#include "platform/UserFolderLock.h"
+#include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/UntakeableUserFolders.h"
+#include "platform/tests/support/UserFolderLines.h"
+#include "support/ShellTestSupport.h"
+
+namespace {
+
+using namespace shell_test;
+
+const FixedLogSettings kLogFiles(true, true, "ALL");
+
+// One way the program writes the player's files, as the run does it.
+struct Write {
+  const char* what;
+  std::function<bool()> write;  // true when it wrote
+  const char* leaves;           // what it leaves in a folder made again; null: nothing but the folder
+};
+
+const Write kWrites[] = {
+    {"the settings at exit",
+     [] {
+       CSettings* settings = GetSettings();
+       settings->SetIniName(String("Settings.ini"));
+       return settings->Save(false);
+     },
+     "Settings.ini"},
+    {"the window layout at exit",
+     [] { return GetWindowManager()->WriteLayout(platform::UserWritePath("Vyre//GUI.TXT").c_str()); }, "Vyre/GUI.TXT"},
+    {"a new profile, its folder made",
+     [] {
+       Profile bob;
+       FillEveryField(bob, "bob");
+       return bob.SaveReported();
+     },
+     "Profiles/bob.profile"},
+    {"a profile deleted",
+     [] {
+       Profile amy;
+       amy.SetName("amy");
+       return amy.Delete();
+     },
+     nullptr},
+    {"the high scores",
+     [] {
+       Profile player;  // the current profile, whose result it is
+       player.SetName("bob");
+       HighScoreRows rows;
+       FillDefaultHighScores(rows);
+       return HighScoreTable::AddAndSave(rows, kModePanic, 9450, 3, HighScoreTable::FileState::Missing) ==
+              HighScoreOutcome::Saved;
+     },
+     "00000000.dat"},
+    {"the registry store", [] { return RegistryWriteValue("Profile", 0, "bob", 3); }, "Novaliths.reg"},
+    {"a log file opened since",
+     [] {
+       LogPrintf(kLogSFX, "a line on a channel that had none");
+       return true;
+     },
+     nullptr},
+};
+
+// A folder restored from a backup: settings, high scores and a profile of
+// another day, no lock file. Made as another program makes it.
+void RestoreBackup(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0755) != 0 || mkdir((folder + "/Profiles").c_str(), 0755) != 0) std::abort();
+  std::ofstream(folder + "/Settings.ini") << "[Display]\nWidth=1024\n";
+  std::ofstream(folder + "/00000000.dat") << std::string("ann\0\1\0\0\0\1\0\0\0", 12);
+  std::ofstream(folder + "/Profiles/amy.profile") << "amy's progress";
+  std::ofstream(folder + "/Novaliths.reg") << "[Software\\Velk Software Studio\\Novaliths]\n";
+}
+
+TEST(UserFolderChanged, EveryWriteOfThePlayersFilesChecksTheFolderAtItsPath) {
+  for (const bool replaced : {false, true}) {
+    for (const Write& write : kWrites) {
+      SCOPED_TRACE(std::string(write.what) + (replaced ? ", another folder in its place" : ", the folder moved away"));
+      PlayerFolders folders;
+      const std::string user = folders.userFolder;
+      platform::ChildOptions options;
+      options.captureTerminal = true;
+      const platform::ChildEnd end = platform::RunInChild(
+          [&](std::string& report) {
+            unsetenv("VYRE_REGISTRY");  // the store lives in the user folder
+            platform::UserFolderLock lock;
+            if (TakeUserFolder("Novaliths", lock) != 0) report += "the run ended\n";
+            GetSettings()->SetTitle(String("Novaliths"));
+            // The run's log files are open from its start.
+            SetLogSettings(&kLogFiles);
+            Log::Reset();
+            LogGEM("a line of the run");
+            if (std::rename(user.c_str(), (user + ".old").c_str()) != 0) report += "not moved\n";
+            if (replaced) RestoreBackup(user);
+            const std::string restored = platform::TreeSnapshot(user);
+            const bool wrote = write.write();
+            if (replaced) {
+              if (wrote && write.leaves != nullptr) report += "written\n";
+              if (platform::TreeSnapshot(user) != restored) report += "the restored folder was changed\n";
+              return 0;
+            }
+            struct stat lockFile;
+            if (stat((user + "/" + platform::UserFolderLock::kFileName).c_str(), &lockFile) != 0)
+              report += "the folder was not made again\n";
+            if (write.leaves != nullptr && (!wrote || !platform::PathExists(user + "/" + write.leaves)))
+              report += "not written in the folder made again\n";
+            return 0;
+          },
+          options);
+      EXPECT_EQ(end.ended, "exit 0");
+      EXPECT_EQ(end.report, "");
+      EXPECT_EQ(end.terminal, replaced ? platform::SavesEndLine(user, "was replaced by another folder")
+                                       : platform::MadeAgainLine(user));
+    }
+  }
+}
+
+}  // namespace
