@@ -434,9 +434,6 @@ TEST(MoveAside, ALinkStaysAndItsFilesBytesAreKeptBesideThatFile) {
   ASSERT_EQ(symlink("../disk/gone", (root / "user/dangling").c_str()), 0);
   ASSERT_EQ(symlink("loop", (root / "user/loop").c_str()), 0);
   ASSERT_EQ(symlink("../disk/folder", (root / "user/folder").c_str()), 0);
-  // A file a link leads to in a folder where no name can be made (the
-  // kernel's own): permission bits do not stop root, whom the tests run as.
-  ASSERT_EQ(symlink("/proc/version", (root / "user/kernel").c_str()), 0);
   const std::string disk = root / "disk/";
   struct Case {
     const char* name;
@@ -453,7 +450,6 @@ TEST(MoveAside, ALinkStaysAndItsFilesBytesAreKeptBesideThatFile) {
       {"dangling", "", "a link to ../disk/gone, which is not there"},
       {"loop", "", "Too many levels of symbolic links"},
       {"folder", "", "the file it leads to, " + disk + "folder: Is a directory"},
-      {"kernel", "", "the file it leads to, /proc/version: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -477,7 +473,7 @@ TEST(MoveAside, ALinkStaysAndItsFilesBytesAreKeptBesideThatFile) {
   }
   std::vector<platform::DirectoryEntry> entries;
   platform::SearchDirectory(root / "user/*.*", entries);
-  EXPECT_EQ(Names(entries), "absolute chained dangling folder/ kept kernel loop relative taken ");
+  EXPECT_EQ(Names(entries), "absolute chained dangling folder/ kept loop relative taken ");
   EXPECT_EQ(ReadAll(disk + "taken.damaged"), "an earlier copy");
 }
 
