@@ -156,7 +156,11 @@ void GFrontEnd::StepResolution() {
 
 void GFrontEnd::ApplyVisuals() {
   CSettings* settings = GetSettings();
-  settings->fullscreen = pendingFullscreen;
+  // The item starts from the display as it is, which is not always the
+  // player's choice: Alt+Return switches for this run, and a window a box
+  // nobody saw took for them serves this run only. Only a flip of the item
+  // is the player's choice of full screen.
+  if (pendingFullscreen != visualsDisplay_.fullscreen) settings->fullscreen = pendingFullscreen;
   settings->modified = true;
   CDisplay* display = GetDisplay();
   if (pendingModeShown && pendingMode < CurrentModes().size()) {

@@ -207,15 +207,50 @@ TEST_F(FrontEndOptions, ThePageShowsTheDisplaysFullScreenStateOnEveryEntry) {
     frontEnd_->Next(&frontEnd_->fsmOptionsMenu);
     ASSERT_TRUE(StepInto(frontEnd_->fsmOptionsMenu));
   }
-  // Apply starts from the display's state: full screen stays.
-  frontEnd_->Next(&frontEnd_->fsmVisualsMenu);
-  ASSERT_TRUE(StepInto(frontEnd_->fsmVisualsMenu));
-  Send(eMSG_Next);
-  Send(eMSG_Next);
-  Send(eMSG_Select);
-  EXPECT_TRUE(GetSettings()->fullscreen);
-  EXPECT_TRUE(GetDisplay()->HasState(CDisplay::kFullscreen));
   GetDisplay()->SetFullscreen(false);
+}
+
+// The display's full-screen state is not always the player's choice (a
+// switch by Alt+Return, a window a box nobody saw took for them): Apply
+// stores full screen only when the player flipped the item, and the display
+// follows the item either way.
+TEST_F(FrontEndOptions, ApplyStoresFullScreenOnlyWhenTheItemWasFlipped) {
+  struct Case {
+    const char* howTheWindowCame;
+    bool displayFullscreen;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"Yes pressed at the box (stored then)", false, false},
+      {"Yes taken for the player, the box unseen", false, true},
+      {"No at the box: the desktop covered", true, true},
+      {"Alt+Return to full screen", true, false},
+      {"Alt+Return to a window", false, true},
+      {"a window made smaller to fit", false, false},
+  };
+  UseModes({Mode(32, 800, 600, 60), Mode(32, 1024, 768, 60)}, 0, 60);
+  Build();
+  for (const Case& c : cases) {
+    for (const bool flipped : {false, true}) {
+      SCOPED_TRACE(std::string(c.howTheWindowCame) + (flipped ? ", the item flipped" : ", the item as it was"));
+      GetSettings()->fullscreen = c.stored;
+      GetDisplay()->SetFullscreen(c.displayFullscreen);
+      GetDisplay()->ClearState(CDisplay::kChangePending);
+      frontEnd_->Next(&frontEnd_->fsmVisualsMenu);
+      ASSERT_TRUE(StepInto(frontEnd_->fsmVisualsMenu));
+      if (flipped) Send(eMSG_Select);
+      Send(eMSG_Next);
+      Send(eMSG_Select);  // a resolution chosen too
+      Send(eMSG_Next);
+      Send(eMSG_Select);
+      EXPECT_EQ(GetSettings()->fullscreen, flipped ? !c.displayFullscreen : c.stored);
+      EXPECT_EQ(GetDisplay()->HasState(CDisplay::kFullscreen), flipped != c.displayFullscreen);
+      EXPECT_EQ(GetSettings()->width, 1024);
+      frontEnd_->Next(&frontEnd_->fsmOptionsMenu);
+      ASSERT_TRUE(StepInto(frontEnd_->fsmOptionsMenu));
+      UseModes({Mode(32, 800, 600, 60), Mode(32, 1024, 768, 60)}, 0, 60);
+    }
+  }
 }
 
 // The page follows the display while it shows: Alt+Return (or a rebuilt
