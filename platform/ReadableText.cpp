@@ -49,8 +49,8 @@ std::string ReadableText(std::string_view text) {
       continue;
     }
     // C1 controls (U+0080..U+009F) start escape sequences on some terminals.
-    const bool c1 = length == 2 && static_cast<unsigned char>(text[0]) == 0xC2 &&
-                    static_cast<unsigned char>(text[1]) < 0xA0;
+    const bool c1 =
+        length == 2 && static_cast<unsigned char>(text[0]) == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
     readable += c1 ? std::string_view("?") : text.substr(0, length);
     text.remove_prefix(length);
   }

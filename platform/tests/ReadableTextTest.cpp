@@ -1,10 +1,10 @@
 // Text from another process made fit for one terminal line.
 
-#include "platform/ReadableText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/ReadableText.h"
 
 namespace {
 
@@ -19,14 +19,24 @@ TEST(ReadableText, KeepsCharactersAndMarksControlsAndBrokenBytes) {
   };
   const Case cases[] = {
       {"plain words", "no X display answers at \":9\"", "no X display answers at \":9\""},
-      {"characters of two, three and four bytes", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"characters of two, three and four bytes", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"a line break and a tab", "one\ntwo\tthree", "one?two?three"},
       {"an escape sequence", "\x1B[2Jgone", "?[2Jgone"},
-      {"a C1 control", "a\xC2\x9B" "b", "a?b"},
-      {"delete", "a\x7F" "b", "a?b"},
+      {"a C1 control",
+       "a\xC2\x9B"
+       "b",
+       "a?b"},
+      {"delete",
+       "a\x7F"
+       "b",
+       "a?b"},
       {"a character cut short at the end", "caf\xC3", "caf?"},
       {"a four-byte character cut short", "x\xF0\x9F\x98", "x???"},
-      {"a stray continuation byte", "a\x80" "b", "a?b"},
+      {"a stray continuation byte",
+       "a\x80"
+       "b",
+       "a?b"},
       {"a form too long", "\xC0\xAF", "??"},
       {"a surrogate", "\xED\xA0\x80", "???"},
       {"past the last character", "\xF4\x90\x80\x80", "????"},
