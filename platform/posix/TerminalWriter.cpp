@@ -288,26 +288,20 @@ constexpr int kBoundSignal = SIGURG;
 
 void OnBoundSignal(int) {}
 
-// 0: not looked at yet; 1: the handler is ours; 2: the signal has another
-// handler, and writes go unbounded.
-std::atomic<int> gBoundHandler{0};
-
-// Safe inside a signal handler.
+// True when the bound's signal reaches our handler, which is put in place
+// where the signal has none. Looked at for every bounded write: a handler
+// of the program's own, put in place later, could restart the write. Safe
+// inside a signal handler.
 bool BoundHandlerInstalled() {
-  const int state = gBoundHandler.load();
-  if (state != 0) return state == 1;
   struct sigaction current {};
-  bool ours = false;
-  if (sigaction(kBoundSignal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-      (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN || current.sa_handler == &OnBoundSignal)) {
-    struct sigaction action {};
-    action.sa_handler = &OnBoundSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the write is to end
-    ours = sigaction(kBoundSignal, &action, nullptr) == 0;
-  }
-  gBoundHandler.store(ours ? 1 : 2);
-  return ours;
+  if (sigaction(kBoundSignal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0) return false;
+  if (current.sa_handler == &OnBoundSignal) return true;
+  if (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN) return false;
+  struct sigaction action {};
+  action.sa_handler = &OnBoundSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: the write is to end
+  return sigaction(kBoundSignal, &action, nullptr) == 0;
 }
 
 // While it lives, a write of this thread's that waits longer than the
