@@ -227,6 +227,14 @@ std::string TheFileInTheirPlace() {
   return file.st_size == 0 ? "" : std::to_string(file.st_size) + " bytes went into the file in their place\n";
 }
 
+// Both standard streams closed by other code after the writer opened its
+// own descriptions of what they led to: nothing stands at their numbers.
+bool LeadToClosedStreams() {
+  if (!LeadToAPipeThatIsRead()) return false;
+  WriteALineToEach();
+  return close(STDOUT_FILENO) == 0 && close(STDERR_FILENO) == 0;
+}
+
 void OnStraySignal(int) {}
 
 // A full pipe nobody reads, while signals interrupt the writer's every wait
@@ -287,6 +295,7 @@ TEST(TerminalWriter, EveryAnswerAStreamGivesHoldsAQuitNoLongerThanTheGrace) {
        &LeadToAFifoWithANewReader},
       {"a terminal's master side whose slave side closed while it was full, opened again", "a hang-up alone; then room",
        Lines::Arrive, &LeadToAMasterWhoseSlaveSideWasOpenedAgain},
+      {"standard streams closed", "the streams' descriptors not open", Lines::GoNowhere, &LeadToClosedStreams},
       {"a pipe whose writer's own descriptions were closed", "room; the writer's descriptor not open", Lines::Arrive,
        &LeadToAPipeWhoseWritersDescriptionsWereClosed<false>},
       {"a pipe whose writer's own descriptions were closed, their numbers taken by a file",
