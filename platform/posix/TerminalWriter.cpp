@@ -34,6 +34,9 @@ constexpr int kQuitLookMilliseconds = 100;
 constexpr int64_t kAfterQuitMilliseconds = 1000;
 // How long the flush of a fatal signal waits for the terminal to take bytes.
 constexpr int kCrashWaitMilliseconds = 100;
+// A write that may block and took this long was kept waiting by the
+// terminal: one with room returns within microseconds.
+constexpr int64_t kHeldWriteMicroseconds = 1000;
 
 std::atomic<bool> gOwnDescriptionsAllowed{true};
 
@@ -48,6 +51,13 @@ int64_t NowMilliseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Safe inside a signal handler.
+int64_t NowMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 // What is left of the terminal's grace after a quit signal, counted from the
 // first write that had to wait for it. Under the lock.
 int64_t GraceLeftMilliseconds() {
@@ -57,7 +67,8 @@ int64_t GraceLeftMilliseconds() {
 
 // The patience of one write, counted: every way the terminal can keep the
 // write waiting (a look that finds no room, a write that takes part of what
-// it is given, is refused or is interrupted by its bound) asks it how long
+// it is given, is refused, is interrupted by its bound or returns late) asks
+// it how long
 // the write may wait on, so that after a quit signal no stream, whatever it
 // answers, holds the program past the grace. Safe inside a signal handler
 // with Patience::Crash.
@@ -78,7 +89,8 @@ class PatienceLeft {
     return left > 0 ? left : 1;
   }
 
-  // True until a quit signal has come, while a write waits in looks for one.
+  // True until a quit signal has come, while a write waits in looks for one:
+  // the only time a write may wait in the system without a bound.
   bool LooksForQuit() const { return patience_ == Patience::UntilQuit && !QuitSignalHasCome(); }
 
  private:
@@ -101,18 +113,31 @@ enum class WaitEnd {
   // The patience ran out, or the wait itself failed.
   GaveUp,
   // The stream answered without room that it has failed: a hang-up (the
-  // master side of a terminal whose slave side nobody holds), an error (a
-  // full pipe whose reader has gone) or a descriptor no longer open. It will
-  // never take bytes, and a write to it could wait for good.
+  // master side of a terminal whose slave side nobody holds) or an error (a
+  // full pipe whose reader has gone). Until it has room again without either,
+  // a write to it could wait for good.
   Failed,
+  // The descriptor written through is no longer open: other code closed it.
+  // That says nothing of the stream.
+  NotOpen,
 };
 
 // What a poll's answer for the stream ends the wait with; none while it
 // has neither room nor a failure to tell.
 std::optional<WaitEnd> EndOf(short answer) {
+  if ((answer & POLLNVAL) != 0) return WaitEnd::NotOpen;
   if ((answer & POLLOUT) != 0) return WaitEnd::Room;
-  if ((answer & (POLLHUP | POLLERR | POLLNVAL)) != 0) return WaitEnd::Failed;
+  if ((answer & (POLLHUP | POLLERR)) != 0) return WaitEnd::Failed;
   return std::nullopt;
+}
+
+// True when a stream that said it has failed has room again and tells of no
+// failure: a FIFO's new reader has emptied it, a terminal's slave side was
+// opened again and read. One look that waits for nothing.
+bool HasComeBack(int fd) {
+  pollfd look{fd, POLLOUT, 0};
+  return poll(&look, 1, 0) == 1 && (look.revents & POLLOUT) != 0 &&
+         (look.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 // Waits until the descriptor takes bytes, in poll, where a quit signal can
@@ -189,13 +214,38 @@ bool SameObject(const OwnDescription& own, const struct stat& status, int master
          own.master == master;
 }
 
+// True while the writer's own description still stands at its number. Other
+// code may close it (code that closes every descriptor it did not open), and
+// an open may then give the number to a file of its own, which the lines
+// must never reach. Ours is the stream's pipe or terminal (never a master
+// side), open for writing only and without blocking. Safe inside a signal
+// handler.
+bool StillOurs(int fd, const OwnDescription& own) {
+  const int flags = fcntl(fd, F_GETFL);
+  struct stat status {};
+  return flags >= 0 && (flags & O_ACCMODE) == O_WRONLY && (flags & O_NONBLOCK) != 0 && fstat(fd, &status) == 0 &&
+         status.st_dev == own.device && status.st_ino == own.inode && status.st_rdev == own.rdev;
+}
+
+// Lets go of the writer's own description without closing it: its number
+// is another's now, or soon. The next write opens another. Under the lock.
+void ForgetOwnDescription(OwnDescription& own) {
+  own.fd.store(-1, std::memory_order_release);
+  own.known = false;
+}
+
 // The descriptor a write to the stream's pipe or terminal goes through: its
 // own description where it has one for what the stream's descriptor now
 // names, else the stream's descriptor itself. Only the normal path (under
 // the lock) opens one; a flush of a fatal signal takes what is there.
 int WritingFd(TerminalStream& stream, const struct stat& status, int master, Patience patience) {
   OwnDescription& own = stream.own;
-  const int fd = own.fd.load(std::memory_order_acquire);
+  int fd = own.fd.load(std::memory_order_acquire);
+  if (fd >= 0 && !StillOurs(fd, own)) {
+    if (patience == Patience::Crash) return stream.fd;
+    ForgetOwnDescription(own);
+    fd = -1;
+  }
   if (SameObject(own, status, master)) return fd >= 0 ? fd : stream.fd;
   if (patience == Patience::Crash) return stream.fd;
   if (fd >= 0) {
@@ -238,26 +288,20 @@ constexpr int kBoundSignal = SIGURG;
 
 void OnBoundSignal(int) {}
 
-// 0: not looked at yet; 1: the handler is ours; 2: the signal has another
-// handler, and writes go unbounded.
-std::atomic<int> gBoundHandler{0};
-
-// Safe inside a signal handler.
+// True when the bound's signal reaches our handler, which is put in place
+// where the signal has none. Looked at for every bounded write: a handler
+// of the program's own, put in place later, could restart the write. Safe
+// inside a signal handler.
 bool BoundHandlerInstalled() {
-  const int state = gBoundHandler.load();
-  if (state != 0) return state == 1;
   struct sigaction current {};
-  bool ours = false;
-  if (sigaction(kBoundSignal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-      (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN || current.sa_handler == &OnBoundSignal)) {
-    struct sigaction action {};
-    action.sa_handler = &OnBoundSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the write is to end
-    ours = sigaction(kBoundSignal, &action, nullptr) == 0;
-  }
-  gBoundHandler.store(ours ? 1 : 2);
-  return ours;
+  if (sigaction(kBoundSignal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0) return false;
+  if (current.sa_handler == &OnBoundSignal) return true;
+  if (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN) return false;
+  struct sigaction action {};
+  action.sa_handler = &OnBoundSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: the write is to end
+  return sigaction(kBoundSignal, &action, nullptr) == 0;
 }
 
 // While it lives, a write of this thread's that waits longer than the
@@ -286,6 +330,11 @@ class WriteBound {
   }
   WriteBound(const WriteBound&) = delete;
   WriteBound& operator=(const WriteBound&) = delete;
+
+  // False where no timer could be had, or the bound's signal has another
+  // handler: the write then waits in the system as long as the terminal
+  // holds it.
+  bool Armed() const { return armed_; }
 
  private:
   timer_t timer_{};
@@ -333,10 +382,17 @@ void WriteToFile(int fd, iovec* pieces, int count) {
 }
 
 // The stream said it has failed (see WaitEnd::Failed): from now on its
-// lines go nowhere, without a wait, until the stream's descriptor names
-// something else.
+// lines go nowhere, without a wait, until it comes back (see HasComeBack) or
+// the stream's descriptor names something else.
 void MarkFailed(TerminalStream& stream, const struct stat& status, int master) {
   if (SameObject(stream.own, status, master)) stream.own.failed.store(true);
+}
+
+// The descriptor written through was found closed: where it was the
+// writer's own, its number may be another's by now. The lines of this write
+// are lost; the next opens another description.
+void LoseDescription(TerminalStream& stream, int fd, Patience patience) {
+  if (fd != stream.fd && patience != Patience::Crash) ForgetOwnDescription(stream.own);
 }
 
 }  // namespace
@@ -358,7 +414,10 @@ void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience 
   if (S_ISREG(status.st_mode)) return WriteToFile(stream.fd, pieces, count);
   const int master = MasterNumber(stream.fd, status);
   const int fd = WritingFd(stream, status, master, patience);
-  if (SameObject(stream.own, status, master) && stream.own.failed.load()) return;
+  if (SameObject(stream.own, status, master) && stream.own.failed.load()) {
+    if (!HasComeBack(fd)) return;
+    stream.own.failed.store(false);
+  }
   const bool socket = S_ISSOCK(status.st_mode);
   const bool blocks = !socket && fd == stream.fd && (access & O_NONBLOCK) == 0;
   PatienceLeft left(patience);
@@ -370,23 +429,32 @@ void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience 
         return;
       case WaitEnd::Failed:
         return MarkFailed(stream, status, master);
+      case WaitEnd::NotOpen:
+        return LoseDescription(stream, fd, patience);
     }
     iovec chunk[kMostPieces];
     const int chunkCount = NextChunk(pieces, count, chunk);
     std::optional<WriteBound> bound;  // until the next look
-    if (blocks) bound.emplace(left.ForAWrite());
+    if (blocks) {
+      bound.emplace(left.ForAWrite());
+      // After a quit, and in a crash's flush, no write may wait for good.
+      if (!bound->Armed() && !left.LooksForQuit()) return;
+    }
+    const int64_t start = blocks ? NowMicroseconds() : 0;
     const ssize_t written = WriteOnce(fd, socket, chunk, chunkCount);
     const int error = written < 0 ? errno : 0;
     bound.reset();
+    const bool late = blocks && NowMicroseconds() - start >= kHeldWriteMicroseconds;
+    if (written < 0 && error == EBADF) return LoseDescription(stream, fd, patience);
     // Nobody is left to tell (a reader gone, a terminal hung up), or the
     // stream takes nothing more.
     if (written == 0 || (written < 0 && error != EINTR && error != EAGAIN)) return;
     if (written > 0) Skip(static_cast<size_t>(written), pieces, count);
-    if (written > 0 && static_cast<size_t>(written) == BytesIn(chunk, chunkCount)) continue;
+    if (written > 0 && static_cast<size_t>(written) == BytesIn(chunk, chunkCount) && !late) continue;
     // The stream kept the write waiting: it took part of the chunk, refused
-    // it though its poll found room (another writer took the room first), or
-    // held it until the bound. Refused, it gets a moment's pause, so the
-    // writer never spins.
+    // it though its poll found room (another writer took the room first),
+    // held it until the bound, or held it a while before taking it all.
+    // Refused, it gets a moment's pause, so the writer never spins.
     if (left.AfterAWait() <= 0) return;
     if (error == EAGAIN) {
       const timespec millisecond{0, 1000000};

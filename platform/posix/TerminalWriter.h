@@ -48,10 +48,11 @@ struct OwnDescription {
   dev_t rdev = 0;
   // The number of the terminal whose master side it is, else -1.
   int master = -1;
-  // It answered a poll with a hang-up, an error or a descriptor not open,
-  // and no room (the master side of a terminal whose slave side nobody
-  // holds, a full pipe whose reader has gone): it will never take bytes,
-  // and its lines go nowhere without a wait.
+  // It answered a poll with a hang-up or an error, and no room (the master
+  // side of a terminal whose slave side nobody holds, a full pipe whose
+  // reader has gone): its lines go nowhere without a wait, until a look
+  // finds room and neither (a FIFO's new reader, the slave side opened
+  // again), which each write takes, once.
   std::atomic<bool> failed{false};
 };
 
@@ -66,8 +67,8 @@ constexpr int kMostPieces = 8;
 
 // Writes the pieces (at most kMostPieces), in order, in as few writes as the
 // system allows; what the stream does not take in time (see Patience) is
-// dropped, as is everything for a stream that has said it failed (see
-// OwnDescription::failed). Under the writer's lock, which keeps the stream's
+// dropped, as is everything for a stream that has said it failed and not
+// come back (see OwnDescription::failed). Under the writer's lock, which keeps the stream's
 // description and the grace after a quit; with Patience::Crash, from the
 // flush of a fatal signal, safe inside a signal handler.
 void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience patience);

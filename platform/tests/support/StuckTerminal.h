@@ -2,21 +2,24 @@
 // A terminal that takes no bytes, for the writes a test expects to be held
 // up: a pipe whose reader is alive but reads nothing (a pager at its prompt,
 // "| sleep 600") and already full, a socket likewise (a program's output
-// sent to a log collector that stalls), or a terminal whose output is
-// paused (Ctrl+S). A blocking write to any waits until the reader moves,
+// sent to a log collector that stalls), a terminal whose output is paused
+// (Ctrl+S), or a terminal's master side whose slave side a program holds
+// and never reads, full. A blocking write to any waits until the reader moves,
 // which in a test is never.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
 
 class StuckTerminal {
  public:
-  enum class Kind { FullPipe, FullSocket, PausedTerminal };
+  enum class Kind { FullPipe, FullSocket, PausedTerminal, UnreadMaster };
 
   explicit StuckTerminal(Kind kind) {
     switch (kind) {
@@ -26,6 +29,9 @@ class StuckTerminal {
         break;
       case Kind::PausedTerminal:
         MakePausedTerminal();
+        break;
+      case Kind::UnreadMaster:
+        MakeUnreadMaster();
         break;
     }
   }
@@ -62,6 +68,34 @@ class StuckTerminal {
     writeEnd_ = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
     // What Ctrl+S does: the terminal's output stops until Ctrl+Q.
     if (writeEnd_ < 0 || tcflow(writeEnd_, TCOOFF) != 0) Fail();
+  }
+
+  void MakeUnreadMaster() {
+    writeEnd_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (writeEnd_ < 0 || grantpt(writeEnd_) != 0 || unlockpt(writeEnd_) != 0) return Fail();
+    const char* name = ptsname(writeEnd_);
+    readEnd_ = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+    // Raw, as the program set it: a terminal that gathers lines takes bytes
+    // for good once its line is longer than it holds, dropping them.
+    termios raw{};
+    if (readEnd_ < 0 || tcgetattr(readEnd_, &raw) != 0) return Fail();
+    cfmakeraw(&raw);
+    if (tcsetattr(readEnd_, TCSANOW, &raw) != 0) return Fail();
+    // Filled without waiting, until a poll finds no room: the terminal moves
+    // what it was given on to its slave side a while after the write.
+    const int flags = fcntl(writeEnd_, F_GETFL);
+    if (fcntl(writeEnd_, F_SETFL, flags | O_NONBLOCK) != 0) return Fail();
+    const char bytes[4096] = {};
+    pollfd look{writeEnd_, POLLOUT, POLLOUT};
+    for (int round = 0; round < 100 && (look.revents & POLLOUT) != 0; ++round) {
+      while (write(writeEnd_, bytes, sizeof bytes) > 0 || write(writeEnd_, bytes, 1) > 0) {
+      }
+      const timespec moment{0, 10000000};
+      nanosleep(&moment, nullptr);
+      look.revents = 0;
+      poll(&look, 1, 0);
+    }
+    if ((look.revents & POLLOUT) != 0 || fcntl(writeEnd_, F_SETFL, flags) != 0) Fail();
   }
 
   void Fail() {
