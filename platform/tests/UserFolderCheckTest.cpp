@@ -725,6 +725,58 @@ TEST_F(UserFolderCheck, ASaveWhoseTemporaryAnotherCopyClearedNamesTheLockFileTak
   EXPECT_EQ(end.terminal, platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced)"));
 }
 
+// The user folder removed or moved away while a save writes in it: the
+// rename finds nothing, the check after it makes the folder again (and the
+// folders of the file's path), and the save is made once more there.
+TEST_F(UserFolderCheck, ASaveTheFoldersGoingCutShortIsMadeAgainInTheFolderMadeAgain) {
+  const struct Row {
+    const char* what;
+    const char* file;
+    bool movedAway;  // else removed
+  } rows[] = {
+      {"the settings, the folder removed", "Settings.ini", false},
+      {"the settings, the folder moved away", "Settings.ini", true},
+      {"a profile, the folder removed", "Profiles/bob.profile", false},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = scratch_ / ("user" + std::to_string(++number));
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          setenv("VYRE_USER_DIR", folder.c_str(), 1);
+          platform::UserFolderLock lock;
+          std::string reason;
+          if (lock.Acquire(folder, reason) != Outcome::Held) report += "not held\n";
+          platform::GuardSaves(lock);
+          const std::string file = platform::UserWritePath(row.file);
+          const std::string filesFolder = file.substr(0, file.rfind('/'));
+          const std::string name = file.substr(file.rfind('/') + 1);
+          PlayerBeforeTheNextRename player(filesFolder, name + ".tmp", [&](auto&) {
+            if (!row.movedAway) platform::RemoveTree(folder);
+            if (row.movedAway) rename(folder.c_str(), (folder + ".old").c_str());
+          });
+          if (!player.Ready()) report += "nothing plays the folder's going\n";
+          for (int attempt = 0; attempt < 100 && !player.Played(); ++attempt) {
+            const std::string bytes = "save " + std::to_string(attempt);
+            if (!platform::ReplaceFileAtomically(platform::UserWritePath(row.file), bytes, &reason))
+              report += bytes + " failed: " + reason + "\n";
+            if (player.Played() && ReadWhole(file) != bytes) report += bytes + " is not in the folder made again\n";
+          }
+          if (!player.Played()) report += "no save was caught between its write and its rename\n";
+          if (!Locked(folder + "/" + platform::UserFolderLock::kFileName, Kind::Flock))
+            report += "the folder made again is not held\n";
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, platform::MadeAgainLine(folder));
+  }
+}
+
 // A user folder reached through a FUSE mount (bindfs) changed on the disk
 // below while a copy runs on the mount. The mount finds files by their
 // path, so the folder the copy holds shows whatever stands at that path
