@@ -440,14 +440,14 @@ TEST_F(UserFolderCheck, WhatIsHeldIsJudgedByWhatTheFileSystemAnswersForIt) {
   }
 }
 
-// What stands at the lock file's name once the held one was removed, seen
-// by a copy of an ordinary account: nothing (it is made and taken again,
+// Seen by a copy of an ordinary account, what stands at the lock file's
+// name once the held one was removed: nothing (it is made and taken again,
 // where it can be: on a network file system it must be had), or something
-// that is not the file held, which may have let another copy in. A name
-// this account can no longer examine (its folder's mode changed to 0600)
-// cannot be known to hold the file, whether one was held or none could be
-// had (a folder at its name).
-TEST_F(UserFolderCheck, WhatStandsAtTheLockFilesNameDecidesWhetherTheSavesGoOn) {
+// that is not the file held, which may have let another copy in. A name or
+// a path this account can no longer examine (the mode of its folder changed
+// to 0600) cannot be known to be what it holds, whether a lock file was
+// held or none could be had (a folder at its name).
+TEST_F(UserFolderCheck, WhatAnOrdinaryAccountFindsAtTheLockFilesNameOrCannotExamineDecides) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as an account that permission bits stop";
   const uid_t account = platform::kOrdinaryAccount;
   ASSERT_EQ(chown(scratch_.Path().c_str(), account, account), 0);
@@ -465,6 +465,9 @@ TEST_F(UserFolderCheck, WhatStandsAtTheLockFilesNameDecidesWhetherTheSavesGoOn) 
     const char* reason;
     bool network = false;
   } rows[] = {
+      {"a path that cannot be examined", false,
+       [](const std::string& folder, auto&) { chmod(folder.substr(0, folder.rfind('/')).c_str(), 0600); },
+       Standing::Lost, "it cannot be examined: Permission denied"},
       {"nothing", false, [](auto&, const std::string& name) { unlink(name.c_str()); }, Standing::Holds, ""},
       {"nothing, where none can be made, on a network", false,
        [](const std::string& folder, const std::string& name) {
@@ -502,13 +505,15 @@ TEST_F(UserFolderCheck, WhatStandsAtTheLockFilesNameDecidesWhetherTheSavesGoOn) 
   int number = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string folder = scratch_ / ("user" + std::to_string(++number));
+    const std::string place = scratch_ / ("place" + std::to_string(++number));
+    const std::string folder = place + "/user";
     const std::string name = folder + "/" + platform::UserFolderLock::kFileName;
     const std::string report = platform::ReportFromChild([&]() -> std::string {
       if (setegid(account) != 0 || setgroups(0, nullptr) != 0 || seteuid(account) != 0) return "no account\n";
       std::optional<platform::AsIfOnASharedFileSystem> network;
       if (row.network) network.emplace();
-      if (mkdir(folder.c_str(), 0755) != 0 || (row.folderAtNameBefore && mkdir(name.c_str(), 0755) != 0))
+      if (mkdir(place.c_str(), 0755) != 0 || mkdir(folder.c_str(), 0755) != 0 ||
+          (row.folderAtNameBefore && mkdir(name.c_str(), 0755) != 0))
         return "not made\n";
       platform::UserFolderLock lock;
       std::string reason;
