@@ -15,8 +15,9 @@ namespace platform {
 // A link that leads to a regular file stays: the file at the end of its
 // links is replaced, through a temporary file beside it (a failure there
 // names that file). The file replaced keeps its permissions (through a
-// link, those of the file it leads to); a new file gets what the umask (or
-// a default ACL of its folder) leaves of 0666.
+// link, those of the file it leads to), and its new bytes never let in more
+// while they are written; a new file gets what the umask (or a default ACL
+// of its folder) leaves of 0666.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason = nullptr);
 
 // Removes the temporary files a save killed between writing and renaming

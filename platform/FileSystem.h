@@ -119,10 +119,13 @@ std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reaso
 // Moves a regular file aside to the path followed by the suffix, or by the
 // suffix and ".1", ".2", ... when that name is taken: never over another
 // file (a name that holds this very file already, left by an earlier move
-// that went no further, serves). For a link, the link stays where it is and
-// the copy is made beside the file it leads to, which stays too until a
-// save through the link replaces it: moved away, it would leave a link that
-// leads nowhere, which no save replaces. The new path, or empty (and the
+// that went no further, serves). Where the file can have no second name (a
+// file system without hard links, FAT say), its bytes are copied to the new
+// name, with its permissions, before the old name goes; a copy cut short is
+// removed. For a link, the link stays where it is and the copy is made
+// beside the file it leads to, which stays too until a save through the
+// link replaces it: moved away, it would leave a link that leads nowhere,
+// which no save replaces. The new path, or empty (and the
 // reason) when nothing was moved: nothing there, a link that leads nowhere,
 // no regular file, a folder that cannot be written (named with the file a
 // link leads to), or a run that keeps out of the user folder.

@@ -100,9 +100,11 @@ MessageBoxReply ShowMessageBox(const std::string& title, const std::string& text
       return MessageBoxReply{buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok, true};
     case kBoxWindowWent:
       return Escape(title, text, buttons, " (closed: its window went)");
-    default:
+    case kBoxNotShown:
       // No display could show it: its process says why.
       return AnswerUnseen(title, text, buttons, reply.why);
+    default:
+      return AnswerUnseen(title, text, buttons, "the box process's report could not be read");
   }
 }
 

@@ -18,6 +18,9 @@ packages=(
   # A FUSE mount that forwards locks, for the tests of a copy that reaches
   # its user folder through one (they are skipped without it).
   bindfs
+  # A FAT file system mounted through FUSE, which has no hard links, for the
+  # tests of a damaged file moved aside there (skipped without them).
+  dosfstools fusefat
   # 14 on Debian 12, the version the tree is formatted with (make check-format).
   clang-format
 )

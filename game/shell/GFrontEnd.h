@@ -154,13 +154,12 @@ class GFrontEnd : public Window {
   AnimChannel pageChannel;
   // Profile view: left edge of the statistics pane and height of its title.
   Vector2 paneOrigin{32.0f, 32.0f};
-  // Visuals menu: the choices not applied yet; pendingModeValid is false
-  // when the display lists no mode. pendingModeShown is false while the
-  // page shows the chosen size, which no listed mode has: the mode nearest
-  // to it waits for the first Resolution.
+  // Visuals menu: the choices not applied yet. pendingModeShown is false
+  // while the page shows the chosen size, which no listed mode has: the
+  // mode the page started from (the closest, else the nearest) waits for
+  // the first Resolution.
   bool pendingFullscreen = false;
   uint32_t pendingMode = 0;
-  bool pendingModeValid = false;
   bool pendingModeShown = false;
   uint32_t soundVolume = kDefaultSoundVolume;
   uint32_t musicVolume = kDefaultMusicVolume;

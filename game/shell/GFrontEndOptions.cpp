@@ -80,9 +80,10 @@ void GFrontEnd::ReadVisualsFromDisplay() {
   // The display as it is now: Alt+Return switches it without the settings.
   pendingFullscreen = display->HasState(CDisplay::kFullscreen);
   const std::vector<CDisplay::Mode>& modes = CurrentModes();
-  // Where no mode is as small as the chosen size, or of its shape, the
-  // page starts from the mode nearest to it: Resolution always has a mode
-  // to step from.
+  // The closest mode the display chose (the widest listed one no wider than
+  // the chosen size, of about its shape); where none is (a size smaller
+  // than every mode, or of a shape none has), the mode nearest to it:
+  // Resolution always has a mode to step from.
   int current = display->GetSelectedMode();
   if (current < 0) current = display->NearestMode();
   const bool listed = current >= 0 && current < static_cast<int>(modes.size());
@@ -90,12 +91,13 @@ void GFrontEnd::ReadVisualsFromDisplay() {
   // closest mode may only come near.
   pendingModeShown = listed && static_cast<int>(modes[current].width) == display->GetChosenWidth() &&
                      static_cast<int>(modes[current].height) == display->GetChosenHeight();
-  // The display's mode, or from outside the list the first one; a mode at
-  // the display's refresh rate, where the list has one.
-  pendingModeValid = !modes.empty();
+  // That mode when it has the display's refresh rate; else the next one
+  // that has it, wrapping, and from outside the list the first one that
+  // has it (the search starts past the last mode). Where no mode has it,
+  // the mode stays (from outside the list, the last).
   pendingMode = listed ? static_cast<uint32_t>(current) : static_cast<uint32_t>(modes.size()) - 1;
   const int refresh = display->GetRefreshRate();
-  if (pendingModeValid && (!listed || modes[pendingMode].refreshRate != refresh)) {
+  if (!modes.empty() && (!listed || modes[pendingMode].refreshRate != refresh)) {
     StepMode(modes, pendingMode, [refresh](const CDisplay::Mode& mode) { return mode.refreshRate == refresh; });
   }
   FormatVisualsItems();
@@ -138,14 +140,20 @@ void GFrontEnd::VisualsMenuFSM(CMSGMessage* message) {
 
 void GFrontEnd::StepResolution() {
   const std::vector<CDisplay::Mode>& modes = CurrentModes();
-  if (!pendingModeValid || pendingMode >= modes.size()) return;
+  if (pendingMode >= modes.size()) return;
   const int depth = GetSettings()->depth;
   const int refresh = GetDisplay()->GetRefreshRate();
-  // From a chosen size no mode has, the first step is to the mode nearest to it.
+  const auto steppable = [depth, refresh](const CDisplay::Mode& mode) {
+    return (depth == 0 || mode.bitsPerPixel == depth) && mode.refreshRate == refresh;
+  };
+  // From a chosen size no mode has, the first step is to the mode the page
+  // started from (the closest, else the nearest), when it may be stepped
+  // to. Where no mode has the settings' depth and the display's refresh
+  // rate, the choice and its text stay as they are.
   if (pendingModeShown) {
-    StepMode(modes, pendingMode, [depth, refresh](const CDisplay::Mode& mode) {
-      return (depth == 0 || mode.bitsPerPixel == depth) && mode.refreshRate == refresh;
-    });
+    StepMode(modes, pendingMode, steppable);
+  } else if (!steppable(modes[pendingMode]) && !StepMode(modes, pendingMode, steppable)) {
+    return;
   }
   pendingModeShown = true;
   FormatVisualsItems();
@@ -156,7 +164,11 @@ void GFrontEnd::StepResolution() {
 
 void GFrontEnd::ApplyVisuals() {
   CSettings* settings = GetSettings();
-  settings->fullscreen = pendingFullscreen;
+  // The item starts from the display as it is, which is not always the
+  // player's choice: Alt+Return switches for this run, and a window a box
+  // nobody saw took for them serves this run only. Only a flip of the item
+  // is the player's choice of full screen.
+  if (pendingFullscreen != visualsDisplay_.fullscreen) settings->fullscreen = pendingFullscreen;
   settings->modified = true;
   CDisplay* display = GetDisplay();
   if (pendingModeShown && pendingMode < CurrentModes().size()) {

@@ -48,6 +48,9 @@ bool NullGlWindow::EnterFullscreen(int width, int height, int bitsPerPixel) {
   for (const DisplayMode& mode : displays_.front().modes) {
     if (mode.width != width || mode.height != height) continue;
     if (bitsPerPixel > 0 && mode.bitsPerPixel != bitsPerPixel) continue;
+    // Shown for the switch, then refused: a window that waited unseen is
+    // unseen again, as it was.
+    if (switchFailsAfterShowing) return false;
     fullscreen = true;
     desktopFullscreen = false;
     shown = true;

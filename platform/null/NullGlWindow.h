@@ -33,6 +33,9 @@ class NullGlWindow final : public GlWindow {
   // asked for).
   int fullscreenGivenWidth = 0;
   int fullscreenGivenHeight = 0;
+  // The switch to a listed mode shows the window and then fails, as a
+  // display refusing a mode it lists does.
+  bool switchFailsAfterShowing = false;
 
   // Recorded state.
   GlWindowConfig lastConfig;

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/UserFolder.h"
+#include "platform/posix/FileWrites.h"
 
 namespace platform {
 namespace {
@@ -67,13 +67,10 @@ bool MayReplace(const std::string& target, std::string* outReason) {
   return true;
 }
 
-// Makes the temporary file a save writes ("<file>.tmpXXXXXX") as any new
-// file is made: 0666 less the umask, or what a default ACL of its folder
-// gives, which the kernel applies as it makes it. mkstemp makes it 0600
-// whatever the umask, and the umask cannot be read without setting it, for
-// a moment, for every thread of the process. -1, with errno, when it cannot
-// be made.
-int MakeTemporary(const std::string& file, std::string& outTemp) {
+// Makes the temporary file a save writes ("<file>.tmpXXXXXX") as a new file
+// that takes the bytes of the file replaced, when there is one (see
+// MakeNewFile). -1, with errno, when it cannot be made.
+int MakeTemporary(const std::string& file, const struct stat* replaced, std::string& outTemp) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   // Another save beside the same file may hold a name: another is tried.
   constexpr int kMostTries = 100;
@@ -82,23 +79,10 @@ int MakeTemporary(const std::string& file, std::string& outTemp) {
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
     outTemp = file + kTemporaryMark;
     for (unsigned char r : random) outTemp += kLetters[r % (sizeof kLetters - 1)];
-    const int fd = open(outTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = MakeNewFile(outTemp, replaced);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(written);
-  }
-  return true;
 }
 
 // Removes the temporaries of saves beside the files in the folder (given
@@ -139,8 +123,14 @@ bool SaveOnce(const std::string& path, std::string_view bytes, std::string* outR
     if (file != target && outReason != nullptr) *outReason = BesideTheFileItLeadsTo(file, *outReason);
     return false;
   };
+  // The temporary has the permissions of the file it replaces (through a
+  // link, those of the file it leads to) from the moment it is made: a file
+  // the player made private is never open to another account, not even
+  // while its new bytes are written.
+  struct stat replaced;
+  const bool replacing = stat(file.c_str(), &replaced) == 0;
   std::string temp;
-  int fd = MakeTemporary(file, temp);
+  int fd = MakeTemporary(file, replacing ? &replaced : nullptr, temp);
   if (fd < 0) {
     SetReason(outReason, errno);
     // The file's folder is missing because it could not be made (nothing
@@ -150,12 +140,7 @@ bool SaveOnce(const std::string& path, std::string_view bytes, std::string* outR
     if (outReason != nullptr && !unmade.empty()) *outReason = unmade;
     return failThere();
   }
-  // The file replaced keeps its permissions (through a link, those of the
-  // file it leads to): one the player made private stays private. Where the
-  // file system cannot set them, the file has what it gives every file.
-  struct stat replaced;
-  if (stat(file.c_str(), &replaced) == 0) fchmod(fd, replaced.st_mode & 0777);
-  bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
+  bool ok = WriteAllBytes(fd, bytes) && fsync(fd) == 0;
   int error = ok ? 0 : errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -179,13 +164,7 @@ bool SaveOnce(const std::string& path, std::string_view bytes, std::string* outR
     return failThere();
   }
   // Make the rename itself durable.
-  size_t slash = file.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
-  int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  SyncFolderOf(file);
   return true;
 }
 

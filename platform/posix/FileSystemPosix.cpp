@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/UserFolder.h"
+#include "platform/posix/FileWrites.h"
 #include "platform/posix/SameFile.h"
 
 namespace platform {
@@ -79,6 +80,60 @@ int OpenRegularFile(const std::string& onDisk, int flags, std::string& outReason
   }
   close(fd);
   return -1;
+}
+
+// Whether link(2)'s answer says the file can have no second name there,
+// where a copy of its bytes still can: a file system without hard links
+// (FAT, exFAT, many FUSE ones: EPERM, EOPNOTSUPP, ENOSYS), a file mounted
+// over its name (EXDEV), or one with the most names its file system allows
+// (EMLINK).
+bool TakesNoSecondName(int linkError) {
+  return linkError == EPERM || linkError == EOPNOTSUPP || linkError == ENOSYS || linkError == EXDEV ||
+         linkError == EMLINK;
+}
+
+// Copies the regular file (as examined in info) to a new name, never over
+// another: made with its permissions, written, and made to last before
+// anything counts on it. False, with errno (EEXIST: the name is taken), when
+// it could not be; a copy cut short is removed.
+bool CopyTo(const std::string& file, const struct stat& info, const std::string& to) {
+  const int from = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) return false;
+  const int copy = MakeNewFile(to, &info);
+  if (copy < 0) {
+    const int error = errno;
+    close(from);
+    errno = error;
+    return false;
+  }
+  bool ok = true;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(from, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    if (!WriteAllBytes(copy, std::string_view(buffer, static_cast<size_t>(got)))) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && fsync(copy) == 0;
+  int error = ok ? 0 : errno;
+  if (close(copy) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  close(from);
+  if (!ok) {
+    unlink(to.c_str());
+    errno = error;
+    return false;
+  }
+  SyncFolderOf(to);
+  return true;
 }
 
 // The open(2) flags of an fopen mode; false for a mode fopen would refuse.
@@ -404,8 +459,11 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
       to += '.';
       to += std::to_string(attempt);
     }
-    // A hard link never replaces an existing name.
-    const bool made = link(file.c_str(), to.c_str()) == 0;
+    // A hard link never replaces an existing name; a file that can have no
+    // second name there gets a copy of its bytes, which never does either.
+    const int linked = AddName(file, to);
+    errno = linked;
+    const bool made = linked == 0 || (TakesNoSecondName(linked) && CopyTo(file, info, to));
     if (!made && errno != EEXIST) return fail(std::strerror(errno));
     struct stat there;
     if (!made && (lstat(to.c_str(), &there) != 0 || !SameFile(there, info))) continue;

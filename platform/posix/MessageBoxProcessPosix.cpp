@@ -19,6 +19,7 @@
 
 #include "platform/ChildAnswer.h"
 #include "platform/MessageBoxProcess.h"
+#include "platform/ReadableText.h"
 #include "platform/posix/ParentDeath.h"
 
 extern char** environ;
@@ -67,9 +68,10 @@ volatile sig_atomic_t gFirstBoxChildEnded = 0;
 [[noreturn]] void Report(char report) { _exit(write(kBoxAnswerFd, &report, 1) == 1 ? 0 : 1); }
 
 // The report of a box that could not be shown, and why, in one write: as
-// much of the why as an answer holds.
+// many whole characters of the why as an answer holds.
 [[noreturn]] void ReportNotShown(const std::string& why) {
-  const std::string report = (kBoxNotShown + why).substr(0, kMaxChildAnswerBytes);
+  std::string report = kBoxNotShown + why;
+  report.resize(CharacterBoundary(report, kMaxChildAnswerBytes));
   _exit(write(kBoxAnswerFd, report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
 }
 
@@ -220,7 +222,9 @@ BoxProcessReply ReplyFrom(const ChildAnswer& answer) {
   } else if (answer.end == ChildAnswerEnd::Answered) {
     reply.report = answer.answer[0];
     if (reply.report == kBoxNotShown) {
-      reply.why = answer.answer.size() > 1 ? answer.answer.substr(1) : "no reason given";
+      // Words from the X server and SDL: the terminal shows them as one
+      // line, whatever bytes they hold.
+      reply.why = answer.answer.size() > 1 ? ReadableText(answer.answer.substr(1)) : "no reason given";
     }
   }
   return reply;

@@ -180,12 +180,17 @@ class SdlGlWindow final : public GlWindow {
     }
     if (!found) return false;
     const SDL_Rect place = Place();
+    const bool hidden = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
     KeepToItsHead(display);
     if (SDL_SetWindowDisplayMode(window_, &chosen) == 0) {
       Show();
       if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) return true;
     }
-    // The window stays as it was, for a window instead.
+    // The window stays as it was, for a window instead: one that waited
+    // unseen waits unseen again (a mode the display lists and then refuses
+    // to switch to), so no window of the chosen size stands behind the box
+    // that follows.
+    if (hidden) SDL_HideWindow(window_);
     SDL_SetWindowSize(window_, place.w, place.h);
     SDL_SetWindowPosition(window_, place.x, place.y);
     return false;

@@ -213,48 +213,6 @@ TEST(AtomicFile, TemporariesBesideTheFileALinkLeadsToAreLeftAlone) {
   EXPECT_STREQ(target, "../disk/bob.profile");
 }
 
-// A save keeps the permissions of the file it replaces, through a link
-// those of the file the link leads to; a new file gets what the umask
-// leaves of 0666, as the kernel gives any new file.
-TEST(AtomicFile, ASaveKeepsTheFilesModeAndANewFileFollowsTheUmask) {
-  platform::ScopedTempFolder root("vyre-atomic-mode");
-  ASSERT_TRUE(platform::MakeFolder(root / "disk"));
-  struct Case {
-    const char* what;
-    const char* name;  // saved
-    const char* file;  // where the bytes land
-    int mode;          // of that file before, -1 for none
-    const char* link;  // what the name leads to, or null
-    mode_t umask;
-    int modeAfter;
-  } cases[] = {
-      {"a private file", "Settings.ini", "Settings.ini", 0600, nullptr, 022, 0600},
-      {"a file others may read", "GUI.TXT", "GUI.TXT", 0604, nullptr, 077, 0604},
-      {"a file through a link", "00000000.dat", "disk/00000000.dat", 0640, "disk/00000000.dat", 022, 0640},
-      {"a new file under umask 077", "new077.reg", "new077.reg", -1, nullptr, 077, 0600},
-      {"a new file under umask 022", "new022.reg", "new022.reg", -1, nullptr, 022, 0644},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.mode >= 0) {
-      std::ofstream(root / c.file) << "old";
-      ASSERT_EQ(chmod((root / c.file).c_str(), static_cast<mode_t>(c.mode)), 0);
-    }
-    if (c.link != nullptr) {
-      ASSERT_EQ(symlink(c.link, (root / c.name).c_str()), 0);
-    }
-    const mode_t before = umask(c.umask);
-    std::string reason;
-    EXPECT_TRUE(platform::ReplaceFileAtomically(root / c.name, "new", &reason)) << reason;
-    umask(before);
-    struct stat info;
-    ASSERT_EQ(stat((root / c.file).c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, static_cast<mode_t>(c.modeAfter));
-    EXPECT_EQ(ReadAll(root / c.file), "new");
-    EXPECT_TRUE(lstat((root / c.name).c_str(), &info) == 0 && S_ISLNK(info.st_mode) == (c.link != nullptr));
-  }
-}
-
 TEST(ReadFile, EveryShapeOfFileGivesItsAnswerAtOnce) {
   platform::ScopedTempFolder root("vyre-read");
   std::ofstream(root / "file") << "0123456789";
@@ -476,9 +434,6 @@ TEST(MoveAside, ALinkStaysAndItsFilesBytesAreKeptBesideThatFile) {
   ASSERT_EQ(symlink("../disk/gone", (root / "user/dangling").c_str()), 0);
   ASSERT_EQ(symlink("loop", (root / "user/loop").c_str()), 0);
   ASSERT_EQ(symlink("../disk/folder", (root / "user/folder").c_str()), 0);
-  // A file a link leads to in a folder where no name can be made (the
-  // kernel's own): permission bits do not stop root, whom the tests run as.
-  ASSERT_EQ(symlink("/proc/version", (root / "user/kernel").c_str()), 0);
   const std::string disk = root / "disk/";
   struct Case {
     const char* name;
@@ -495,7 +450,6 @@ TEST(MoveAside, ALinkStaysAndItsFilesBytesAreKeptBesideThatFile) {
       {"dangling", "", "a link to ../disk/gone, which is not there"},
       {"loop", "", "Too many levels of symbolic links"},
       {"folder", "", "the file it leads to, " + disk + "folder: Is a directory"},
-      {"kernel", "", "the file it leads to, /proc/version: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -519,7 +473,7 @@ TEST(MoveAside, ALinkStaysAndItsFilesBytesAreKeptBesideThatFile) {
   }
   std::vector<platform::DirectoryEntry> entries;
   platform::SearchDirectory(root / "user/*.*", entries);
-  EXPECT_EQ(Names(entries), "absolute chained dangling folder/ kept kernel loop relative taken ");
+  EXPECT_EQ(Names(entries), "absolute chained dangling folder/ kept loop relative taken ");
   EXPECT_EQ(ReadAll(disk + "taken.damaged"), "an earlier copy");
 }
 

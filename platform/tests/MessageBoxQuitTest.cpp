@@ -148,6 +148,7 @@ char PressesYes(MessageBoxButtons) { return kBoxPressedYes; }
 char PressesNo(MessageBoxButtons) { return kBoxPressedNo; }
 char FindsNoDisplay(MessageBoxButtons) { return kBoxNotShown; }
 char SeesItsWindowGo(MessageBoxButtons) { return kBoxWindowWent; }
+char ReportsGarbage(MessageBoxButtons) { return '\x1B'; }
 char DiesSilently(MessageBoxButtons) { _exit(3); }
 char Crashes(MessageBoxButtons) { abort(); }
 // The box's process killed alone (or by the kernel short of memory) while
@@ -183,6 +184,8 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
       {"no scripted", &PressesYes, "no", false, MessageBoxAnswer::No, true, " -> No\n", false},
       {"not shown", &FindsNoDisplay, nullptr, false, MessageBoxAnswer::Yes, false,
        " -> Yes (not shown: no reason given)\n", false},
+      {"a report that is no report", &ReportsGarbage, nullptr, false, MessageBoxAnswer::Yes, false,
+       " -> Yes (not shown: the box process's report could not be read)\n", false},
       {"its window went", &SeesItsWindowGo, nullptr, false, MessageBoxAnswer::No, false,
        " -> No (closed: its window went)\n", false},
       {"the box process died", &DiesSilently, nullptr, false, MessageBoxAnswer::No, false, processEnded, false},

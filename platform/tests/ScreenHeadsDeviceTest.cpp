@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,16 +37,8 @@ struct HeadsCase {
 // manager gives it, and covers the screen as the case asks; what came out
 // goes into the report.
 int CoverTheScreen(const HeadsCase& c, std::string& report) {
-  PrivateXServer server(c.heads);
-  if (!server.Started()) {
-    report = "Xvfb could not start";
-    return 2;
-  }
-  if (!server.StartWindowManager()) {
-    report = "no window manager took the screen: is openbox installed (scripts/install-deps.sh installs it)?";
-    return 2;
-  }
-  server.PointVideoHere();
+  const std::unique_ptr<PrivateXServer> server = PrivateXServer::StartDesktop(c.heads, nullptr, &report);
+  if (server == nullptr) return 2;
   auto window = CreateSdlGlWindow();
   GlWindowConfig config;
   config.title = "heads test";

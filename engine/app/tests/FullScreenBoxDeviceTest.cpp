@@ -21,17 +21,14 @@
 
 #include "engine/app/EngineRun.h"
 #include "engine/app/GEMApplication.h"
-#include "engine/app/PrepareSettings.h"
+#include "engine/runtime/display/Display.h"
 #include "engine/runtime/settings/Settings.h"
-#include "platform/KeyCodes.h"
 #include "platform/TempFolder.h"
-#include "platform/null/ScriptedInputSources.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/PrivateXServer.h"
+#include "support/ScriptedKeyboardRun.h"
 
 namespace {
-
-namespace key = platform::key;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
@@ -56,19 +53,10 @@ struct BoxCase {
   const char* ini;       // the player's Settings.ini
   uint32_t toggle;       // the frame Alt+Return is pressed in; 0: none
   Act act;
+  bool windowAfter;       // the box gave a window, else the screen covered (or the run ended)
   bool fullscreenStored;  // what the next start reads
   const char* told;       // in the box's line; null: no line
 };
-
-// The settings as a first start has them, before the stored ones are read
-// over them (a test process reads several players' files).
-void PrepareFreshSettings() {
-  CSettings& settings = *GetSettings();
-  settings.width = 800;
-  settings.height = 600;
-  settings.fullscreen = false;
-  PrepareSettings("Vyre", "Settings.ini");
-}
 
 // "" when the game's window, if it shows, lies on the screen with its frame.
 std::string WhereTheGameShows(const platform::PrivateXServer& server, const char* when) {
@@ -108,18 +96,11 @@ void AnswerTheBox(const BoxCase& c, const platform::PrivateXServer& server, cons
 // The run of one case on a private X server framed by openbox.
 int RunAtTheBox(const BoxCase& c, const std::string& user, std::string& report) {
   const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-  platform::PrivateXServer server(screen.c_str(), c.fontPath);
-  if (!server.Started()) {
-    report = "Xvfb could not start";
-    return 2;
-  }
-  if (!server.StartWindowManager()) {
-    report = "no window manager took the screen: is openbox installed (scripts/install-deps.sh installs it)?";
-    return 2;
-  }
-  server.PointVideoHere();
-  setenv("VYRE_USER_DIR", user.c_str(), 1);
-  setenv("VYRE_REGISTRY", (user + "/Novaliths.reg").c_str(), 1);
+  const std::unique_ptr<platform::PrivateXServer> desktop =
+      platform::PrivateXServer::StartDesktop({screen}, c.fontPath, &report);
+  if (desktop == nullptr) return 2;
+  const platform::PrivateXServer& server = *desktop;
+  UseUserFolder(user);
   unsetenv("VYRE_MESSAGEBOX");
   PrepareFreshSettings();
 
@@ -128,33 +109,23 @@ int RunAtTheBox(const BoxCase& c, const std::string& user, std::string& report) 
   std::thread player;
   if (c.act != Act::Nothing) player = std::thread([&] { AnswerTheBox(c, server, ended, seen); });
 
-  auto owned = std::make_unique<CGEMApplication>();
-  CGEMApplication& application = *owned;
-  platform::ScriptedKeyboardSource* keyboard = nullptr;
-  EngineRunOptions options;
-  options.application = std::move(owned);
-  options.makeInputSources = [&keyboard] {
-    UIOSources sources;
-    auto scripted = std::make_unique<platform::ScriptedKeyboardSource>();
-    keyboard = scripted.get();
-    sources.keyboard = std::move(scripted);
-    return sources;
-  };
+  ScriptedKeyboardRun run;
+  EngineRunOptions& options = run.options;
   const uint32_t last = c.toggle + kSettleFrames;
   bool closed = false;
   options.pollEvent = [&](platform::Event* event) {
     if (closed) return false;
-    const uint32_t next = application.GetFrameCount() + 1;
-    if (keyboard != nullptr) {
-      keyboard->Set(key::LeftAlt, next == c.toggle);
-      keyboard->Set(key::Return, next == c.toggle);
-    }
+    const uint32_t next = run.Application().GetFrameCount() + 1;
+    run.PressAltReturnIf(next == c.toggle);
     if (next == last) {
       // The box answered, what the answer gave shows on the screen.
       closed = true;
       platform::PrivateXServer::Outline outline;
       if (!server.OutlineOfWindowTitled(kGameTitle, &outline)) report += "no window shows after the box\n";
       report += WhereTheGameShows(server, "after the box");
+      if (GetDisplay()->HasState(CDisplay::kFullscreen) == c.windowAfter) {
+        report += c.windowAfter ? "full screen after the box\n" : "a window after the box\n";
+      }
       event->type = platform::EventType::WindowClose;
       return true;
     }
@@ -174,12 +145,13 @@ TEST(FullScreenBoxDevice, WhileTheBoxWaitsNoWindowReachesPastTheScreenAndOnlyThe
   const char* fullScreen = "[Display]\nWidth=1280\nHeight=1024\nFullscreen=1\n";
   const char* window = "[Display]\nWidth=1280\nHeight=1024\nFullscreen=0\n";
   const BoxCase cases[] = {
-      {"started in full screen, Return", nullptr, fullScreen, 0, Act::PressReturn, false, nullptr},
-      {"started in full screen, Escape", nullptr, fullScreen, 0, Act::PressEscape, true, nullptr},
-      {"Alt+Return from the window, Return", nullptr, window, 60, Act::PressReturn, false, nullptr},
-      {"started in full screen, Ctrl+C", nullptr, fullScreen, 0, Act::SignalQuit, true,
+      {"started in full screen, Return", nullptr, fullScreen, 0, Act::PressReturn, true, false, nullptr},
+      {"started in full screen, Escape", nullptr, fullScreen, 0, Act::PressEscape, false, true, nullptr},
+      {"Alt+Return from the window, Return", nullptr, window, 60, Act::PressReturn, true, false, nullptr},
+      {"Alt+Return from the window, Escape", nullptr, window, 60, Act::PressEscape, false, false, nullptr},
+      {"started in full screen, Ctrl+C", nullptr, fullScreen, 0, Act::SignalQuit, false, true,
        " -> No (closed by a request to quit)\n"},
-      {"an X server without core fonts", "built-ins", fullScreen, 0, Act::Nothing, true,
+      {"an X server without core fonts", "built-ins", fullScreen, 0, Act::Nothing, true, true,
        "\" has none of the core fonts the box is written in)\n"},
   };
   for (const BoxCase& c : cases) {
@@ -199,8 +171,7 @@ TEST(FullScreenBoxDevice, WhileTheBoxWaitsNoWindowReachesPastTheScreenAndOnlyThe
       EXPECT_NE(end.terminal.find(c.told), std::string::npos) << end.terminal;
     }
     // The next start reads the player's own answer only.
-    setenv("VYRE_USER_DIR", user.Path().c_str(), 1);
-    setenv("VYRE_REGISTRY", (user / "Novaliths.reg").c_str(), 1);
+    UseUserFolder(user.Path());
     PrepareFreshSettings();
     EXPECT_EQ(GetSettings()->fullscreen, c.fullscreenStored);
     EXPECT_EQ(GetSettings()->width, 1280);

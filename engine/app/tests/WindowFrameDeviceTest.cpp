@@ -15,23 +15,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/EngineRun.h"
 #include "engine/app/GEMApplication.h"
-#include "engine/app/PrepareSettings.h"
 #include "engine/runtime/display/Display.h"
 #include "engine/runtime/settings/Settings.h"
 #include "platform/FileSystem.h"
-#include "platform/KeyCodes.h"
 #include "platform/TempFolder.h"
-#include "platform/null/ScriptedInputSources.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/PrivateXServer.h"
+#include "support/ScriptedKeyboardRun.h"
 
 namespace {
-
-namespace key = platform::key;
 
 // Frames a window manager gets to frame and place a new window before it
 // is looked at.
@@ -41,7 +38,7 @@ constexpr uint32_t kSettleFrames = 40;
 enum class Ending { CloseTheWindow, QuitSignal, LoseTheDisplay };
 
 struct FrameCase {
-  const char* name;
+  std::string name;
   int screenWidth;
   int screenHeight;
   const char* ini;                // the player's Settings.ini; null: none yet
@@ -61,51 +58,22 @@ struct FrameCase {
   Ending ending = Ending::CloseTheWindow;
 };
 
-// The settings as a first start has them, before the stored ones are read
-// over them (a test process reads several players' files).
-void PrepareFreshSettings() {
-  CSettings& settings = *GetSettings();
-  settings.width = 800;
-  settings.height = 600;
-  settings.fullscreen = false;
-  settings.left = 0;
-  settings.top = 0;
-  PrepareSettings("Vyre", "Settings.ini");
-}
-
 // The run of one case, on a private X server framed by a window manager:
 // every look at the screen that found the window past its edge, or a full
 // screen not at the chosen size, goes into the report.
 int RunFramed(const FrameCase& c, const std::string& user, std::string& report) {
   std::vector<std::string> heads{std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) + "x24"};
   if (c.clonedHead != nullptr) heads.push_back(c.clonedHead);
-  platform::PrivateXServer server(heads);
-  if (!server.Started()) {
-    report = "Xvfb could not start";
-    return 2;
-  }
-  if (!server.StartWindowManager()) {
-    report = "no window manager took the screen: is openbox installed (scripts/install-deps.sh installs it)?";
-    return 2;
-  }
-  server.PointVideoHere();
-  setenv("VYRE_USER_DIR", user.c_str(), 1);
-  setenv("VYRE_REGISTRY", (user + "/Novaliths.reg").c_str(), 1);
+  const std::unique_ptr<platform::PrivateXServer> desktop =
+      platform::PrivateXServer::StartDesktop(heads, nullptr, &report);
+  if (desktop == nullptr) return 2;
+  platform::PrivateXServer& server = *desktop;
+  UseUserFolder(user);
   setenv("VYRE_MESSAGEBOX", c.answer, 1);
   PrepareFreshSettings();
 
-  auto owned = std::make_unique<CGEMApplication>();
-  CGEMApplication& application = *owned;
-  platform::ScriptedKeyboardSource* keyboard = nullptr;
-  EngineRunOptions options;
-  options.application = std::move(owned);
-  options.makeInputSources = [&keyboard] {
-    UIOSources sources;
-    auto scripted = std::make_unique<platform::ScriptedKeyboardSource>();
-    keyboard = scripted.get();
-    sources.keyboard = std::move(scripted);
-    return sources;
-  };
+  ScriptedKeyboardRun run;
+  EngineRunOptions& options = run.options;
   std::vector<uint32_t> looks;
   for (const uint32_t toggle : c.toggles) looks.push_back(toggle - 1);
   const uint32_t last = c.toggles.empty() ? kSettleFrames : c.toggles.back() + kSettleFrames;
@@ -116,12 +84,8 @@ int RunFramed(const FrameCase& c, const std::string& user, std::string& report) 
     // program ends in the next poll that talks to the server, saving
     // first (that run's report goes nowhere).
     if (closed) return c.ending != Ending::CloseTheWindow && platform::PollEvent(event);
-    const uint32_t next = application.GetFrameCount() + 1;
-    if (keyboard != nullptr) {
-      const bool toggle = std::find(c.toggles.begin(), c.toggles.end(), next) != c.toggles.end();
-      keyboard->Set(key::LeftAlt, toggle);
-      keyboard->Set(key::Return, toggle);
-    }
+    const uint32_t next = run.Application().GetFrameCount() + 1;
+    run.PressAltReturnIf(std::find(c.toggles.begin(), c.toggles.end(), next) != c.toggles.end());
     if (std::find(looks.begin(), looks.end(), next) != looks.end()) {
       looks.erase(std::find(looks.begin(), looks.end(), next));
       const CDisplay& display = *GetDisplay();
@@ -176,7 +140,7 @@ int LinesWith(const std::string& terminal, const std::string& text) {
 TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
   const std::string userBefore = std::getenv("VYRE_USER_DIR") != nullptr ? std::getenv("VYRE_USER_DIR") : "";
   const std::string registryBefore = std::getenv("VYRE_REGISTRY") != nullptr ? std::getenv("VYRE_REGISTRY") : "";
-  const FrameCase cases[] = {
+  std::vector<FrameCase> cases = {
       {"Alt+Return from a full screen at the screen's own size, and back",
        1024,
        768,
@@ -221,44 +185,6 @@ TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
        false,
        1,
        true},
-      {"cloned to a smaller head: full screen at the screen's size, Alt+Return twice, the window closed",
-       1024,
-       768,
-       "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n",
-       "no",
-       {60, 140},
-       1024,
-       768,
-       true,
-       1,
-       false,
-       "800x600x24"},
-      {"cloned to a smaller head: full screen at the screen's size, Alt+Return twice, a quit signal",
-       1024,
-       768,
-       "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n",
-       "no",
-       {60, 140},
-       1024,
-       768,
-       true,
-       1,
-       false,
-       "800x600x24",
-       Ending::QuitSignal},
-      {"cloned to a smaller head: full screen at the screen's size, Alt+Return twice, the display lost",
-       1024,
-       768,
-       "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n",
-       "no",
-       {60, 140},
-       1024,
-       768,
-       true,
-       1,
-       false,
-       "800x600x24",
-       Ending::LoseTheDisplay},
       {"cloned to a smaller head: a window of the screen's size, Alt+Return twice",
        1024,
        768,
@@ -272,6 +198,19 @@ TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
        false,
        "800x600x24"},
   };
+  // Full screen on a head cloned to a smaller one, Alt+Return twice, and
+  // each way a run can end after it.
+  const std::pair<Ending, const char*> endings[] = {{Ending::CloseTheWindow, "the window closed"},
+                                                    {Ending::QuitSignal, "a quit signal"},
+                                                    {Ending::LoseTheDisplay, "the display lost"}};
+  for (const auto& [ending, how] : endings) {
+    FrameCase cloned{"",    1024,      768,   "[Display]\nWidth=1024\nHeight=768\nFullscreen=1\n",
+                     "no",  {60, 140}, 1024,  768,
+                     true,  1,         false, "800x600x24",
+                     ending};
+    cloned.name = std::string("cloned to a smaller head: full screen at the screen's size, Alt+Return twice, ") + how;
+    cases.push_back(cloned);
+  }
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ScopedTempFolder user{"vyre-window-frame"};
@@ -291,8 +230,7 @@ TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
     EXPECT_EQ(LinesWith(end.terminal, room), c.fitLines) << end.terminal;
     EXPECT_EQ(LinesWith(end.terminal, "playing in a window of"), c.fitLines) << end.terminal;
     // The next start reads the chosen size, never the fitted one.
-    setenv("VYRE_USER_DIR", user.Path().c_str(), 1);
-    setenv("VYRE_REGISTRY", (user / "Novaliths.reg").c_str(), 1);
+    UseUserFolder(user.Path());
     PrepareFreshSettings();
     EXPECT_EQ(GetSettings()->width, c.chosenWidth);
     EXPECT_EQ(GetSettings()->height, c.chosenHeight);

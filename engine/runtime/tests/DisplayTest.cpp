@@ -216,6 +216,7 @@ TEST(Display, RefusedFullscreenAsksAndFollowsTheAnswer) {
     platform::MessageBoxStandIn box;
     bool window;  // else the screen covered
     bool playersOwnYes;
+    bool listedThenRefused = false;  // else a size the display does not list
   };
   const Case cases[] = {
       {"yes scripted", "yes", nullptr, true, true},
@@ -224,6 +225,8 @@ TEST(Display, RefusedFullscreenAsksAndFollowsTheAnswer) {
       {"No pressed", nullptr, &PressesNo, false, false},
       {"the box could not be shown", nullptr, &CannotShowTheBox, true, false},
       {"the box went without a button", nullptr, &SeesTheBoxGo, false, false},
+      {"a listed mode refused once shown, Yes pressed", nullptr, &PressesYes, true, true, true},
+      {"a listed mode refused once shown, No pressed", nullptr, &PressesNo, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,10 +236,12 @@ TEST(Display, RefusedFullscreenAsksAndFollowsTheAnswer) {
       unsetenv("VYRE_MESSAGEBOX");
     }
     const platform::MessageBoxStandIn before = platform::SetMessageBoxStandIn(c.box);
-    NullDisplay null({DeviceWith({{32, 640, 480, 60}})});
+    NullDisplay null({DeviceWith({{32, 640, 480, 60}, {32, 1024, 768, 60}})});
+    null.window->switchFailsAfterShowing = c.listedThenRefused;
     gWindowBehindTheBox = null.window;
     CDisplay& display = *null.display;
-    display.Configure("Game", 1024, 768, 32, true);
+    // 1024 x 768 is listed, 1280 x 1024 is not.
+    display.Configure("Game", c.listedThenRefused ? 1024 : 1280, c.listedThenRefused ? 768 : 1024, 32, true);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(display.Recreate());
     testing::internal::GetCapturedStderr();

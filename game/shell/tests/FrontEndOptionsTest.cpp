@@ -149,30 +149,58 @@ TEST_F(FrontEndOptions, ApplyStoresTheChoicesInTheSettingsAndTheDisplay) {
 
 // A chosen size no listed mode has (stored from another screen, say) is
 // what the page shows, as full screen will take it: the first Resolution
-// goes to the listed mode nearest to it, also from a size smaller than
-// every mode or of a shape none has, and Apply without one keeps the size.
+// goes to the closest listed mode (the widest no wider, of about its shape)
+// and where none is to the nearest one, the smallest larger one for a size
+// smaller than every mode; where no mode has the settings' depth and the
+// display's refresh rate, it changes nothing. Apply without a step keeps
+// the size.
 TEST_F(FrontEndOptions, AChosenSizeNoModeHasShowsAsItIsUntilResolutionIsChosen) {
   struct Case {
     const char* name;
     std::vector<CDisplay::Mode> modes;
     int width;
     int height;
-    const char* nearest;
-    int nearestWidth;
+    const char* stepped;  // null: the first step changes nothing
+    int steppedWidth;
+    int depth = 32;
+    int refresh = 60;
   };
   const Case cases[] = {
       {"larger than a mode", {Mode(32, 640, 480, 60), Mode(32, 1024, 768, 60)}, 1280, 1024, "1024 x 768", 1024},
+      {"between two modes", {Mode(32, 800, 600, 60), Mode(32, 1024, 768, 60)}, 1000, 700, "800 x 600", 800},
       {"smaller than every mode", {Mode(32, 1280, 1024, 60), Mode(32, 1024, 768, 60)}, 800, 600, "1024 x 768", 1024},
       {"a shape no mode has", {Mode(32, 1920, 1080, 60)}, 1280, 1024, "1920 x 1080", 1920},
+      {"no mode of the settings' depth",
+       {Mode(32, 640, 480, 60), Mode(32, 1024, 768, 60)},
+       1280,
+       1024,
+       nullptr,
+       1280,
+       24},
+      {"no mode of the display's refresh rate",
+       {Mode(32, 640, 480, 60), Mode(32, 1024, 768, 60)},
+       1280,
+       1024,
+       nullptr,
+       1280,
+       32,
+       75},
+      {"a mixed list: the closest one of another depth",
+       {Mode(32, 640, 480, 60), Mode(16, 1024, 768, 60)},
+       1280,
+       1024,
+       "640 x 480",
+       640},
   };
   Build();
   for (const Case& c : cases) {
     for (const bool stepFirst : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (stepFirst ? ", a resolution chosen" : ", applied as it shows"));
-      UseModes(c.modes, 0, 60);
+      UseModes(c.modes, 0, c.refresh);
       GetDisplay()->ChooseSize(c.width, c.height);
       GetSettings()->width = c.width;
       GetSettings()->height = c.height;
+      GetSettings()->depth = c.depth;
       frontEnd_->Next(&frontEnd_->fsmVisualsMenu);
       ASSERT_TRUE(StepInto(frontEnd_->fsmVisualsMenu));
       const std::string chosen = std::to_string(c.width) + " x " + std::to_string(c.height);
@@ -180,12 +208,12 @@ TEST_F(FrontEndOptions, AChosenSizeNoModeHasShowsAsItIsUntilResolutionIsChosen) 
       Send(eMSG_Next);
       if (stepFirst) {
         Send(eMSG_Select);
-        EXPECT_EQ(Resolution(), std::string("Resolution : ") + c.nearest);
+        EXPECT_EQ(Resolution(), "Resolution : " + std::string(c.stepped != nullptr ? c.stepped : chosen));
       }
       Send(eMSG_Next);
       Send(eMSG_Select);
-      EXPECT_EQ(GetSettings()->width, stepFirst ? c.nearestWidth : c.width);
-      EXPECT_EQ(GetDisplay()->GetChosenWidth(), stepFirst ? c.nearestWidth : c.width);
+      EXPECT_EQ(GetSettings()->width, stepFirst ? c.steppedWidth : c.width);
+      EXPECT_EQ(GetDisplay()->GetChosenWidth(), stepFirst ? c.steppedWidth : c.width);
       frontEnd_->Next(&frontEnd_->fsmOptionsMenu);
       ASSERT_TRUE(StepInto(frontEnd_->fsmOptionsMenu));
     }
@@ -207,15 +235,50 @@ TEST_F(FrontEndOptions, ThePageShowsTheDisplaysFullScreenStateOnEveryEntry) {
     frontEnd_->Next(&frontEnd_->fsmOptionsMenu);
     ASSERT_TRUE(StepInto(frontEnd_->fsmOptionsMenu));
   }
-  // Apply starts from the display's state: full screen stays.
-  frontEnd_->Next(&frontEnd_->fsmVisualsMenu);
-  ASSERT_TRUE(StepInto(frontEnd_->fsmVisualsMenu));
-  Send(eMSG_Next);
-  Send(eMSG_Next);
-  Send(eMSG_Select);
-  EXPECT_TRUE(GetSettings()->fullscreen);
-  EXPECT_TRUE(GetDisplay()->HasState(CDisplay::kFullscreen));
   GetDisplay()->SetFullscreen(false);
+}
+
+// The display's full-screen state is not always the player's choice (a
+// switch by Alt+Return, a window a box nobody saw took for them): Apply
+// stores full screen only when the player flipped the item, and the display
+// follows the item either way.
+TEST_F(FrontEndOptions, ApplyStoresFullScreenOnlyWhenTheItemWasFlipped) {
+  struct Case {
+    const char* howTheWindowCame;
+    bool displayFullscreen;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"Yes pressed at the box (stored then)", false, false},
+      {"Yes taken for the player, the box unseen", false, true},
+      {"No at the box: the desktop covered", true, true},
+      {"Alt+Return to full screen", true, false},
+      {"Alt+Return to a window", false, true},
+      {"a window made smaller to fit", false, false},
+  };
+  UseModes({Mode(32, 800, 600, 60), Mode(32, 1024, 768, 60)}, 0, 60);
+  Build();
+  for (const Case& c : cases) {
+    for (const bool flipped : {false, true}) {
+      SCOPED_TRACE(std::string(c.howTheWindowCame) + (flipped ? ", the item flipped" : ", the item as it was"));
+      GetSettings()->fullscreen = c.stored;
+      GetDisplay()->SetFullscreen(c.displayFullscreen);
+      GetDisplay()->ClearState(CDisplay::kChangePending);
+      frontEnd_->Next(&frontEnd_->fsmVisualsMenu);
+      ASSERT_TRUE(StepInto(frontEnd_->fsmVisualsMenu));
+      if (flipped) Send(eMSG_Select);
+      Send(eMSG_Next);
+      Send(eMSG_Select);  // a resolution chosen too
+      Send(eMSG_Next);
+      Send(eMSG_Select);
+      EXPECT_EQ(GetSettings()->fullscreen, flipped ? !c.displayFullscreen : c.stored);
+      EXPECT_EQ(GetDisplay()->HasState(CDisplay::kFullscreen), flipped != c.displayFullscreen);
+      EXPECT_EQ(GetSettings()->width, 1024);
+      frontEnd_->Next(&frontEnd_->fsmOptionsMenu);
+      ASSERT_TRUE(StepInto(frontEnd_->fsmOptionsMenu));
+      UseModes({Mode(32, 800, 600, 60), Mode(32, 1024, 768, 60)}, 0, 60);
+    }
+  }
 }
 
 // The page follows the display while it shows: Alt+Return (or a rebuilt

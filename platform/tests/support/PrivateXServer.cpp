@@ -130,6 +130,21 @@ PrivateXServer::PrivateXServer(const std::vector<std::string>& heads, const char
 
 PrivateXServer::~PrivateXServer() { Kill(); }
 
+std::unique_ptr<PrivateXServer> PrivateXServer::StartDesktop(const std::vector<std::string>& heads,
+                                                             const char* fontPath, std::string* whyNot) {
+  auto server = std::make_unique<PrivateXServer>(heads, fontPath);
+  if (!server->Started()) {
+    *whyNot = "Xvfb could not start";
+    return nullptr;
+  }
+  if (!server->StartWindowManager()) {
+    *whyNot = "no window manager took the screen: is openbox installed (scripts/install-deps.sh installs it)?";
+    return nullptr;
+  }
+  server->PointVideoHere();
+  return server;
+}
+
 void PrivateXServer::PointVideoHere() const {
   setenv("DISPLAY", name_.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);

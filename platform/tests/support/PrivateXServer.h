@@ -36,6 +36,12 @@ class PrivateXServer {
   // cloned to a smaller one does.
   explicit PrivateXServer(const std::vector<std::string>& heads, const char* fontPath = nullptr);
   ~PrivateXServer();
+  // The desktop a device test plays on: a server of these heads (and the
+  // fonts of the font path when given) whose windows a window manager
+  // frames, every later start of SDL's video pointed at it. Null, with the
+  // reason, when the server or its window manager could not start.
+  static std::unique_ptr<PrivateXServer> StartDesktop(const std::vector<std::string>& heads, const char* fontPath,
+                                                      std::string* whyNot);
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 

@@ -1,0 +1,68 @@
+#include "platform/ReadableText.h"
+
+namespace platform {
+namespace {
+
+// The length of the UTF-8 character at the start of the text, or 0 when
+// its bytes are not one (a stray continuation byte, a form too long, a
+// surrogate, past U+10FFFF, or cut short).
+size_t CharacterLength(std::string_view text) {
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned int lowest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  unsigned int code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+}  // namespace
+
+std::string ReadableText(std::string_view text) {
+  std::string readable;
+  readable.reserve(text.size());
+  while (!text.empty()) {
+    const size_t length = CharacterLength(text);
+    if (length == 0 || (length == 1 && IsControl(static_cast<unsigned char>(text[0])))) {
+      readable += '?';
+      text.remove_prefix(1);
+      continue;
+    }
+    // C1 controls (U+0080..U+009F) start escape sequences on some terminals.
+    const bool c1 =
+        length == 2 && static_cast<unsigned char>(text[0]) == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+    readable += c1 ? std::string_view("?") : text.substr(0, length);
+    text.remove_prefix(length);
+  }
+  return readable;
+}
+
+size_t CharacterBoundary(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t end = limit;
+  // Back over the continuation bytes of a character the limit cuts.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 && limit - end < 3) --end;
+  return (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80 ? limit : end;
+}
+
+}  // namespace platform
