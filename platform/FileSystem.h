@@ -33,6 +33,9 @@ bool MakeFolder(std::string_view path);
 // not be made in outReason when given; a later write into that folder can
 // tell the same (see WhyFolderIsMissing).
 bool MakeParentFolders(std::string_view filePath, std::string* outReason = nullptr);
+// The same for the lock that guards the saves in the user folder (see
+// UserFolderLock), which makes the folder it takes there: it asks no guard.
+bool MakeParentFoldersUnguarded(std::string_view filePath, std::string* outReason = nullptr);
 
 // Why a file of the path has no folder to go in: what MakeParentFolders said
 // the last time it could not make a folder of that path that is still
@@ -85,6 +88,10 @@ enum class FileOpen { Opened, Missing, Refused };
 // a line about a file that was there can name it as the player sees it.
 FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& outStream, std::string& outReason,
                         std::string* outOnDisk = nullptr);
+
+// For a name that is a link: "a link to <where it leads>", as the link
+// says it. Empty for anything else, or a link that cannot be read.
+std::string WhereLinkLeads(std::string_view path);
 
 // For a name that is a link whose end is missing: "a link to <where it
 // leads>, which is not there". Empty for anything else: nothing there, a

@@ -52,10 +52,14 @@ bool MayWriteInUserFolder(std::string_view path, std::string* outReason = nullpt
 // False, with the reason when given, when this run keeps out of the user
 // folder, or from now on must: the lock that guards its saves no longer
 // holds the folder at its path (see UserFolderLock::Confirm), which the
-// terminal is then told once. A folder made again at its path is told once
-// too, and saved in. The registry store's writer asks it wherever the store
-// lives.
+// terminal is then told once. A folder made again at its path, or one the
+// run held before put back there, is told each time, and saved in. The
+// registry store's writer asks it wherever the store lives.
 bool MaySavePlayersFiles(std::string* outReason = nullptr);
+// How many times the check before a save took the user folder again (made
+// again, or put back): a save that the folder's going cut short may be
+// made once more in the folder held now.
+int TimesUserFolderWasTakenAgain();
 
 class UserFolderLock;
 // From here on every save of the player's files first asks the lock the run

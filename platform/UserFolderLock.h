@@ -36,6 +36,7 @@ class UserFolderLock {
   enum class Standing {
     Holds,      // the folder at the path is the one held, and so is its lock file
     MadeAgain,  // nothing stood at the path: the folder was made there again and both its locks taken
+    PutBack,    // a folder this copy held earlier in the run, and holds still, stands at the path again: it is held
     Replaced,   // something else stands at the path (reason: what), which is never saved in
     Shared,     // another copy may have used the folder since (reason: how that shows)
     Lost,       // the folder cannot be made again, or known to be the one held (reason: why)
@@ -50,18 +51,25 @@ class UserFolderLock {
   struct FileSystemAnswers {
     // Whether the folder open at the descriptor lies on a file system other
     // machines share, where its lock holds for this machine only.
-    bool (*isShared)(int folderDescriptor);
+    bool (*isShared)(int folderDescriptor) = nullptr;
     // Takes a record lock of the type (F_WRLCK, or F_RDLCK for a file open
     // for reading only) on the whole file open at the descriptor without
     // waiting: 0, or the error the file system refused it with.
-    int (*takeRecordLock)(int fileDescriptor, short type);
+    int (*takeRecordLock)(int fileDescriptor, short type) = nullptr;
     // Examines the lock file held open at the descriptor (fstat): 0, or the
     // error the file system answered with (NFS: ESTALE once the file was
-    // removed from another machine).
-    int (*examineHeldFile)(int fileDescriptor, struct stat* outInfo);
+    // removed from another machine; FUSE: ENOENT once it was removed from
+    // the disk below the mount).
+    int (*examineHeldFile)(int fileDescriptor, struct stat* outInfo) = nullptr;
+    // The same for the folder held open at the descriptor.
+    int (*examineHeldFolder)(int folderDescriptor, struct stat* outInfo) = nullptr;
+    // Examines what stands at the user folder's path, through links (stat):
+    // 0, or the error (EINTR where a signal cut a network file system's
+    // answer short).
+    int (*examinePath)(const char* path, struct stat* outInfo) = nullptr;
   };
-  // Tests answer in place of the system; null answers, or a null member,
-  // ask the system again.
+  // Tests answer in place of the system; null answers, or a null member
+  // (a member left out), ask the system again.
   static void SetFileSystemAnswers(const FileSystemAnswers* answers);
   // Whether a file system type, as fstatfs reports it, is one other machines
   // share: NFS, SMB/CIFS, FUSE, AFS, Ceph, 9P, Coda, NCP, Lustre, GPFS, and
@@ -81,22 +89,66 @@ class UserFolderLock {
   void Release();
 
   // Whether the lock still holds the folder at its path, asked before a
-  // save. The folder there must be the one locked (by device and inode):
-  // with nothing at the path it is made again and both its locks are taken,
-  // as at the start (a copy that made it first has it then); anything else
-  // there is never saved in. In the folder, a lock file removed since it was
+  // save. The folder there must be the one locked (the device and inode it
+  // had when it was taken): with nothing at the path it is made again and
+  // both its locks are taken, as at the start (a copy that made it first
+  // has it then); a folder this copy held earlier in the run and never let
+  // go of (moved away, then put back) is held again, since no other copy can
+  // have used it; anything else there is never saved in. A held folder that
+  // is gone (NFS: stale; FUSE: removed from the disk below) is judged by
+  // what stands at the path. In the folder, a lock file removed since it was
   // taken is made and taken again: no other copy can have used the folder
   // meanwhile, since every copy makes the file and none removes it. One
   // replaced by another file (or made where none could be had) may have let
   // a copy in that saved since, as when the file cannot be taken again where
-  // the folder's own lock does not hold alone. A held file that can no
-  // longer be examined counts as removed: taken again when nothing stands at
-  // its name, and not held when something does.
+  // the folder's own lock does not hold alone. A held file that is gone
+  // counts as removed: taken again when nothing stands at its name, and not
+  // held when something does. What cannot be examined (for a reason other
+  // than being gone) cannot be known to be held.
   Standing Confirm(std::string& outReason);
 
  private:
-  // Makes the folder at folder_ when missing and takes its locks.
+  // A descriptor the lock keeps open, with the device and inode of what it
+  // opened: a file system that finds files by their path (FUSE) shows
+  // through a descriptor whatever stands at that path now.
+  struct Opened {
+    int fd = -1;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+  };
+  // A folder held, with its lock file.
+  struct Holding {
+    Opened folder;              // locked, or only named where it cannot be read
+    bool folderLocked = false;  // the folder's own lock is held
+    Opened file;                // its lock file; -1 where none could be had
+    // Where no lock file is held: what stood at its name, held open only to
+    // be known again (its inode is not reused while it is open); -1: nothing.
+    int nameFd = -1;
+    // Its lock files removed and taken again: a copy that opened one just
+    // before its removal still meets this one there.
+    std::vector<int> formerFileFds;
+  };
+  static Opened Record(int fd, const struct stat& info);
+  static bool Names(const Opened& opened, const struct stat& info);
+  static void Close(Holding& holding);
+
+  // Makes the folder at path_ when missing and takes its locks.
   Outcome Take(std::string& outReason);
+  // Keeps the folder held among the former ones, with its locks, and takes
+  // the one at the path (nothing stood there: it is made): MadeAgain, or
+  // what kept it from being taken.
+  Standing TakeAgain(std::string& outReason);
+  // Holds again the former folder of that place in former_, which stands at
+  // the path: PutBack, or what its lock file tells.
+  Standing HoldAgain(size_t former, std::string& outReason);
+  // The place in former_ of the folder this copy held earlier in the run
+  // that stands at the path (its status there); former_.size(): none.
+  size_t FormerAt(const struct stat& there) const;
+  // Whether this copy holds the lock of the folder open at the descriptor
+  // through another descriptor of it.
+  bool HoldsFolderLockOn(int fd) const;
+  // Whether another copy holds the lock of the folder at the path.
+  bool AnotherCopyHolds() const;
   // Confirm's part in the folder held: its lock file.
   Standing ConfirmLockFile(std::string& outReason);
   // Takes the lock file where nothing stands at its name now: one held
@@ -105,17 +157,13 @@ class UserFolderLock {
   // Remembers what stands at the lock file's name when no lock file is held.
   void NoteNameWithoutFile();
 
-  std::string folder_;
+  std::string path_;
   bool shared_ = false;
-  bool folderLocked_ = false;  // the folder's own lock is held
-  int folderFd_ = -1;          // the folder locked, or only named where it cannot be read
-  int fileFd_ = -1;
-  // Where no lock file is held: what stood at its name, held open only to
-  // be known again (its inode is not reused while it is open); -1: nothing.
-  int nameFd_ = -1;
-  // Folders and lock files held before those at the path now: a copy that
-  // opened one just before it was removed still meets this one there.
-  std::vector<int> formerFds_;
+  Holding held_;
+  // Folders held before the one at the path now, kept with their locks: a
+  // copy that opened one just before it was moved away still meets this one
+  // there, and one put back is this copy's still.
+  std::vector<Holding> former_;
 };
 
 }  // namespace platform

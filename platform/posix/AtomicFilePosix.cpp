@@ -103,9 +103,11 @@ int RemoveTemporariesOf(const std::string& folder, const std::string& namePatter
   return removed;
 }
 
-}  // namespace
-
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason) {
+// One try at a save. outTakenAgain tells that it failed as the user folder
+// went from under it, and that the check after the failure took the folder
+// at its path again (made again, or put back).
+bool SaveOnce(const std::string& path, std::string_view bytes, std::string* outReason, bool& outTakenAgain) {
+  outTakenAgain = false;
   std::string target = ResolvePath(path);
   // No name at all would make the temporary in the working directory.
   if (target.empty()) {
@@ -152,14 +154,33 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     SetReason(outReason, error);
     unlink(temp.c_str());
     // A temporary gone before its rename was cleared as a killed save's by a
-    // copy that took the folder's lock file after it was removed: the check
-    // before a save then tells that, rather than of a missing file.
+    // copy that took the folder's lock file after it was removed, or went
+    // with the user folder: the check before a save then tells the first,
+    // rather than of a missing file, and takes the folder again after the
+    // second.
+    const int takenAgain = TimesUserFolderWasTakenAgain();
     if (error == ENOENT && !MayWriteInUserFolder(target, outReason)) return false;
+    outTakenAgain = error == ENOENT && TimesUserFolderWasTakenAgain() != takenAgain;
     return failThere();
   }
   // Make the rename itself durable.
   SyncFolderOf(file);
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason) {
+  bool takenAgain = false;
+  if (SaveOnce(path, bytes, outReason, takenAgain)) return true;
+  if (!takenAgain) return false;
+  // The user folder was removed or moved away during the save, and made
+  // again (or put back) and locked by the check after it: the save is made
+  // once more there, the folders of its path made first as for any save.
+  // Once only, and through the check before a save again, so it goes into
+  // the folder held or nowhere.
+  MakeParentFolders(ResolvePath(path));
+  return SaveOnce(path, bytes, outReason, takenAgain);
 }
 
 int RemoveStaleTemporaries(std::string_view filePattern) {

@@ -15,6 +15,7 @@
 #include "platform/Path.h"
 #include "platform/UserFolder.h"
 #include "platform/posix/FileWrites.h"
+#include "platform/posix/SameFile.h"
 
 namespace platform {
 namespace {
@@ -161,15 +162,19 @@ std::map<std::string, std::string>& UnmadeFolders() {
   return folders;
 }
 
+// Whether a folder made asks first whether the run may write there.
+enum class Guarded { Yes, No };
+
 // Makes one folder; "" when it was made or is there already, else why not.
-std::string MakeOneFolder(std::string_view path, std::string& outOnDisk) {
+std::string MakeOneFolder(std::string_view path, Guarded guarded, std::string& outOnDisk) {
   outOnDisk = ResolvePath(path);
   while (outOnDisk.size() > 1 && outOnDisk.back() == '/') outOnDisk.pop_back();
   if (outOnDisk.empty()) return std::strerror(ENOENT);
   // A run that keeps out of the user folder makes nothing there; one that is
   // there already is there.
   std::string reason;
-  if (!MayWriteInUserFolder(outOnDisk, &reason)) return IsFolder(outOnDisk) ? std::string() : reason;
+  if (guarded == Guarded::Yes && !MayWriteInUserFolder(outOnDisk, &reason))
+    return IsFolder(outOnDisk) ? std::string() : reason;
   if (mkdir(outOnDisk.c_str(), 0777) == 0) return std::string();
   if (errno != EEXIST) return std::strerror(errno);
   // Something stands at the name: a folder serves, a link that loops or
@@ -180,6 +185,22 @@ std::string MakeOneFolder(std::string_view path, std::string& outOnDisk) {
   if (errno == ELOOP) return std::strerror(ELOOP);
   const std::string nowhere = WhyLinkLeadsNowhere(outOnDisk);
   return nowhere.empty() ? std::strerror(EEXIST) : nowhere;
+}
+
+bool MakeFoldersOfPath(std::string_view filePath, Guarded guarded, std::string* outReason) {
+  for (size_t slash = filePath.find('/', 1); slash != std::string_view::npos; slash = filePath.find('/', slash + 1)) {
+    std::string folder;
+    const std::string reason = MakeOneFolder(filePath.substr(0, slash), guarded, folder);
+    if (reason.empty()) {
+      UnmadeFolders().erase(folder);
+      continue;
+    }
+    const std::string said = "cannot make the folder " + folder + ": " + reason;
+    UnmadeFolders()[folder] = said;
+    if (outReason != nullptr) *outReason = said;
+    return false;
+  }
+  return true;
 }
 
 // Whether anything stands at the name, a link included (it is not
@@ -235,23 +256,15 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outE
 
 bool MakeFolder(std::string_view path) {
   std::string onDisk;
-  return MakeOneFolder(path, onDisk).empty();
+  return MakeOneFolder(path, Guarded::Yes, onDisk).empty();
 }
 
 bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
-  for (size_t slash = filePath.find('/', 1); slash != std::string_view::npos; slash = filePath.find('/', slash + 1)) {
-    std::string folder;
-    const std::string reason = MakeOneFolder(filePath.substr(0, slash), folder);
-    if (reason.empty()) {
-      UnmadeFolders().erase(folder);
-      continue;
-    }
-    const std::string said = "cannot make the folder " + folder + ": " + reason;
-    UnmadeFolders()[folder] = said;
-    if (outReason != nullptr) *outReason = said;
-    return false;
-  }
-  return true;
+  return MakeFoldersOfPath(filePath, Guarded::Yes, outReason);
+}
+
+bool MakeParentFoldersUnguarded(std::string_view filePath, std::string* outReason) {
+  return MakeFoldersOfPath(filePath, Guarded::No, outReason);
 }
 
 std::string WhyFolderIsMissing(std::string_view filePath) {
@@ -378,15 +391,20 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
   return FileOpen::Opened;
 }
 
+std::string WhereLinkLeads(std::string_view path) {
+  char target[4096];
+  const ssize_t length = readlink(ResolvePath(path).c_str(), target, sizeof target);
+  if (length <= 0) return std::string();
+  return "a link to " + std::string(target, static_cast<size_t>(length));
+}
+
 std::string WhyLinkLeadsNowhere(std::string_view path) {
   const std::string onDisk = ResolvePath(path);
   struct stat info;
   if (lstat(onDisk.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::string();
   if (stat(onDisk.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) return std::string();
-  char target[4096];
-  const ssize_t length = readlink(onDisk.c_str(), target, sizeof target);
-  if (length <= 0) return "a link that leads nowhere";
-  return "a link to " + std::string(target, static_cast<size_t>(length)) + ", which is not there";
+  const std::string link = WhereLinkLeads(onDisk);
+  return link.empty() ? "a link that leads nowhere" : link + ", which is not there";
 }
 
 bool WasFoundUnreadable(std::string_view path, std::string* outReason) {
@@ -448,8 +466,7 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
     const bool made = linked == 0 || (TakesNoSecondName(linked) && CopyTo(file, info, to));
     if (!made && errno != EEXIST) return fail(std::strerror(errno));
     struct stat there;
-    if (!made && (lstat(to.c_str(), &there) != 0 || there.st_dev != info.st_dev || there.st_ino != info.st_ino))
-      continue;
+    if (!made && (lstat(to.c_str(), &there) != 0 || !SameFile(there, info))) continue;
     // Through a link the file stays for the save that replaces it; a name
     // of its own goes, now that the copy holds its bytes.
     if (throughLink || unlink(file.c_str()) == 0) return to;

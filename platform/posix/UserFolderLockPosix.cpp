@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/posix/SameFile.h"
 
 namespace platform {
 namespace {
@@ -85,11 +86,29 @@ bool SystemSaysShared(int folderFd) {
   return UserFolderLock::IsSharedFileSystemType(static_cast<int64_t>(info.f_type));
 }
 
-int SystemExaminesFile(int fd, struct stat* outInfo) { return fstat(fd, outInfo) == 0 ? 0 : errno; }
+int SystemExaminesDescriptor(int fd, struct stat* outInfo) { return fstat(fd, outInfo) == 0 ? 0 : errno; }
 
-constexpr UserFolderLock::FileSystemAnswers kSystemAnswers = {SystemSaysShared, SystemTakesRecordLock,
-                                                              SystemExaminesFile};
+int SystemExaminesPath(const char* path, struct stat* outInfo) { return stat(path, outInfo) == 0 ? 0 : errno; }
+
+constexpr UserFolderLock::FileSystemAnswers kSystemAnswers = {
+    SystemSaysShared, SystemTakesRecordLock, SystemExaminesDescriptor, SystemExaminesDescriptor, SystemExaminesPath};
 UserFolderLock::FileSystemAnswers gFileSystem = kSystemAnswers;
+
+// An examination asked again while a signal cuts its answer short (a FUSE
+// or network file system passes one on): 0, or the error it ends with.
+template <typename Examine>
+int Examined(Examine examine) {
+  int error = 0;
+  do {
+    error = examine();
+  } while (error == EINTR);
+  return error;
+}
+
+// Whether a descriptor's file or folder is gone as the file system answers
+// for it: removed from another machine (NFS: stale) or from the disk below
+// a mount (FUSE, which finds it by its path).
+bool IsGone(int error) { return error == ENOENT || error == ESTALE; }
 
 // A file open for reading only can hold a read record lock, no write lock.
 // That still meets every copy the record lock is for: a server's lock
@@ -114,6 +133,14 @@ enum class FileLock {
   Forbidden,  // a file stands there that this account cannot open, which another account's copy may hold
 };
 
+// How the lock file in a folder was opened.
+enum class Opening {
+  ForWriting,
+  ForReading,  // this account may only read it
+  NotHad,      // no regular file stands at its name, nor can be made there
+  Forbidden,   // this account cannot open the file that stands there
+};
+
 // Whether an open was refused by the file's permissions (or a file system
 // mounted for reading only): an open for reading may still be allowed.
 bool IsRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -126,55 +153,64 @@ bool IsRefused(int error) { return error == EACCES || error == EPERM || error ==
 // regular file serves: a link is not followed (it may lead into another
 // folder, or nowhere), and what is no file is never waited on. A file this
 // process makes is given to the folder's owner: a run as root in a player's
-// folder must not leave a file the player's own runs cannot lock.
-int OpenLockFile(int folderFd, bool& outReadOnly, bool& outForbidden, std::string& outReason) {
+// folder must not leave a file the player's own runs cannot lock. Where it
+// is not opened, outReason says why, as it reads after the file's name.
+Opening OpenLockFile(int folderFd, int& outFd, struct stat& outInfo, std::string& outReason) {
   const char* name = UserFolderLock::kFileName;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const std::string notAFile = std::string(name) + " is not a regular file";
-  outReadOnly = false;
-  outForbidden = false;
+  Opening opening = Opening::ForWriting;
   int fd = openat(folderFd, name, O_RDWR | flags | O_CREAT | O_EXCL, 0644);
   const bool made = fd >= 0;
-  if (!made && errno == EEXIST) {
-    fd = openat(folderFd, name, O_RDWR | flags);
+  if (!made && errno != EEXIST) {
+    outReason = std::string("cannot be made: ") + std::strerror(errno);
+    return Opening::NotHad;
+  }
+  if (!made) fd = openat(folderFd, name, O_RDWR | flags);
+  if (fd < 0 && IsRefused(errno)) {
+    opening = Opening::ForReading;
+    fd = openat(folderFd, name, O_RDONLY | flags);
     if (fd < 0 && IsRefused(errno)) {
-      fd = openat(folderFd, name, O_RDONLY | flags);
-      outReadOnly = fd >= 0;
-      if (fd < 0 && IsRefused(errno)) {
-        outForbidden = true;
-        outReason = std::string(name) + " cannot be opened: " + std::strerror(errno) +
-                    "; remove it, or let this account read it";
-        return -1;
-      }
+      outReason = std::string("cannot be opened: ") + std::strerror(errno) + "; remove it, or let this account read it";
+      return Opening::Forbidden;
     }
   }
   if (fd < 0) {
-    outReason = errno == ELOOP || errno == EISDIR ? notAFile : std::string(name) + ": " + std::strerror(errno);
-    return -1;
+    outReason = errno == ELOOP || errno == EISDIR ? "is not a regular file"
+                                                  : std::string("cannot be opened: ") + std::strerror(errno);
+    return Opening::NotHad;
   }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &outInfo) != 0 || !S_ISREG(outInfo.st_mode)) {
     close(fd);
-    outReason = notAFile;
-    return -1;
+    outReason = "is not a regular file";
+    return Opening::NotHad;
   }
   struct stat folder;
-  if (made && fstat(folderFd, &folder) == 0 && info.st_uid != folder.st_uid) {
+  if (made && fstat(folderFd, &folder) == 0 && outInfo.st_uid != folder.st_uid) {
     // Where this process may not give it away (an ordinary account's run, a
     // server that takes root for nobody), it stays its maker's.
     [[maybe_unused]] const int given = fchown(fd, folder.st_uid, folder.st_gid);
   }
-  return fd;
+  outFd = fd;
+  return opening;
 }
 
 // Takes the lock file in the folder open at folderFd, with the kinds of
 // lock above that the folder's file system calls for. The file is never
-// written.
-FileLock LockFileIn(int folderFd, bool shared, int& outFd, std::string& outReason) {
-  bool readOnly = false;
-  bool forbidden = false;
-  const int fd = OpenLockFile(folderFd, readOnly, forbidden, outReason);
-  if (fd < 0) return forbidden ? FileLock::Forbidden : FileLock::NotHad;
+// written. Where it is not held, outReason says why, as it reads after the
+// file's name.
+FileLock LockFileIn(int folderFd, bool shared, int& outFd, struct stat& outInfo, std::string& outReason) {
+  int fd = -1;
+  const Opening opening = OpenLockFile(folderFd, fd, outInfo, outReason);
+  switch (opening) {
+    case Opening::ForWriting:
+    case Opening::ForReading:
+      break;
+    case Opening::NotHad:
+      return FileLock::NotHad;
+    case Opening::Forbidden:
+      return FileLock::Forbidden;
+  }
+  const bool readOnly = opening == Opening::ForReading;
   int error = 0;
   Try taken = TakeFlock(fd, error);
   // A record lock the file system cannot take leaves the flock as it is: it
@@ -191,11 +227,11 @@ FileLock LockFileIn(int folderFd, bool shared, int& outFd, std::string& outReaso
       break;
   }
   close(fd);
-  outReason = std::string(UserFolderLock::kFileName) + ": " + std::strerror(error);
+  outReason = std::string("cannot be locked: ") + std::strerror(error);
   if (readOnly && error == EBADF) {
-    outReason = std::string(UserFolderLock::kFileName) +
-                " can be opened for reading only, and this file system locks only a file open for writing; "
-                "remove it, or let this account write it";
+    outReason =
+        "can be opened for reading only, and this file system locks only a file open for writing; "
+        "remove it, or let this account write it";
   }
   return FileLock::NotHad;
 }
@@ -204,28 +240,11 @@ FileLock LockFileIn(int folderFd, bool shared, int& outFd, std::string& outReaso
 // its path.
 constexpr const char* kTakenByAnotherCopy = "another copy took the folder now at its path";
 
-// Whether another process holds the folder's own lock. Taken for a moment
-// when none does: a copy starting in that moment says that one runs.
-bool AnotherCopyHolds(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int error = 0;
-  const bool held = TakeFlock(fd, error) == Try::Busy;
-  close(fd);
-  return held;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // What stands at the user folder's path in the place of the folder held
 // (its status as stat gives it, through links).
 std::string WhatStandsInItsPlace(const std::string& path, const struct stat& info) {
-  struct stat name;
-  if (lstat(path.c_str(), &name) == 0 && S_ISLNK(name.st_mode)) {
-    char target[4096];
-    const ssize_t length = readlink(path.c_str(), target, sizeof target);
-    if (length > 0) return "a link to " + std::string(target, static_cast<size_t>(length));
-  }
+  const std::string link = WhereLinkLeads(path);
+  if (!link.empty()) return link;
   if (S_ISDIR(info.st_mode)) return "another folder";
   return S_ISREG(info.st_mode) ? "a file" : "something that is no folder";
 }
@@ -238,6 +257,8 @@ void UserFolderLock::SetFileSystemAnswers(const FileSystemAnswers* answers) {
   if (answers->isShared != nullptr) gFileSystem.isShared = answers->isShared;
   if (answers->takeRecordLock != nullptr) gFileSystem.takeRecordLock = answers->takeRecordLock;
   if (answers->examineHeldFile != nullptr) gFileSystem.examineHeldFile = answers->examineHeldFile;
+  if (answers->examineHeldFolder != nullptr) gFileSystem.examineHeldFolder = answers->examineHeldFolder;
+  if (answers->examinePath != nullptr) gFileSystem.examinePath = answers->examinePath;
 }
 
 bool UserFolderLock::IsSharedFileSystemType(int64_t type) {
@@ -247,27 +268,52 @@ bool UserFolderLock::IsSharedFileSystemType(int64_t type) {
 
 UserFolderLock::~UserFolderLock() { Release(); }
 
+UserFolderLock::Opened UserFolderLock::Record(int fd, const struct stat& info) {
+  return {fd, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool UserFolderLock::Names(const Opened& opened, const struct stat& info) {
+  return opened.device == static_cast<uint64_t>(info.st_dev) && opened.inode == static_cast<uint64_t>(info.st_ino);
+}
+
+void UserFolderLock::Close(Holding& holding) {
+  // Closing the only descriptors drops the locks. The lock file stays: a
+  // copy that opened it just before its removal would lock a file no later
+  // copy sees.
+  for (int* fd : {&holding.file.fd, &holding.folder.fd, &holding.nameFd}) {
+    if (*fd >= 0) close(*fd);
+  }
+  for (const int fd : holding.formerFileFds) close(fd);
+  holding = Holding();
+}
+
 UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason) {
   Release();
-  folder_ = folder;
+  path_ = folder;
   return Take(outReason);
 }
 
 UserFolderLock::Outcome UserFolderLock::Take(std::string& outReason) {
   outReason.clear();
   std::string unmade;
-  const bool made = MakeParentFolders(folder_ + "/", &unmade);
+  const bool made = MakeParentFoldersUnguarded(path_ + "/", &unmade);
   // A folder opens for reading whoever owns what stands in it, and a lock
   // needs no write access, so a read-only folder is locked all the same.
-  int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool readable = fd >= 0;
   const int openError = errno;
   // A folder its account may write in but not read still holds the lock
   // file, reached through a descriptor that only names the folder.
-  if (!readable && openError == EACCES) fd = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (!readable && openError == EACCES) fd = open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     // A folder of the path that could not be made is named with its reason.
     outReason = made ? std::strerror(openError) : unmade;
+    return Outcome::Failed;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    outReason = std::strerror(errno);
+    close(fd);
     return Outcome::Failed;
   }
   bool folderLocked = false;
@@ -275,6 +321,14 @@ UserFolderLock::Outcome UserFolderLock::Take(std::string& outReason) {
     int error = 0;
     switch (TakeFlock(fd, error)) {
       case Try::Busy:
+        // The lock of a folder is the kernel's, on the folder as this
+        // machine sees it. A FUSE mount finds folders by their path, so the
+        // folder made again at the path of one removed from the disk below
+        // is, to the kernel, the one this copy held and locks still.
+        if (HoldsFolderLockOn(fd)) {
+          folderLocked = true;
+          break;
+        }
         close(fd);
         return Outcome::Busy;
       case Try::Held:
@@ -294,8 +348,9 @@ UserFolderLock::Outcome UserFolderLock::Take(std::string& outReason) {
   // nothing; one that another account's copy may hold keeps the folder
   // from being locked.
   int fileFd = -1;
+  struct stat fileInfo;
   std::string fileReason;
-  switch (LockFileIn(fd, shared, fileFd, fileReason)) {
+  switch (LockFileIn(fd, shared, fileFd, fileInfo, fileReason)) {
     case FileLock::Held:
       break;
     case FileLock::Busy:
@@ -306,153 +361,201 @@ UserFolderLock::Outcome UserFolderLock::Take(std::string& outReason) {
       [[fallthrough]];
     case FileLock::Forbidden:
       close(fd);
-      outReason = fileReason;
+      outReason = std::string(kFileName) + " " + fileReason;
       return Outcome::Failed;
   }
   // The folder stays open, locked or not: the folder at the path is
   // compared with it before each save, and its inode cannot be reused by
   // another folder while it is open.
-  folderFd_ = fd;
-  folderLocked_ = folderLocked;
+  held_.folder = Record(fd, info);
+  held_.folderLocked = folderLocked;
   shared_ = shared;
-  fileFd_ = fileFd;
-  if (fileFd_ < 0) NoteNameWithoutFile();
+  if (fileFd >= 0) held_.file = Record(fileFd, fileInfo);
+  if (fileFd < 0) NoteNameWithoutFile();
   return Outcome::Held;
 }
 
 void UserFolderLock::Release() {
   StopGuardingSaves(*this);
-  // Closing the only descriptors drops the locks. The lock file stays: a
-  // copy that opened it just before its removal would lock a file no later
-  // copy sees.
-  for (int* fd : {&fileFd_, &folderFd_, &nameFd_}) {
-    if (*fd < 0) continue;
-    close(*fd);
-    *fd = -1;
-  }
-  for (const int fd : formerFds_) close(fd);
-  formerFds_.clear();
-  folderLocked_ = false;
+  Close(held_);
+  for (Holding& former : former_) Close(former);
+  former_.clear();
 }
 
 void UserFolderLock::NoteNameWithoutFile() {
-  if (nameFd_ >= 0) close(nameFd_);
-  nameFd_ = openat(folderFd_, kFileName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (held_.nameFd >= 0) close(held_.nameFd);
+  held_.nameFd = openat(held_.folder.fd, kFileName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool UserFolderLock::HoldsFolderLockOn(int fd) const {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  // Compared as the descriptors show their folders now: on a FUSE mount two
+  // descriptors of one folder of the kernel's show one folder at any time.
+  const auto locks = [&info](const Holding& holding) {
+    struct stat held;
+    return holding.folderLocked && fstat(holding.folder.fd, &held) == 0 && SameFile(held, info);
+  };
+  return locks(held_) || std::any_of(former_.begin(), former_.end(), locks);
+}
+
+bool UserFolderLock::AnotherCopyHolds() const {
+  const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int error = 0;
+  // Taken for a moment when none holds it: a copy starting in that moment
+  // says that one runs.
+  const bool held = TakeFlock(fd, error) == Try::Busy && !HoldsFolderLockOn(fd);
+  close(fd);
+  return held;
+}
+
+size_t UserFolderLock::FormerAt(const struct stat& there) const {
+  for (size_t former = 0; former < former_.size(); ++former) {
+    const Opened& folder = former_[former].folder;
+    struct stat info;
+    // Still the folder it opened (on a FUSE mount, the folder at its path
+    // now may be another), and the one at the path.
+    if (Examined([&] { return gFileSystem.examineHeldFolder(folder.fd, &info); }) == 0 && Names(folder, info) &&
+        Names(folder, there)) {
+      return former;
+    }
+  }
+  return former_.size();
 }
 
 UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   outReason.clear();
-  struct stat held;
-  if (folderFd_ < 0 || fstat(folderFd_, &held) != 0) {
+  if (held_.folder.fd < 0) {
     outReason = "it is not held";
     return Standing::Lost;
   }
-  struct stat there;
-  if (stat(folder_.c_str(), &there) != 0) {
-    const int error = errno;
-    struct stat name;
-    if ((error == ENOENT || error == ENOTDIR) && lstat(folder_.c_str(), &name) != 0) {
-      // Nothing stands at the path (the folder was removed or moved away):
-      // it is made and taken again as at the start. What was held stays
-      // held, for a copy that opened it just before.
-      for (int* fd : {&folderFd_, &fileFd_, &nameFd_}) {
-        if (*fd >= 0) formerFds_.push_back(*fd);
-        *fd = -1;
-      }
-      folderLocked_ = false;
-      std::string why;
-      switch (Take(why)) {
-        case Outcome::Held:
-          return Standing::MadeAgain;
-        case Outcome::Busy:
-          outReason = kTakenByAnotherCopy;
-          return Standing::Shared;
-        case Outcome::Failed:
-          break;
-      }
-      outReason = "it was removed and cannot be made again: " + why;
-      return Standing::Lost;
-    }
-    // A link that leads nowhere now (into a disk no longer mounted, say)
-    // is not made through: the folder it led to may come back.
-    const std::string nowhere = WhyLinkLeadsNowhere(folder_);
-    outReason = nowhere.empty() ? std::strerror(error) : nowhere;
+  struct stat held;
+  const int heldError = Examined([&] { return gFileSystem.examineHeldFolder(held_.folder.fd, &held); });
+  if (heldError != 0 && !IsGone(heldError)) {
+    outReason = std::string("the folder held cannot be examined: ") + std::strerror(heldError);
     return Standing::Lost;
   }
-  if (!S_ISDIR(there.st_mode) || !SameFile(there, held)) {
+  struct stat there;
+  const int pathError = Examined([&] { return gFileSystem.examinePath(path_.c_str(), &there); });
+  if (pathError != 0) {
+    struct stat name;
+    // Nothing stands at the path (the folder was removed or moved away): it
+    // is made and taken again as at the start.
+    if ((pathError == ENOENT || pathError == ENOTDIR) && lstat(path_.c_str(), &name) != 0) return TakeAgain(outReason);
+    // A link that leads nowhere now (into a disk no longer mounted, say)
+    // is not made through: the folder it led to may come back.
+    const std::string nowhere = WhyLinkLeadsNowhere(path_);
+    outReason = nowhere.empty() ? std::string("it cannot be examined: ") + std::strerror(pathError) : nowhere;
+    return Standing::Lost;
+  }
+  if (S_ISDIR(there.st_mode)) {
+    if (heldError == 0 && Names(held_.folder, held) && Names(held_.folder, there)) return ConfirmLockFile(outReason);
+    const size_t former = FormerAt(there);
+    if (former < former_.size()) return HoldAgain(former, outReason);
     // A copy started since made the folder again, or took the one put in
     // its place.
-    if (S_ISDIR(there.st_mode) && AnotherCopyHolds(folder_)) {
+    if (AnotherCopyHolds()) {
       outReason = kTakenByAnotherCopy;
       return Standing::Shared;
     }
-    // A folder restored from a backup, say: the player's own files, which
-    // what this copy holds would write over.
-    outReason = WhatStandsInItsPlace(folder_, there);
-    return Standing::Replaced;
   }
-  return ConfirmLockFile(outReason);
+  // A folder restored from a backup, say: the player's own files, which
+  // what this copy holds would write over.
+  outReason = WhatStandsInItsPlace(path_, there);
+  return Standing::Replaced;
+}
+
+UserFolderLock::Standing UserFolderLock::TakeAgain(std::string& outReason) {
+  // What was held stays held, for a copy that opened it just before it
+  // went, and in case it is put back.
+  if (held_.nameFd >= 0) close(held_.nameFd);
+  held_.nameFd = -1;
+  former_.push_back(std::move(held_));
+  held_ = Holding();
+  std::string why;
+  switch (Take(why)) {
+    case Outcome::Held:
+      return Standing::MadeAgain;
+    case Outcome::Busy:
+      outReason = kTakenByAnotherCopy;
+      return Standing::Shared;
+    case Outcome::Failed:
+      break;
+  }
+  outReason = "it was removed and cannot be made again: " + why;
+  return Standing::Lost;
+}
+
+UserFolderLock::Standing UserFolderLock::HoldAgain(size_t former, std::string& outReason) {
+  // Its locks were held throughout, so no other copy can have used it; its
+  // lock file is looked at as any held folder's.
+  std::swap(held_, former_[former]);
+  const Standing standing = ConfirmLockFile(outReason);
+  return standing == Standing::Holds ? Standing::PutBack : standing;
 }
 
 UserFolderLock::Standing UserFolderLock::ConfirmLockFile(std::string& outReason) {
   const std::string name = kFileName;
   struct stat named;
-  const int namedError = fstatat(folderFd_, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-  if (fileFd_ < 0) {
+  const int namedError =
+      Examined([&] { return fstatat(held_.folder.fd, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno; });
+  // Nothing at its name: the lock file was removed, or none was had.
+  if (namedError == ENOENT) return TakeLockFileAgain(held_.file.fd >= 0, outReason);
+  if (namedError != 0) {
+    outReason = name + " cannot be examined: " + std::strerror(namedError);
+    return Standing::Lost;
+  }
+  if (held_.file.fd < 0) {
     // None could be had (on a local disk): what stood at its name then
-    // stands there still, or nothing does. A file made there since was made
-    // by a copy that could not meet this one's folder lock.
+    // stands there still. A file made there since was made by a copy that
+    // could not meet this one's folder lock.
     struct stat stood;
-    const bool stoodThere = nameFd_ >= 0 && fstat(nameFd_, &stood) == 0;
-    if (namedError == ENOENT) return TakeLockFileAgain(false, outReason);
-    if (namedError != 0 || (stoodThere && SameFile(named, stood))) return Standing::Holds;
+    const bool stoodThere = held_.nameFd >= 0 && fstat(held_.nameFd, &stood) == 0;
+    if (stoodThere && SameFile(named, stood)) return Standing::Holds;
     outReason = name + (stoodThere ? " was replaced" : " was made by another copy");
     return Standing::Shared;
   }
-  // A held file that cannot be examined counts as gone: what stands at its
-  // name cannot be known to be it. A stale one (NFS) was removed from
-  // another machine, so what stands there now is another file.
   struct stat held;
-  const int heldError = gFileSystem.examineHeldFile(fileFd_, &held);
-  if (namedError == 0) {
-    if (heldError == 0 && SameFile(named, held)) return Standing::Holds;
-    outReason = heldError == 0 || heldError == ESTALE ? name + " was replaced"
-                                                      : name + " cannot be examined: " + std::strerror(heldError);
+  const int heldError = Examined([&] { return gFileSystem.examineHeldFile(held_.file.fd, &held); });
+  if (heldError == 0 && Names(held_.file, held) && Names(held_.file, named)) return Standing::Holds;
+  // A held file that is gone, or that shows another file now (FUSE), was
+  // removed: what stands at its name is another file.
+  if (heldError == 0 || IsGone(heldError)) {
+    outReason = name + " was replaced";
     return Standing::Shared;
   }
-  if (namedError != ENOENT) {
-    outReason = name + ": " + std::strerror(namedError);
-    return Standing::Shared;
-  }
-  return TakeLockFileAgain(true, outReason);
+  outReason = name + " cannot be examined: " + std::strerror(heldError);
+  return Standing::Lost;
 }
 
 UserFolderLock::Standing UserFolderLock::TakeLockFileAgain(bool wasHeld, std::string& outReason) {
   const std::string name = kFileName;
   int fd = -1;
+  struct stat info;
   std::string fileReason;
-  switch (LockFileIn(folderFd_, shared_, fd, fileReason)) {
+  switch (LockFileIn(held_.folder.fd, shared_, fd, info, fileReason)) {
     case FileLock::Held:
-      if (fileFd_ >= 0) formerFds_.push_back(fileFd_);
-      fileFd_ = fd;
-      if (nameFd_ >= 0) close(nameFd_);
-      nameFd_ = -1;
+      if (held_.file.fd >= 0) held_.formerFileFds.push_back(held_.file.fd);
+      held_.file = Record(fd, info);
+      if (held_.nameFd >= 0) close(held_.nameFd);
+      held_.nameFd = -1;
       return Standing::Holds;
     case FileLock::Busy:
       outReason = name + (wasHeld ? " was removed and another copy holds it now" : " was made by another copy");
       return Standing::Shared;
     case FileLock::NotHad:
-      if (!folderLocked_ || shared_) break;
+      if (!held_.folderLocked || shared_) break;
       // As at the start, the folder's own lock holds alone; what stands at
       // the name is watched from here.
-      if (fileFd_ >= 0) formerFds_.push_back(fileFd_);
-      fileFd_ = -1;
+      if (held_.file.fd >= 0) held_.formerFileFds.push_back(held_.file.fd);
+      held_.file = Opened();
       NoteNameWithoutFile();
       return Standing::Holds;
     case FileLock::Forbidden:
       break;
   }
-  outReason = name + (wasHeld ? " was removed and cannot be taken again: " : " cannot be taken: ") + fileReason;
+  outReason = name + (wasHeld ? " was removed and " : " ") + fileReason;
   return Standing::Shared;
 }
 

@@ -22,9 +22,8 @@ bool gKeepsOut = false;
 std::string gKeptOutReason = kKeptOutReason;
 // The lock the run holds, which every save asks first (GuardSaves).
 UserFolderLock* gGuard = nullptr;
-// While the guard looks: the folder it makes again is made through the
-// calls every save makes, which ask no further.
-bool gConfirming = false;
+// How many times the guard took the user folder again.
+int gTakenAgain = 0;
 
 // An environment value, empty when unset.
 std::string Environment(const char* name) {
@@ -130,16 +129,25 @@ std::string UserReadPath(std::string_view relativePath) {
 
 namespace {
 
-// Tells what the guard found before a save: a folder made again once, and
-// a folder no longer held once, from which on the run keeps out.
+// Tells what the guard found before a save: a folder taken again (made
+// again, or put back) each time, and a folder no longer held once, from
+// which on the run keeps out.
 void Heed(UserFolderLock::Standing standing, const std::string& why) {
   std::string what;
   switch (standing) {
     case UserFolderLock::Standing::Holds:
       return;
     case UserFolderLock::Standing::MadeAgain:
+      ++gTakenAgain;
       DebugOutput(("The user folder " + UserFolder() + " was removed or moved away; it was made again.\n").c_str(),
                   Severity::Warning);
+      return;
+    case UserFolderLock::Standing::PutBack:
+      ++gTakenAgain;
+      DebugOutput(
+          ("The user folder " + UserFolder() + " that was moved away is back in its place; saves go on in it.\n")
+              .c_str(),
+          Severity::Warning);
       return;
     case UserFolderLock::Standing::Replaced:
       what = "was replaced by " + why;
@@ -176,18 +184,17 @@ bool MayWriteInUserFolder(std::string_view path, std::string* outReason) {
 }
 
 bool MaySavePlayersFiles(std::string* outReason) {
-  if (gConfirming) return true;
   if (!gKeepsOut && gGuard != nullptr) {
     std::string why;
-    gConfirming = true;
     const UserFolderLock::Standing standing = gGuard->Confirm(why);
-    gConfirming = false;
     Heed(standing, why);
   }
   if (!gKeepsOut) return true;
   if (outReason != nullptr) *outReason = gKeptOutReason;
   return false;
 }
+
+int TimesUserFolderWasTakenAgain() { return gTakenAgain; }
 
 void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }
 

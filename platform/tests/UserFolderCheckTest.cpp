@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -26,7 +28,9 @@
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/ForwardingMount.h"
 #include "platform/tests/support/LockFileLocks.h"
+#include "platform/tests/support/PlayersFolder.h"
 #include "platform/tests/support/SharedFileSystem.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
@@ -56,15 +60,22 @@ std::string ReadWhole(const std::string& path) {
   return bytes.str();
 }
 
-// A folder restored from a backup: the player's files of another day, with
-// or without the lock file a copy made in it then. Made as another program
-// makes it, asking no lock.
+// A folder restored from a backup, with or without the lock file a copy
+// made in it then.
 void MakeRestoredFolder(const std::string& folder, bool withLockFile) {
-  if (mkdir(folder.c_str(), 0755) != 0 || mkdir((folder + "/Profiles").c_str(), 0755) != 0) std::abort();
-  std::ofstream(folder + "/Settings.ini") << "[Display]\nWidth=1024\n";
-  std::ofstream(folder + "/00000000.dat") << std::string("ann\0\1\0\0\0\1\0\0\0", 12);
-  std::ofstream(folder + "/Profiles/amy.profile") << "amy's progress";
+  platform::MakePlayersFolder(folder);
   if (withLockFile) std::ofstream(folder + "/" + platform::UserFolderLock::kFileName) << "";
+}
+
+// A copy started since, which made the folder at the path (nothing stood
+// there) and holds its lock.
+void MakeAsAnotherCopy(const std::string& folder, std::optional<platform::HoldingChild>& otherCopy) {
+  otherCopy.emplace([&folder] {
+    if (mkdir(folder.c_str(), 0755) != 0) return 'm';
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+  });
+  ASSERT_EQ(otherCopy->Answer(), 'y');
 }
 
 // "@" in the text stands for the row's own scratch place.
@@ -74,14 +85,27 @@ std::string WithPlace(std::string text, const std::string& place) {
   return text;
 }
 
+// The folder moved away and made again by a save, then that one moved away
+// too and the first put back, as a player undoes a move: what the lock file
+// of the first meets while it is away is played by whileAway.
+void PutBackAfterASave(const std::string& place, const std::string& folder,
+                       const std::function<void(const std::string& lockFile)>& whileAway) {
+  ASSERT_EQ(rename(folder.c_str(), (place + "/user.old").c_str()), 0);
+  ASSERT_TRUE(platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "between"));
+  ASSERT_EQ(rename(folder.c_str(), (place + "/user.new").c_str()), 0);
+  whileAway(place + "/user.old/" + platform::UserFolderLock::kFileName);
+  ASSERT_EQ(rename((place + "/user.old").c_str(), folder.c_str()), 0);
+}
+
 // What stands at the user folder's path while a copy runs, put there after
 // its first save: the folder it locked (or a link to it), nothing (the
-// folder removed or moved away, its parent too), or something else. The
-// copy saves into the folder it locked, makes the folder again where
-// nothing stands and says so, and never writes over anything else: it says
-// once why it saves nothing more, and leaves what stands there as it is.
+// folder removed or moved away, its parent too), a folder it held before,
+// or something else. The copy saves into the folder it locked, makes the
+// folder again where nothing stands, takes back one it held before, says
+// so each time, and never writes over anything else: it says once why it
+// saves nothing more, and leaves what stands there as it is.
 TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
-  enum class Said { Nothing, MadeAgain, SavesEnd };
+  enum class Said { Nothing, MadeAgain, PutBack, SavesEnd };
   const struct Row {
     const char* what;
     std::function<void(const std::string& place, const std::string& folder,
@@ -89,7 +113,8 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
         change;
     const char* savedIn;  // the folder below the place the saves went to; null: none
     Said said;
-    const char* why;  // what the line says after the folder, "@" for the place
+    const char* why;               // what the line says after the folder, "@" for the place
+    bool madeAgainBefore = false;  // a line saying the folder was made again comes first
   } rows[] = {
       {"the same folder", [](auto&, auto&, auto&) {}, "user", Said::Nothing, ""},
       {"a link to the same folder",
@@ -110,12 +135,7 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
       {"nothing, and another copy made it again first",
        [](auto&, const std::string& folder, std::optional<platform::HoldingChild>& otherCopy) {
          platform::RemoveTree(folder);
-         otherCopy.emplace([&folder] {
-           if (mkdir(folder.c_str(), 0755) != 0) return 'm';
-           const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-           return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-         });
-         ASSERT_EQ(otherCopy->Answer(), 'y');
+         MakeAsAnotherCopy(folder, otherCopy);
        },
        nullptr, Said::SavesEnd, "may be in use by another copy (another copy took the folder now at its path)"},
       {"nothing, and it cannot be made again",
@@ -156,6 +176,30 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
          ASSERT_EQ(symlink("gone", folder.c_str()), 0);
        },
        nullptr, Said::SavesEnd, "cannot be locked again (a link to gone, which is not there)"},
+      {"a link that loops",
+       [](const std::string& place, const std::string& folder, auto&) {
+         ASSERT_EQ(rename(folder.c_str(), (place + "/user.old").c_str()), 0);
+         ASSERT_EQ(symlink("user", folder.c_str()), 0);
+       },
+       nullptr, Said::SavesEnd, "cannot be locked again (it cannot be examined: Too many levels of symbolic links)"},
+      {"the folder it held before, put back",
+       [](const std::string& place, const std::string& folder, auto&) {
+         PutBackAfterASave(place, folder, [](auto&) {});
+       },
+       "user", Said::PutBack, "", true},
+      {"the folder it held before, put back without its lock file",
+       [](const std::string& place, const std::string& folder, auto&) {
+         PutBackAfterASave(place, folder, [](const std::string& lockFile) { unlink(lockFile.c_str()); });
+       },
+       "user", Said::PutBack, "", true},
+      {"the folder it held before, put back with another lock file",
+       [](const std::string& place, const std::string& folder, auto&) {
+         PutBackAfterASave(place, folder, [](const std::string& lockFile) {
+           unlink(lockFile.c_str());
+           std::ofstream(lockFile) << "";
+         });
+       },
+       nullptr, Said::SavesEnd, "may be in use by another copy (Novaliths.lock was replaced)", true},
   };
   int number = 0;
   for (const Row& row : rows) {
@@ -195,17 +239,21 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
         options);
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
+    std::string said = row.madeAgainBefore ? platform::MadeAgainLine(folder) : "";
     switch (row.said) {
       case Said::Nothing:
-        EXPECT_EQ(end.terminal, "");
         break;
       case Said::MadeAgain:
-        EXPECT_EQ(end.terminal, platform::MadeAgainLine(folder));
+        said += platform::MadeAgainLine(folder);
+        break;
+      case Said::PutBack:
+        said += platform::PutBackLine(folder);
         break;
       case Said::SavesEnd:
-        EXPECT_EQ(end.terminal, platform::SavesEndLine(folder, WithPlace(row.why, place)));
+        said += platform::SavesEndLine(folder, WithPlace(row.why, place));
         break;
     }
+    EXPECT_EQ(end.terminal, said);
   }
 }
 
@@ -254,45 +302,231 @@ TEST_F(UserFolderCheck, ALockFileRemovedIsTakenAgainAndOneReplacedEndsTheSaves) 
   EXPECT_FALSE(platform::PathExists(store));
 }
 
-// A lock file removed from another machine leaves the NFS client's
-// descriptor stale: the held file cannot be examined. It counts as removed:
-// taken again while its name is free, and the saves end when another file
-// stands there, or when the file there cannot be known to be the one held.
-TEST_F(UserFolderCheck, AHeldLockFileThatCannotBeExaminedCountsAsRemoved) {
-  static int examineError;
-  const struct {
-    const char* what;
-    int error;
-    std::function<void()> elsewhere;
-    Standing standing;
-    std::string reason;
-  } cases[] = {
-      {"removed", ESTALE, [&] { unlink(lockFile_.c_str()); }, Standing::Holds, ""},
-      {"replaced", ESTALE,
-       [&] {
-         unlink(lockFile_.c_str());
-         std::ofstream(lockFile_) << "";
-       },
-       Standing::Shared, "Novaliths.lock was replaced"},
-      {"not known", EIO, [] {}, Standing::Shared, "Novaliths.lock cannot be examined: Input/output error"},
+// Errors the file system answers in place of the system for what the lock
+// examines, each once and in order; then the system answers again.
+struct ScriptedErrors {
+  std::deque<int> heldFolder{};
+  std::deque<int> heldFile{};
+  std::deque<int> path{};
+};
+ScriptedErrors gScripted;
+
+int NextAnswer(std::deque<int>& errors, const std::function<int()>& systemAnswer) {
+  if (errors.empty()) return systemAnswer();
+  const int error = errors.front();
+  errors.pop_front();
+  return error;
+}
+
+// While it lives, the lock's examinations answer as scripted in gScripted.
+class AsScripted : public platform::AsIfTheFileSystemAnswered {
+ public:
+  AsScripted()
+      : AsIfTheFileSystemAnswered({
+            .isShared = nullptr,
+            .takeRecordLock = nullptr,
+            .examineHeldFile =
+                [](int fd, struct stat* info) {
+                  return NextAnswer(gScripted.heldFile, [&] { return fstat(fd, info) == 0 ? 0 : errno; });
+                },
+            .examineHeldFolder =
+                [](int fd, struct stat* info) {
+                  return NextAnswer(gScripted.heldFolder, [&] { return fstat(fd, info) == 0 ? 0 : errno; });
+                },
+            .examinePath =
+                [](const char* path, struct stat* info) {
+                  return NextAnswer(gScripted.path, [&] { return stat(path, info) == 0 ? 0 : errno; });
+                },
+        }) {}
+  ~AsScripted() { gScripted = ScriptedErrors(); }
+};
+
+// What the file system answers for the folder held, the path and the lock
+// file held. One removed from the disk below a FUSE mount answers ENOENT
+// (found by its path), one removed from another machine ESTALE (NFS): it is
+// gone, and what stands at its path or name decides, as for one removed
+// on a local disk. A signal that cuts an answer short (EINTR) asks again.
+// Any other error leaves what is held unknown: the saves end, and the line
+// says what could not be examined.
+TEST_F(UserFolderCheck, WhatIsHeldIsJudgedByWhatTheFileSystemAnswersForIt) {
+  const auto removed = [](const std::string& folder, auto&) { platform::RemoveTree(folder); };
+  const auto restored = [](const std::string& folder, auto&) {
+    ASSERT_EQ(rename(folder.c_str(), (folder + ".old").c_str()), 0);
+    MakeRestoredFolder(folder, false);
   };
-  platform::AsIfTheFileSystemAnswered answered({.isShared = nullptr,
-                                                .takeRecordLock = nullptr,
-                                                .examineHeldFile = [](int, struct stat*) { return examineError; }});
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  const auto unchanged = [](auto&, auto&) {};
+  const auto lockFileRemoved = [](const std::string& folder, auto&) {
+    unlink((folder + "/" + platform::UserFolderLock::kFileName).c_str());
+  };
+  const auto lockFileReplaced = [](const std::string& folder, auto&) {
+    const std::string name = folder + "/" + platform::UserFolderLock::kFileName;
+    unlink(name.c_str());
+    std::ofstream(name) << "";
+  };
+  const struct Row {
+    const char* what;
+    ScriptedErrors errors;
+    std::function<void(const std::string& folder, std::optional<platform::HoldingChild>& otherCopy)> change;
+    Standing standing;
+    const char* reason;
+  } rows[] = {
+      {"the folder held gone (FUSE), nothing at the path", {.heldFolder = {ENOENT}}, removed, Standing::MadeAgain, ""},
+      {"the folder held stale (NFS), nothing at the path", {.heldFolder = {ESTALE}}, removed, Standing::MadeAgain, ""},
+      {"the folder held gone, another folder at the path",
+       {.heldFolder = {ENOENT}},
+       restored,
+       Standing::Replaced,
+       "another folder"},
+      {"the folder held stale, another folder at the path",
+       {.heldFolder = {ESTALE}},
+       restored,
+       Standing::Replaced,
+       "another folder"},
+      {"the folder held gone, another copy's folder at the path",
+       {.heldFolder = {ENOENT}},
+       [](const std::string& folder, std::optional<platform::HoldingChild>& otherCopy) {
+         ASSERT_EQ(rename(folder.c_str(), (folder + ".old").c_str()), 0);
+         MakeAsAnotherCopy(folder, otherCopy);
+       },
+       Standing::Shared,
+       "another copy took the folder now at its path"},
+      {"the folder held not known",
+       {.heldFolder = {EIO}},
+       unchanged,
+       Standing::Lost,
+       "the folder held cannot be examined: Input/output error"},
+      {"the folder held, its answer cut short", {.heldFolder = {EINTR, EINTR}}, unchanged, Standing::Holds, ""},
+      {"the path not known", {.path = {EIO}}, unchanged, Standing::Lost, "it cannot be examined: Input/output error"},
+      {"the path, its answer cut short", {.path = {EINTR}}, unchanged, Standing::Holds, ""},
+      {"the lock file held stale, removed", {.heldFile = {ESTALE}}, lockFileRemoved, Standing::Holds, ""},
+      {"the lock file held gone, removed", {.heldFile = {ENOENT}}, lockFileRemoved, Standing::Holds, ""},
+      {"the lock file held stale, replaced",
+       {.heldFile = {ESTALE}},
+       lockFileReplaced,
+       Standing::Shared,
+       "Novaliths.lock was replaced"},
+      {"the lock file held gone, replaced",
+       {.heldFile = {ENOENT}},
+       lockFileReplaced,
+       Standing::Shared,
+       "Novaliths.lock was replaced"},
+      {"the lock file held not known",
+       {.heldFile = {EIO}},
+       unchanged,
+       Standing::Lost,
+       "Novaliths.lock cannot be examined: Input/output error"},
+      {"the lock file held, its answer cut short", {.heldFile = {EINTR}}, unchanged, Standing::Holds, ""},
+  };
+  AsScripted scripted;
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = scratch_ / ("place" + std::to_string(++number)) + "/user";
     platform::UserFolderLock lock;
     std::string reason;
-    examineError = 0;
-    ASSERT_EQ(lock.Acquire(user_, reason), Outcome::Held) << reason;
-    c.elsewhere();
-    examineError = c.error;
-    EXPECT_EQ(lock.Confirm(reason), c.standing);
-    EXPECT_EQ(reason, c.reason);
-    if (c.standing == Standing::Holds) {
-      EXPECT_TRUE(Locked(lockFile_, Kind::Flock) && Locked(lockFile_, Kind::Record))
-          << "the lock file was not taken again";
+    ASSERT_EQ(lock.Acquire(folder, reason), Outcome::Held) << reason;
+    std::optional<platform::HoldingChild> otherCopy;
+    row.change(folder, otherCopy);
+    gScripted = row.errors;
+    EXPECT_EQ(lock.Confirm(reason), row.standing);
+    EXPECT_EQ(reason, row.reason);
+    const std::string lockFile = folder + "/" + platform::UserFolderLock::kFileName;
+    if (row.standing == Standing::Holds || row.standing == Standing::MadeAgain) {
+      EXPECT_TRUE(Locked(lockFile, Kind::Flock) && Locked(lockFile, Kind::Record)) << "the lock file is not held";
+      // Held as it is now, the next check finds it so.
+      gScripted = ScriptedErrors();
+      EXPECT_EQ(lock.Confirm(reason), Standing::Holds) << reason;
     }
+  }
+}
+
+// Seen by a copy of an ordinary account, what stands at the lock file's
+// name once the held one was removed: nothing (it is made and taken again,
+// where it can be: on a network file system it must be had), or something
+// that is not the file held, which may have let another copy in. A name or
+// a path this account can no longer examine (the mode of its folder changed
+// to 0600) cannot be known to be what it holds, whether a lock file was
+// held or none could be had (a folder at its name).
+TEST_F(UserFolderCheck, WhatAnOrdinaryAccountFindsAtTheLockFilesNameOrCannotExamineDecides) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as an account that permission bits stop";
+  const uid_t account = platform::kOrdinaryAccount;
+  ASSERT_EQ(chown(scratch_.Path().c_str(), account, account), 0);
+  // Done as root, by a copy that keeps its account's rights otherwise.
+  const auto asRoot = [](const std::function<void()>& act) {
+    if (seteuid(0) != 0) std::abort();
+    act();
+    if (seteuid(platform::kOrdinaryAccount) != 0) std::abort();
+  };
+  const struct Row {
+    const char* what;
+    bool folderAtNameBefore;  // none could be had at the start
+    std::function<void(const std::string& folder, const std::string& name)> since;
+    Standing standing;
+    const char* reason;
+    bool network = false;
+  } rows[] = {
+      {"a path that cannot be examined", false,
+       [](const std::string& folder, auto&) { chmod(folder.substr(0, folder.rfind('/')).c_str(), 0600); },
+       Standing::Lost, "it cannot be examined: Permission denied"},
+      {"nothing", false, [](auto&, const std::string& name) { unlink(name.c_str()); }, Standing::Holds, ""},
+      {"nothing, where none can be made, on a network", false,
+       [](const std::string& folder, const std::string& name) {
+         unlink(name.c_str());
+         chmod(folder.c_str(), 0555);
+       },
+       Standing::Shared, "Novaliths.lock was removed and cannot be made: Permission denied", true},
+      {"another file", false,
+       [](auto&, const std::string& name) {
+         unlink(name.c_str());
+         std::ofstream(name) << "";
+       },
+       Standing::Shared, "Novaliths.lock was replaced"},
+      {"a folder", false,
+       [](auto&, const std::string& name) {
+         unlink(name.c_str());
+         mkdir(name.c_str(), 0755);
+       },
+       Standing::Shared, "Novaliths.lock was replaced"},
+      {"a file of root's this account cannot open", false,
+       [&](auto&, const std::string& name) {
+         unlink(name.c_str());
+         asRoot([&] {
+           std::ofstream(name) << "";
+           chmod(name.c_str(), 0600);
+         });
+       },
+       Standing::Shared, "Novaliths.lock was replaced"},
+      {"a name that cannot be examined", false, [](const std::string& folder, auto&) { chmod(folder.c_str(), 0600); },
+       Standing::Lost, "Novaliths.lock cannot be examined: Permission denied"},
+      {"a name that cannot be examined, where none could be had", true,
+       [](const std::string& folder, auto&) { chmod(folder.c_str(), 0600); }, Standing::Lost,
+       "Novaliths.lock cannot be examined: Permission denied"},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string place = scratch_ / ("place" + std::to_string(++number));
+    const std::string folder = place + "/user";
+    const std::string name = folder + "/" + platform::UserFolderLock::kFileName;
+    const std::string report = platform::ReportFromChild([&]() -> std::string {
+      if (setegid(account) != 0 || setgroups(0, nullptr) != 0 || seteuid(account) != 0) return "no account\n";
+      std::optional<platform::AsIfOnASharedFileSystem> network;
+      if (row.network) network.emplace();
+      if (mkdir(place.c_str(), 0755) != 0 || mkdir(folder.c_str(), 0755) != 0 ||
+          (row.folderAtNameBefore && mkdir(name.c_str(), 0755) != 0))
+        return "not made\n";
+      platform::UserFolderLock lock;
+      std::string reason;
+      if (lock.Acquire(folder, reason) != Outcome::Held) return "not held: " + reason + "\n";
+      row.since(folder, name);
+      const Standing standing = lock.Confirm(reason);
+      std::string said;
+      if (standing != row.standing) said += "standing " + std::to_string(static_cast<int>(standing)) + "\n";
+      if (reason != row.reason) said += "said: " + reason + "\n";
+      if (row.standing == Standing::Holds && !Locked(name, Kind::Flock)) said += "not taken again\n";
+      return said;
+    });
+    EXPECT_EQ(report, "");
   }
 }
 
@@ -379,52 +613,86 @@ bool IsStopped(pid_t process) {
   return end != std::string::npos && end + 2 < fields.size() && (fields[end + 2] == 'T' || fields[end + 2] == 't');
 }
 
+// Plays a part in the moment a save of this process has written its
+// temporary file ("<prefix>XXXXXX" in the folder) and not renamed it yet:
+// a process that waits for the temporary to appear, stops the saving
+// process there and plays the part if the temporary is still there (else
+// the save had gone past its rename, and it waits for the next one).
+class PlayerBeforeTheNextRename {
+ public:
+  PlayerBeforeTheNextRename(const std::string& folder, const std::string& prefix,
+                            const std::function<void(const std::string& temporary)>& part) {
+    const pid_t saving = getpid();
+    int said[2];
+    if (pipe(said) != 0) return;
+    player_ = fork();
+    if (player_ != 0) {
+      close(said[1]);
+      heard_ = said[0];
+      ready_ = player_ > 0 && Heard() == 'r';
+      return;
+    }
+    close(said[0]);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) _exit(1);
+    if (write(said[1], "r", 1) != 1) _exit(1);
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        const std::string name = event->len > 0 ? event->name : "";
+        if (name.rfind(prefix, 0) != 0) continue;
+        kill(saving, SIGSTOP);
+        while (!IsStopped(saving)) usleep(100);
+        const std::string temporary = folder + "/" + name;
+        const bool inTime = access(temporary.c_str(), F_OK) == 0;
+        if (inTime) {
+          part(temporary);
+          if (write(said[1], "p", 1) != 1) _exit(1);
+        }
+        kill(saving, SIGCONT);
+        if (inTime) _exit(0);
+      }
+    }
+    _exit(1);
+  }
+  ~PlayerBeforeTheNextRename() {
+    if (player_ > 0) {
+      kill(player_, SIGKILL);
+      waitpid(player_, nullptr, 0);
+    }
+    if (heard_ >= 0) close(heard_);
+  }
+  PlayerBeforeTheNextRename(const PlayerBeforeTheNextRename&) = delete;
+  PlayerBeforeTheNextRename& operator=(const PlayerBeforeTheNextRename&) = delete;
+
+  // Whether it watches for the next save.
+  bool Ready() const { return ready_; }
+  // Whether it has played its part: it says so before the save goes on.
+  bool Played() {
+    pollfd said{heard_, POLLIN, 0};
+    played_ = played_ || (poll(&said, 1, 0) == 1 && Heard() == 'p');
+    return played_;
+  }
+
+ private:
+  char Heard() const {
+    char word = 0;
+    return read(heard_, &word, 1) == 1 ? word : 0;
+  }
+
+  pid_t player_ = -1;
+  int heard_ = -1;
+  bool ready_ = false;
+  bool played_ = false;
+};
+
 // A second copy of the program through a mount, started in the moment after
 // the first one's lock file was removed, while the first was writing a save:
 // it made a lock file of its own, and cleared the first one's temporary file
-// as a killed save's. Played by a process that waits for the temporary to
-// appear, stops the saving copy there and looks whether the temporary is
-// still there (else the save had gone past its rename, and it waits for the
-// next one). Ends with status 0 once it has played its part.
-pid_t StartSecondCopyAtTheNextSave(const std::string& folder, const std::string& temporaryPrefix) {
-  const pid_t saving = getpid();
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t second = fork();
-  if (second != 0) {
-    close(ready[1]);
-    char answer = 0;
-    if (second < 0 || read(ready[0], &answer, 1) != 1) answer = 0;
-    close(ready[0]);
-    return answer == 'r' ? second : -1;
-  }
-  const int watch = inotify_init1(IN_CLOEXEC);
-  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) _exit(1);
-  if (write(ready[1], "r", 1) != 1) _exit(1);
-  alignas(inotify_event) char events[4096];
-  for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      const std::string name = event->len > 0 ? event->name : "";
-      if (name.rfind(temporaryPrefix, 0) != 0) continue;
-      kill(saving, SIGSTOP);
-      while (!IsStopped(saving)) usleep(100);
-      const std::string lockFile = folder + "/" + platform::UserFolderLock::kFileName;
-      const bool inTime = unlink((folder + "/" + name).c_str()) == 0;
-      if (inTime) {
-        unlink(lockFile.c_str());
-        std::ofstream(lockFile) << "";
-      }
-      kill(saving, SIGCONT);
-      if (inTime) _exit(0);
-    }
-  }
-  _exit(1);
-}
-
-// The first copy's save fails naming the cause, not a missing file, and it
-// saves nothing more.
+// as a killed save's. The first copy's save fails naming the cause, not a
+// missing file, and it saves nothing more.
 TEST_F(UserFolderCheck, ASaveWhoseTemporaryAnotherCopyClearedNamesTheLockFileTaken) {
   const std::string settings = user_ + "/Settings.ini";
   platform::ChildOptions options;
@@ -436,8 +704,12 @@ TEST_F(UserFolderCheck, ASaveWhoseTemporaryAnotherCopyClearedNamesTheLockFileTak
         std::string reason;
         if (lock.Acquire(user_, reason) != Outcome::Held) report += "not held\n";
         platform::GuardSaves(lock);
-        const pid_t second = StartSecondCopyAtTheNextSave(user_, "Settings.ini.tmp");
-        if (second < 0) report += "no second copy\n";
+        PlayerBeforeTheNextRename second(user_, "Settings.ini.tmp", [this](const std::string& temporary) {
+          unlink(temporary.c_str());
+          unlink(lockFile_.c_str());
+          std::ofstream(lockFile_) << "";
+        });
+        if (!second.Ready()) report += "no second copy\n";
         // Saves until one is caught between its write and its rename.
         std::string saved;  // none yet: no file
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -445,11 +717,7 @@ TEST_F(UserFolderCheck, ASaveWhoseTemporaryAnotherCopyClearedNamesTheLockFileTak
           if (!platform::ReplaceFileAtomically(settings, bytes, &reason)) break;
           saved = bytes;
         }
-        int status = -1;
-        if (second > 0 && (kill(second, SIGKILL), waitpid(second, &status, 0)) == second &&
-            !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-          report += "no save was caught between its write and its rename\n";
-        }
+        if (!second.Played()) report += "no save was caught between its write and its rename\n";
         const std::string cause =
             "the user folder may be in use by another copy (Novaliths.lock was replaced), so nothing more is saved";
         if (reason != cause) report += "the save said: " + reason + "\n";
@@ -460,6 +728,137 @@ TEST_F(UserFolderCheck, ASaveWhoseTemporaryAnotherCopyClearedNamesTheLockFileTak
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
   EXPECT_EQ(end.terminal, platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced)"));
+}
+
+// The user folder removed or moved away while a save writes in it: the
+// rename finds nothing, the check after it makes the folder again (and the
+// folders of the file's path), and the save is made once more there.
+TEST_F(UserFolderCheck, ASaveTheFoldersGoingCutShortIsMadeAgainInTheFolderMadeAgain) {
+  const struct Row {
+    const char* what;
+    const char* file;
+    bool movedAway;  // else removed
+  } rows[] = {
+      {"the settings, the folder removed", "Settings.ini", false},
+      {"the settings, the folder moved away", "Settings.ini", true},
+      {"a profile, the folder removed", "Profiles/bob.profile", false},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = scratch_ / ("user" + std::to_string(++number));
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          setenv("VYRE_USER_DIR", folder.c_str(), 1);
+          platform::UserFolderLock lock;
+          std::string reason;
+          if (lock.Acquire(folder, reason) != Outcome::Held) report += "not held\n";
+          platform::GuardSaves(lock);
+          const std::string file = platform::UserWritePath(row.file);
+          const std::string filesFolder = file.substr(0, file.rfind('/'));
+          const std::string name = file.substr(file.rfind('/') + 1);
+          PlayerBeforeTheNextRename player(filesFolder, name + ".tmp", [&](auto&) {
+            if (!row.movedAway) platform::RemoveTree(folder);
+            if (row.movedAway) rename(folder.c_str(), (folder + ".old").c_str());
+          });
+          if (!player.Ready()) report += "nothing plays the folder's going\n";
+          for (int attempt = 0; attempt < 100 && !player.Played(); ++attempt) {
+            const std::string bytes = "save " + std::to_string(attempt);
+            if (!platform::ReplaceFileAtomically(platform::UserWritePath(row.file), bytes, &reason))
+              report += bytes + " failed: " + reason + "\n";
+            if (player.Played() && ReadWhole(file) != bytes) report += bytes + " is not in the folder made again\n";
+          }
+          if (!player.Played()) report += "no save was caught between its write and its rename\n";
+          if (!Locked(folder + "/" + platform::UserFolderLock::kFileName, Kind::Flock))
+            report += "the folder made again is not held\n";
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, platform::MadeAgainLine(folder));
+  }
+}
+
+// A user folder reached through a FUSE mount (bindfs) changed on the disk
+// below while a copy runs on the mount. The mount finds files by their
+// path, so the folder the copy holds shows whatever stands at that path
+// now, and the folder made again at the path of one removed below is, to
+// the kernel, the one it held: its own lock there is no other copy's. The
+// copy makes the folder again where nothing stands, takes back one it held
+// before, and never writes in another folder put there.
+TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnADisk) {
+  const std::string disk = scratch_ / "disk";
+  ASSERT_TRUE(platform::MakeFolder(disk));
+  platform::ForwardingMount mount(disk, scratch_ / "mount");
+  if (!mount.Mounted()) GTEST_SKIP() << "needs bindfs and FUSE to mount a folder that forwards locks";
+  enum class Said { MadeAgain, PutBack, Replaced };
+  const struct Row {
+    const char* what;
+    std::function<void(const std::string& below)> change;
+    Said said;
+  } rows[] = {
+      {"removed", [](const std::string& below) { platform::RemoveTree(below); }, Said::MadeAgain},
+      {"moved away", [](const std::string& below) { ASSERT_EQ(rename(below.c_str(), (below + ".old").c_str()), 0); },
+       Said::MadeAgain},
+      {"another folder restored in its place",
+       [](const std::string& below) {
+         ASSERT_EQ(rename(below.c_str(), (below + ".old").c_str()), 0);
+         MakeRestoredFolder(below, false);
+       },
+       Said::Replaced},
+      {"moved away, made again by a save, and put back",
+       [](const std::string& below) {
+         ASSERT_EQ(rename(below.c_str(), (below + ".old").c_str()), 0);
+         ASSERT_TRUE(platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "between"));
+         ASSERT_EQ(rename(below.c_str(), (below + ".new").c_str()), 0);
+         ASSERT_EQ(rename((below + ".old").c_str(), below.c_str()), 0);
+       },
+       Said::PutBack},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string name = "user" + std::to_string(++number);
+    const std::string below = disk + "/" + name;
+    const std::string folder = mount.Path() + "/" + name;
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          setenv("VYRE_USER_DIR", folder.c_str(), 1);
+          platform::UserFolderLock lock;
+          std::string reason;
+          if (lock.Acquire(folder, reason) != Outcome::Held) report += "not held: " + reason + "\n";
+          platform::GuardSaves(lock);
+          if (!platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "before"))
+            report += "the first save failed\n";
+          row.change(below);
+          const std::string changed = platform::TreeSnapshot(below);
+          const bool saved = platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "after", &reason);
+          if (saved != (row.said != Said::Replaced))
+            report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
+          if (row.said == Said::Replaced) {
+            if (platform::TreeSnapshot(below) != changed) report += "the folder restored was changed\n";
+            return 0;
+          }
+          if (ReadWhole(below + "/Settings.ini") != "after") report += "not saved on the disk below\n";
+          // The copy's lock on the lock file reaches the file below.
+          if (!Locked(below + "/" + platform::UserFolderLock::kFileName, Kind::Flock))
+            report += "its lock file is not held\n";
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    const std::string said =
+        row.said == Said::Replaced  ? platform::SavesEndLine(folder, "was replaced by another folder")
+        : row.said == Said::PutBack ? platform::MadeAgainLine(folder) + platform::PutBackLine(folder)
+                                    : platform::MadeAgainLine(folder);
+    EXPECT_EQ(end.terminal, said);
+  }
 }
 
 }  // namespace

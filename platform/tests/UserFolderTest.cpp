@@ -525,8 +525,8 @@ TEST_F(UserFolderTest, WhereTheFolderCannotCarryTheLockItsLockFileDoes) {
   } cases[] = {
       {"write and enter only", 0300, false, ""},
       {"write and enter only, on a network", 0300, true, ""},
-      {"enter only", 0100, false, "Novaliths.lock: Permission denied"},
-      {"read only, on a network", 0500, true, "Novaliths.lock: Permission denied"},
+      {"enter only", 0100, false, "Novaliths.lock cannot be made: Permission denied"},
+      {"read only, on a network", 0500, true, "Novaliths.lock cannot be made: Permission denied"},
   };
   ASSERT_EQ(chown(scratch_.Path().c_str(), platform::kOrdinaryAccount, platform::kOrdinaryAccount), 0);
   for (const Case& c : cases) {

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -25,6 +24,7 @@
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/PlayersFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
 #include "support/ShellTestSupport.h"
@@ -85,16 +85,6 @@ const Write kWrites[] = {
      nullptr},
 };
 
-// A folder restored from a backup: settings, high scores and a profile of
-// another day, no lock file. Made as another program makes it.
-void RestoreBackup(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0755) != 0 || mkdir((folder + "/Profiles").c_str(), 0755) != 0) std::abort();
-  std::ofstream(folder + "/Settings.ini") << "[Display]\nWidth=1024\n";
-  std::ofstream(folder + "/00000000.dat") << std::string("ann\0\1\0\0\0\1\0\0\0", 12);
-  std::ofstream(folder + "/Profiles/amy.profile") << "amy's progress";
-  std::ofstream(folder + "/Novaliths.reg") << "[Software\\Velk Software Studio\\Novaliths]\n";
-}
-
 TEST(UserFolderChanged, EveryWriteOfThePlayersFilesChecksTheFolderAtItsPath) {
   for (const bool replaced : {false, true}) {
     for (const Write& write : kWrites) {
@@ -114,7 +104,7 @@ TEST(UserFolderChanged, EveryWriteOfThePlayersFilesChecksTheFolderAtItsPath) {
             Log::Reset();
             LogGEM("a line of the run");
             if (std::rename(user.c_str(), (user + ".old").c_str()) != 0) report += "not moved\n";
-            if (replaced) RestoreBackup(user);
+            if (replaced) platform::MakePlayersFolder(user);  // a backup restored
             const std::string restored = platform::TreeSnapshot(user);
             const bool wrote = write.write();
             if (replaced) {

@@ -18,6 +18,7 @@
 
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/PlayersFolder.h"
 
 namespace platform {
 
@@ -28,32 +29,6 @@ struct UntakeableUserFolder {
   bool shared;           // the run takes the folder for one on a network file system
   std::string reason;    // the system's reason, as the start reports it
 };
-
-namespace untakeable_detail {
-
-inline void WriteOwned(const std::string& path, const std::string& bytes, const uid_t* account) {
-  std::ofstream(path) << bytes;
-  if (account != nullptr && chown(path.c_str(), *account, *account) != 0) std::abort();
-}
-
-inline void MakeOwnedFolder(const std::string& path, mode_t mode, const uid_t* account) {
-  if (mkdir(path.c_str(), mode) != 0 || chmod(path.c_str(), mode) != 0) std::abort();
-  if (account != nullptr && chown(path.c_str(), *account, *account) != 0) std::abort();
-}
-
-// A user folder of an earlier run: the settings (with log files on), the
-// high scores, a profile, and the temporary file of a save in progress.
-inline void MakePlayersFolder(const std::string& folder, const uid_t* account) {
-  MakeOwnedFolder(folder, 0755, account);
-  WriteOwned(folder + "/Settings.ini", "[System]\nLogsToFiles=1\n", account);
-  WriteOwned(folder + "/00000000.dat", std::string("ann\0\1\0\0\0\1\0\0\0", 12), account);
-  MakeOwnedFolder(folder + "/Profiles", 0755, account);
-  WriteOwned(folder + "/Profiles/amy.profile", "amy's progress", account);
-  MakeOwnedFolder(folder + "/Vyre", 0755, account);
-  WriteOwned(folder + "/Vyre/GUI.TXT.tmpQwErTy", "a save in progress", account);
-}
-
-}  // namespace untakeable_detail
 
 // Makes the shapes below the scratch folder, with a registry store folder
 // "store" beside them that the account may write. Where the folder itself
@@ -71,7 +46,6 @@ inline void MakePlayersFolder(const std::string& folder, const uid_t* account) {
 //   should be.
 // The first three hold the player's files of an earlier run.
 inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::string& scratch) {
-  using namespace untakeable_detail;
   std::vector<UntakeableUserFolder> shapes;
   const uid_t* account = geteuid() == 0 ? &kOrdinaryAccount : nullptr;
   const std::string notAFile = std::string(UserFolderLock::kFileName) + " is not a regular file";
@@ -87,7 +61,7 @@ inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::st
     const std::string unopenable = scratch + "/unopenable";
     MakePlayersFolder(unopenable, account);
     const std::string lockFile = unopenable + "/" + UserFolderLock::kFileName;
-    WriteOwned(lockFile, "", nullptr);
+    std::ofstream(lockFile) << "";
     if (chmod(lockFile.c_str(), 0600) != 0) std::abort();
     shapes.push_back({"a folder whose lock file its account cannot open", unopenable, account, false,
                       std::string(UserFolderLock::kFileName) +

@@ -17,4 +17,10 @@ inline std::string MadeAgainLine(const std::string& folder) {
   return "The user folder " + folder + " was removed or moved away; it was made again.\n";
 }
 
+// A folder the run held before stood at the folder's path again: saves go
+// on in it.
+inline std::string PutBackLine(const std::string& folder) {
+  return "The user folder " + folder + " that was moved away is back in its place; saves go on in it.\n";
+}
+
 }  // namespace platform
