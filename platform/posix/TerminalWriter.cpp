@@ -217,9 +217,10 @@ bool SameObject(const OwnDescription& own, const struct stat& status, int master
 // True while the writer's own description still stands at its number. Other
 // code may close it (code that closes every descriptor it did not open), and
 // an open may then give the number to a file of its own, which the lines
-// must never reach. Ours is the stream's pipe or terminal (never a master
-// side), open for writing only and without blocking. Safe inside a signal
-// handler.
+// must not reach: asked before each write (a number closed and given again
+// by another thread between the two is beyond what any check can see).
+// Ours is the stream's pipe or terminal (never a master side), open for
+// writing only and without blocking. Safe inside a signal handler.
 bool StillOurs(int fd, const OwnDescription& own) {
   const int flags = fcntl(fd, F_GETFL);
   struct stat status {};

@@ -468,9 +468,8 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
 
 UserFolderLock::Standing UserFolderLock::TakeAgain(std::string& outReason) {
   // What was held stays held, for a copy that opened it just before it
-  // went, and in case it is put back.
-  if (held_.nameFd >= 0) close(held_.nameFd);
-  held_.nameFd = -1;
+  // went, and in case it is put back: with what stood at its lock file's
+  // name where none could be had, which the folder put back is judged by.
   former_.push_back(std::move(held_));
   held_ = Holding();
   std::string why;

@@ -581,6 +581,25 @@ TEST_F(UserFolderCheck, WhereNoLockFileCouldBeHadOneMadeSinceEndsTheSaves) {
   }
 }
 
+// A folder whose lock file could not be had (a folder at its name), moved
+// away, made again by a save and put back, is held again: what stood at the
+// lock file's name is still what the copy looked at when it took the folder.
+TEST_F(UserFolderCheck, AFolderPutBackWhereNoLockFileCouldBeHadIsHeldAgain) {
+  ASSERT_TRUE(platform::MakeFolder(user_));
+  ASSERT_TRUE(platform::MakeFolder(lockFile_));
+  platform::UserFolderLock lock;
+  std::string reason;
+  ASSERT_EQ(lock.Acquire(user_, reason), Outcome::Held) << reason;
+  ASSERT_EQ(rename(user_.c_str(), (user_ + ".old").c_str()), 0);
+  EXPECT_EQ(lock.Confirm(reason), Standing::MadeAgain) << reason;
+  ASSERT_EQ(rename(user_.c_str(), (user_ + ".new").c_str()), 0);
+  ASSERT_EQ(rename((user_ + ".old").c_str(), user_.c_str()), 0);
+  EXPECT_EQ(lock.Confirm(reason), Standing::PutBack) << reason;
+  lock.Release();
+  ASSERT_TRUE(platform::RemoveTree(user_));
+  ASSERT_TRUE(platform::RemoveTree(user_ + ".new"));
+}
+
 // A folder the copy's account may not write in (its own, mode 0555) holds
 // no lock file at the start; one made there since (by root through a mount,
 // here the account itself) ends the saves.

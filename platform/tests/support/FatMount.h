@@ -47,9 +47,16 @@ class FatMount {
       _exit(127);
     }
     constexpr long kFuse = 0x65735546;
+    // A FUSE mount of its own: a device of its own too, which a scratch
+    // folder that itself lies on FUSE, or an old mount left there, lacks.
+    struct stat parent;
+    const std::string above = mountPoint + "/..";
+    if (stat(above.c_str(), &parent) != 0) parent.st_dev = 0;
     for (int wait = 0; wait < 500 && server_ > 0 && !mounted_; ++wait) {
       struct statfs info;
-      mounted_ = statfs(mountPoint.c_str(), &info) == 0 && info.f_type == kFuse;
+      struct stat point;
+      mounted_ = statfs(mountPoint.c_str(), &info) == 0 && info.f_type == kFuse &&
+                 stat(mountPoint.c_str(), &point) == 0 && point.st_dev != parent.st_dev;
       if (!mounted_ && waitpid(server_, nullptr, WNOHANG) == server_) server_ = -1;
       if (!mounted_) usleep(10000);
     }
@@ -58,7 +65,9 @@ class FatMount {
   // Unmounts it and waits for fusefat to end.
   ~FatMount() {
     if (mounted_) {
-      const std::string unmount = "fusermount -u '" + path_ + "' >/dev/null 2>&1";
+      // A mount still busy goes lazily, so no dead mount stays behind.
+      const std::string unmount =
+          "fusermount -u '" + path_ + "' >/dev/null 2>&1 || fusermount -u -z '" + path_ + "' >/dev/null 2>&1";
       if (std::system(unmount.c_str()) != 0 && server_ > 0) kill(server_, SIGTERM);
     } else if (server_ > 0) {
       kill(server_, SIGTERM);
