@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/tests/support/FillWithoutWaiting.h"
+
 namespace platform {
 
 class GoneTerminal {
@@ -59,16 +61,9 @@ class GoneTerminal {
     int ends[2];
     if (pipe(ends) != 0) return;
     writeEnd_ = ends[1];
-    if (full) {
-      // Filled without waiting: the description is this pipe's own, shared
-      // with nobody, so its flags may change for a moment.
-      const int flags = fcntl(writeEnd_, F_GETFL);
-      if (fcntl(writeEnd_, F_SETFL, flags | O_NONBLOCK) != 0) return Fail(ends[0]);
-      const char bytes[4096] = {};
-      while (write(writeEnd_, bytes, sizeof bytes) > 0 || write(writeEnd_, bytes, 1) > 0) {
-      }
-      if (fcntl(writeEnd_, F_SETFL, flags) != 0) return Fail(ends[0]);
-    }
+    // The description is this pipe's own, shared with nobody, so its flags
+    // may change for the fill.
+    if (full && !FillWithoutWaiting(writeEnd_)) return Fail(ends[0]);
     close(ends[0]);
   }
 

@@ -15,6 +15,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/tests/support/FillWithoutWaiting.h"
+
 namespace platform {
 
 class StuckTerminal {
@@ -51,14 +53,9 @@ class StuckTerminal {
     if (socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0 : pipe(ends) != 0) return;
     readEnd_ = ends[0];
     writeEnd_ = ends[1];
-    // Filled without waiting: the description is this pipe's or socket's
-    // own, shared with nobody, so its flags may change for a moment.
-    const int flags = fcntl(writeEnd_, F_GETFL);
-    if (fcntl(writeEnd_, F_SETFL, flags | O_NONBLOCK) != 0) return Fail();
-    const char bytes[4096] = {};
-    while (write(writeEnd_, bytes, sizeof bytes) > 0 || write(writeEnd_, bytes, 1) > 0) {
-    }
-    if (fcntl(writeEnd_, F_SETFL, flags) != 0) Fail();
+    // The description is this pipe's or socket's own, shared with nobody, so
+    // its flags may change for the fill.
+    if (!FillWithoutWaiting(writeEnd_)) Fail();
   }
 
   void MakePausedTerminal() {
@@ -81,21 +78,19 @@ class StuckTerminal {
     if (readEnd_ < 0 || tcgetattr(readEnd_, &raw) != 0) return Fail();
     cfmakeraw(&raw);
     if (tcsetattr(readEnd_, TCSANOW, &raw) != 0) return Fail();
-    // Filled without waiting, until a poll finds no room: the terminal moves
-    // what it was given on to its slave side a while after the write.
-    const int flags = fcntl(writeEnd_, F_GETFL);
-    if (fcntl(writeEnd_, F_SETFL, flags | O_NONBLOCK) != 0) return Fail();
-    const char bytes[4096] = {};
+    // Filled again and again until a poll finds no room: the terminal moves
+    // what it was given on to its slave side a while after the write. The
+    // master side is this terminal's own, so its flags may change for each
+    // fill.
     pollfd look{writeEnd_, POLLOUT, POLLOUT};
     for (int round = 0; round < 100 && (look.revents & POLLOUT) != 0; ++round) {
-      while (write(writeEnd_, bytes, sizeof bytes) > 0 || write(writeEnd_, bytes, 1) > 0) {
-      }
+      if (!FillWithoutWaiting(writeEnd_)) return Fail();
       const timespec moment{0, 10000000};
       nanosleep(&moment, nullptr);
       look.revents = 0;
       poll(&look, 1, 0);
     }
-    if ((look.revents & POLLOUT) != 0 || fcntl(writeEnd_, F_SETFL, flags) != 0) Fail();
+    if ((look.revents & POLLOUT) != 0) Fail();
   }
 
   void Fail() {
