@@ -68,10 +68,9 @@ int64_t GraceLeftMilliseconds() {
 // The patience of one write, counted: every way the terminal can keep the
 // write waiting (a look that finds no room, a write that takes part of what
 // it is given, is refused, is interrupted by its bound or returns late) asks
-// it how long
-// the write may wait on, so that after a quit signal no stream, whatever it
-// answers, holds the program past the grace. Safe inside a signal handler
-// with Patience::Crash.
+// it how long the write may wait on, so that after a quit signal no stream,
+// whatever it answers, holds the program past the grace. Safe inside a signal
+// handler with Patience::Crash.
 class PatienceLeft {
  public:
   explicit PatienceLeft(Patience patience)
