@@ -161,10 +161,10 @@ class CDisplay {
   // none is (a size smaller than every mode, or of a shape none has).
   void FindClosestMode();
   // The current device's mode at the display's refresh rate, no deeper than
-  // its depth, whose sides differ least from the chosen size (the smallest
-  // larger one for a size smaller than every mode; of equals the deepest,
-  // then the first); -1 when none is. Where no closest mode was chosen, the
-  // Visuals page steps from this one.
+  // its depth, whose sides differ least from the chosen size (the width's
+  // and the height's differences added, whether the mode is larger or
+  // smaller; of equals the deepest, then the first); -1 when none is. Where
+  // no closest mode was chosen, the Visuals page steps from this one.
   int NearestMode() const;
   String GetDeviceName(int index) const;
   int GetModeCount() const;

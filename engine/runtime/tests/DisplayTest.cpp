@@ -101,9 +101,11 @@ TEST(Display, MinimisedSizeIsNeverStored) {
 }
 
 // The closest mode is the widest no wider than the chosen size, of about
-// its shape; where none is, the mode nearest in size, larger ones included:
-// a size smaller than every mode gets the smallest larger one. Never a
-// deeper mode, nor one at another refresh rate.
+// its shape; where none is, the mode nearest by its sides, larger ones
+// included: the one whose width and height differ least from the chosen
+// size, the two differences added, so a narrower mode far taller loses to a
+// wider one of about the size. Never a deeper mode, nor one at another
+// refresh rate.
 TEST(Display, ClosestModeIsNoLargerAndTheNearestModeAnyNeverDeeper) {
   EnableTestLogChannels();
   struct Case {
@@ -121,6 +123,13 @@ TEST(Display, ClosestModeIsNoLargerAndTheNearestModeAnyNeverDeeper) {
        600,
        32,
        {{16, 1024, 768, 60}, {32, 1024, 768, 60}, {32, 1280, 1024, 60}},
+       -1,
+       1},
+      {"smaller than every mode, a narrower one far taller",
+       800,
+       600,
+       32,
+       {{32, 900, 1200, 60}, {32, 1024, 640, 60}},
        -1,
        1},
       {"a shape no mode has", 1280, 1024, 32, {{32, 1920, 1080, 60}}, -1, 0},

@@ -150,10 +150,10 @@ TEST_F(FrontEndOptions, ApplyStoresTheChoicesInTheSettingsAndTheDisplay) {
 // A chosen size no listed mode has (stored from another screen, say) is
 // what the page shows, as full screen will take it: the first Resolution
 // goes to the closest listed mode (the widest no wider, of about its shape)
-// and where none is to the nearest one, the smallest larger one for a size
-// smaller than every mode; where no mode has the settings' depth and the
-// display's refresh rate, it changes nothing. Apply without a step keeps
-// the size.
+// and where none is to the one nearest by its sides (width and height
+// differing least, the two differences added, larger modes included); where
+// no mode has the settings' depth and the display's refresh rate, it changes
+// nothing. Apply without a step keeps the size.
 TEST_F(FrontEndOptions, AChosenSizeNoModeHasShowsAsItIsUntilResolutionIsChosen) {
   struct Case {
     const char* name;
