@@ -24,18 +24,19 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outE
 
 // Creates one folder. True when it was created or already exists; false when
 // its parent does not exist or it cannot be made. A run that keeps out of
-// the user folder makes none there (see UserFolder.h).
+// the user folder makes none there (see UserFolder.h). A folder made in
+// another account's folder is given to that folder's owner, as every file
+// and folder the program makes there: a run as root in a player's folder
+// leaves nothing the player's own runs cannot use.
 bool MakeFolder(std::string_view path);
 
 // Creates every folder a file path names before its last component; true
 // when they all exist afterwards. Otherwise false, with "cannot make the
 // folder <folder>: <the system's reason>" for the first folder that could
 // not be made in outReason when given; a later write into that folder can
-// tell the same (see WhyFolderIsMissing).
+// tell the same (see WhyFolderIsMissing). In the user folder they are made
+// in the folder the check before it found at its path.
 bool MakeParentFolders(std::string_view filePath, std::string* outReason = nullptr);
-// The same for the lock that guards the saves in the user folder (see
-// UserFolderLock), which makes the folder it takes there: it asks no guard.
-bool MakeParentFoldersUnguarded(std::string_view filePath, std::string* outReason = nullptr);
 
 // Why a file of the path has no folder to go in: what MakeParentFolders said
 // the last time it could not make a folder of that path that is still
@@ -104,14 +105,6 @@ std::string WhyLinkLeadsNowhere(std::string_view path);
 // replace until a read succeeds.
 bool WasFoundUnreadable(std::string_view path, std::string* outReason = nullptr);
 
-// The file a write of the name changes: the name itself (whatever stands
-// there, or nothing), or for a link the file at the end of its links, as an
-// absolute path, so that the link stays and the file it leads to is the
-// one written. Empty, with the reason when given, for a link whose end
-// cannot be found (it leads nowhere, said as WhyLinkLeadsNowhere says it,
-// or loops).
-std::string FileAtEndOfLinks(std::string_view path, std::string* outReason = nullptr);
-
 // How a failure beside the file a link leads to is told, so the line that
 // names the link names that file too: "the file it leads to, <file>: <reason>".
 std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reason);
@@ -119,10 +112,10 @@ std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reaso
 // Moves a regular file aside to the path followed by the suffix, or by the
 // suffix and ".1", ".2", ... when that name is taken: never over another
 // file (a name that holds this very file already, left by an earlier move
-// that went no further, serves). Where the file can have no second name (a
-// file system without hard links, FAT say), its bytes are copied to the new
-// name, with its permissions, before the old name goes; a copy cut short is
-// removed. For a link, the link stays where it is and the copy is made
+// that went no further, or a file of the same bytes, serves). Where the
+// file can have no second name (a file system without hard links, FAT say),
+// its bytes are copied to the new name, with its owner and permissions,
+// before the old name goes; a copy cut short is removed. For a link, the link stays where it is and the copy is made
 // beside the file it leads to, which stays too until a save through the
 // link replaces it: moved away, it would leave a link that leads nowhere,
 // which no save replaces. The new path, or empty (and the

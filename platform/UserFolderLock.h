@@ -24,6 +24,8 @@ struct stat;
 
 namespace platform {
 
+class Descriptor;
+
 class UserFolderLock {
  public:
   enum class Outcome {
@@ -89,23 +91,29 @@ class UserFolderLock {
   void Release();
 
   // Whether the lock still holds the folder at its path, asked before a
-  // save. The folder there must be the one locked (the device and inode it
-  // had when it was taken): with nothing at the path it is made again and
-  // both its locks are taken, as at the start (a copy that made it first
-  // has it then); a folder this copy held earlier in the run and never let
-  // go of (moved away, then put back) is held again, since no other copy can
-  // have used it; anything else there is never saved in. A held folder that
-  // is gone (NFS: stale; FUSE: removed from the disk below) is judged by
-  // what stands at the path. In the folder, a lock file removed since it was
-  // taken is made and taken again: no other copy can have used the folder
-  // meanwhile, since every copy makes the file and none removes it. One
-  // replaced by another file (or made where none could be had) may have let
-  // a copy in that saved since, as when the file cannot be taken again where
-  // the folder's own lock does not hold alone. A held file that is gone
-  // counts as removed: taken again when nothing stands at its name, and not
-  // held when something does. What cannot be examined (for a reason other
-  // than being gone) cannot be known to be held.
+  // save. What stands at the path decides, by its device and inode:
+  // - the folder held, its lock file too: Holds. A lock file removed since
+  //   it was taken is made and taken again first (every copy makes the file
+  //   and none removes it, so no other copy can have used the folder);
+  // - nothing: the folder was removed or moved away. Where the folder it was
+  //   in still stands where it stood (or went too, or was made anew), it is
+  //   made again there and both its locks taken: MadeAgain (Shared where
+  //   another copy made it first). Where the path was a link, or now leads
+  //   onto another disk, nothing is made: Lost;
+  // - a folder this copy held earlier in the run and never let go of (moved
+  //   away, then put back): held again, PutBack;
+  // - anything else: Replaced, never saved in.
+  // A lock file replaced by another file (or made where none could be had)
+  // may have let in a copy that saved since: Shared. A held folder or file
+  // that is gone (NFS: stale; FUSE: removed from the disk below) is judged
+  // by what stands at its path or name; what cannot be examined for another
+  // reason cannot be known to be held: Lost.
   Standing Confirm(std::string& outReason);
+
+  // The folder held (a descriptor that may only name it, where it cannot be
+  // read), -1 when none: the saves that Confirm lets go on work in it, and
+  // in the folders reached from it, not through its path.
+  int FolderDescriptor() const { return held_.folder.fd; }
 
  private:
   // A descriptor the lock keeps open, with the device and inode of what it
@@ -132,12 +140,27 @@ class UserFolderLock {
   static bool Names(const Opened& opened, const struct stat& info);
   static void Close(Holding& holding);
 
-  // Makes the folder at path_ when missing and takes its locks.
+  // Makes the folder at path_ and the folders of its path when missing, and
+  // takes its locks.
   Outcome Take(std::string& outReason);
+  // The same for the folder `below` names under the open folder `from`.
+  Outcome TakeBelow(int from, const std::string& fromShown, const std::string& below, std::string& outReason);
   // Keeps the folder held among the former ones, with its locks, and takes
-  // the one at the path (nothing stood there: it is made): MadeAgain, or
-  // what kept it from being taken.
+  // the one at the path (nothing stood there: it is made, where it may be):
+  // MadeAgain, or what kept it from being taken.
   Standing TakeAgain(std::string& outReason);
+  // Notes what each folder of the path is now, and opens the one the
+  // folder is in, once the folder is taken.
+  void RecordPath();
+  // Where a folder removed from the path is made again: the nearest folder
+  // of the path that still stands where it stood (outFrom, named
+  // outFromShown) and the folders below it to make. False, with the reason,
+  // where none may be made: the path was a link, or leads onto another disk,
+  // or the folder it was in was moved away.
+  bool WhereToMakeAgain(Descriptor& outFrom, std::string& outFromShown, std::string& outBelow,
+                        std::string& outReason) const;
+  // Lets go of the former folders that were removed: they cannot be put back.
+  void ForgetRemovedFormers();
   // Holds again the former folder of that place in former_, which stands at
   // the path: PutBack, or what its lock file tells.
   Standing HoldAgain(size_t former, std::string& outReason);
@@ -157,7 +180,23 @@ class UserFolderLock {
   // Remembers what stands at the lock file's name when no lock file is held.
   void NoteNameWithoutFile();
 
+  // A folder of the path as it stood when the folder was taken: what stood
+  // at its name (a link or not) and the folder it led to.
+  struct PathStep {
+    std::string path;
+    bool link = false;
+    Opened name;     // as lstat saw it (device and inode only)
+    Opened reached;  // as stat saw it
+  };
+
   std::string path_;
+  // The root and every folder of the path, down to the one the folder is in.
+  std::vector<PathStep> steps_;
+  // The path itself was a link to the folder when it was taken.
+  bool pathWasLink_ = false;
+  // The folder the folder is in, held open (O_PATH): made again, the folder
+  // is made in it, whatever is put at its path meanwhile.
+  int parentFd_ = -1;
   bool shared_ = false;
   Holding held_;
   // Folders held before the one at the path now, kept with their locks: a

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/UserFolder.h"
+#include "platform/posix/Descriptor.h"
 #include "platform/posix/FileWrites.h"
+#include "platform/posix/FolderWalk.h"
 
 namespace platform {
 namespace {
@@ -29,116 +32,119 @@ bool IsTemporaryTail(std::string_view tail) {
   return true;
 }
 
-void SetReason(std::string* outReason, int error) {
-  if (outReason != nullptr) *outReason = std::strerror(error);
+// A save cut short by the user folder's going is made again in the folder
+// held then; a folder that keeps going stops it after this many tries.
+constexpr int kMostSaves = 3;
+
+// A file this run's last read of it could not read is never replaced: it
+// may be the player's file in a state the program cannot see into. False,
+// with the reason, for such a name.
+bool WasReadWhole(const std::string& target, std::string& outReason) {
+  std::string unread;
+  if (!WasFoundUnreadable(target, &unread)) return true;
+  outReason = "it is there but could not be read (" + unread + "), so it is kept as it is";
+  return false;
 }
 
-// A name that is there but is no file that could have been read (a FIFO, a
-// device, a link that leads nowhere or loops), or a file this run's last
-// read of it could not read, is never replaced: it may be the player's file
-// in a state the program cannot see into. False, with the reason, for such
-// a name.
-bool MayReplace(const std::string& target, std::string* outReason) {
-  std::string unread;
-  if (WasFoundUnreadable(target, &unread)) {
-    if (outReason != nullptr) *outReason = "it is there but could not be read (" + unread + "), so it is kept as it is";
-    return false;
-  }
+// Nor is a name at the end of the links that is there but is no file that
+// could have been read (a FIFO, a device, a folder). False, with the reason,
+// for such a name; outReplacing tells whether a file stands there, and
+// outReplaced then whom it lets in.
+bool MayReplace(const LinkEnd& end, Access& outReplaced, bool& outReplacing, std::string& outReason) {
+  outReplacing = false;
   // Nothing at the name is a new file: the write says what keeps it from
   // being made.
-  struct stat info;
-  if (lstat(target.c_str(), &info) != 0) return true;
-  if (stat(target.c_str(), &info) != 0) {
-    const int error = errno;
-    // A link whose end is missing (into a folder not mounted now, say) is
-    // the player's all the same.
-    const std::string nowhere = WhyLinkLeadsNowhere(target);
-    if (outReason != nullptr) *outReason = nowhere.empty() ? std::strerror(error) : nowhere;
+  if (!ReadAccess(end.folder.Get(), end.name, outReplaced)) return true;
+  if (S_ISDIR(outReplaced.info.st_mode)) {
+    outReason = std::strerror(EISDIR);
     return false;
   }
-  if (S_ISDIR(info.st_mode)) {
-    SetReason(outReason, EISDIR);
+  if (!S_ISREG(outReplaced.info.st_mode)) {
+    outReason = "not a regular file";
     return false;
   }
-  if (!S_ISREG(info.st_mode)) {
-    if (outReason != nullptr) *outReason = "not a regular file";
-    return false;
-  }
+  outReplacing = true;
   return true;
 }
 
-// Makes the temporary file a save writes ("<file>.tmpXXXXXX") as a new file
-// that takes the bytes of the file replaced, when there is one (see
-// MakeNewFile). -1, with errno, when it cannot be made.
-int MakeTemporary(const std::string& file, const struct stat* replaced, std::string& outTemp) {
+// Makes the temporary file a save writes ("<name>.tmpXXXXXX") in the open
+// folder, as a new file that takes the access of the file replaced when
+// there is one (see MakeNewFile). -1, with errno, when it cannot be made.
+int MakeTemporary(int folder, const std::string& name, const Access* replaced, std::string& outTemp) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   // Another save beside the same file may hold a name: another is tried.
   constexpr int kMostTries = 100;
   for (int tries = 0; tries < kMostTries; ++tries) {
     unsigned char random[kTemporaryLetters];
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
-    outTemp = file + kTemporaryMark;
+    outTemp = name + kTemporaryMark;
     for (unsigned char r : random) outTemp += kLetters[r % (sizeof kLetters - 1)];
-    const int fd = MakeNewFile(outTemp, replaced);
+    const int fd = MakeNewFile(folder, outTemp, replaced);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-// Removes the temporaries of saves beside the files in the folder (given
-// with its final "/", or empty for the working directory) whose names match
-// the pattern; how many went.
-int RemoveTemporariesOf(const std::string& folder, const std::string& namePattern) {
+// Removes the temporaries of saves beside the files in the open folder whose
+// names match the pattern; how many went. Only files go: a link or a folder
+// of that name is no save's.
+int RemoveTemporariesIn(int folder, const std::string& namePattern) {
   std::vector<DirectoryEntry> entries;
-  if (!SearchDirectory(folder + namePattern + kTemporaryMark + std::string(kTemporaryLetters, '?'), entries)) return 0;
+  if (!ListFolder(folder, namePattern + kTemporaryMark + std::string(kTemporaryLetters, '?'), entries)) return 0;
   int removed = 0;
   for (const DirectoryEntry& entry : entries) {
     const std::string_view name = entry.name;
-    if (entry.isFolder || name.size() <= sizeof kTemporaryMark - 1 + kTemporaryLetters) continue;
+    if (name.size() <= sizeof kTemporaryMark - 1 + kTemporaryLetters) continue;
     const size_t markAt = name.size() - kTemporaryLetters - (sizeof kTemporaryMark - 1);
     if (name.substr(markAt, sizeof kTemporaryMark - 1) != kTemporaryMark) continue;
     if (!IsTemporaryTail(name.substr(name.size() - kTemporaryLetters))) continue;
-    if (unlink(ResolvePath(folder + entry.name).c_str()) == 0) ++removed;
+    struct stat info;
+    if (fstatat(folder, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (unlinkat(folder, entry.name.c_str(), 0) == 0) ++removed;
   }
   return removed;
 }
 
-// One try at a save. outTakenAgain tells that it failed as the user folder
-// went from under it, and that the check after the failure took the folder
-// at its path again (made again, or put back).
-bool SaveOnce(const std::string& path, std::string_view bytes, std::string* outReason, bool& outTakenAgain) {
-  outTakenAgain = false;
-  std::string target = ResolvePath(path);
-  // No name at all would make the temporary in the working directory.
-  if (target.empty()) {
-    SetReason(outReason, ENOENT);
-    return false;
-  }
-  if (!MayWriteInUserFolder(target, outReason) || !MayReplace(target, outReason)) return false;
-  const std::string file = FileAtEndOfLinks(target, outReason);
-  if (file.empty()) return false;
-  // A failure beside the file a link leads to names that file: the line
-  // names the link.
-  const auto failThere = [&file, &target, outReason] {
-    if (file != target && outReason != nullptr) *outReason = BesideTheFileItLeadsTo(file, *outReason);
-    return false;
-  };
-  // The temporary has the permissions of the file it replaces (through a
-  // link, those of the file it leads to) from the moment it is made: a file
-  // the player made private is never open to another account, not even
-  // while its new bytes are written.
-  struct stat replaced;
-  const bool replacing = stat(file.c_str(), &replaced) == 0;
-  std::string temp;
-  int fd = MakeTemporary(file, replacing ? &replaced : nullptr, temp);
-  if (fd < 0) {
-    SetReason(outReason, errno);
+// One try at a save: every step works in the folder the file's path led to
+// when the try began (for a path in the user folder, the folder the lock
+// holds), whatever stands at that path meanwhile. outHeld tells that it
+// was that folder.
+bool SaveOnce(const std::string& target, std::string_view bytes, MissingFolders folders, std::string& outReason,
+              bool& outHeld) {
+  std::string name;
+  std::string reason;
+  Descriptor folder = OpenFolderOf(target, folders, name, &reason, &outHeld);
+  if (!folder.IsOpen()) {
     // The file's folder is missing because it could not be made (nothing
     // there, a plain file or a link that loops in its place): the player
     // hears which folder that was and why, rather than of the file.
     const std::string unmade = WhyFolderIsMissing(target);
-    if (outReason != nullptr && !unmade.empty()) *outReason = unmade;
-    return failThere();
+    outReason = unmade.empty() ? reason : unmade;
+    return false;
+  }
+  if (!WasReadWhole(target, outReason)) return false;
+  LinkEnd end;
+  if (!FollowLinks(std::move(folder), name, end, &outReason)) return false;
+  Access replaced;
+  bool replacing = false;
+  if (!MayReplace(end, replaced, replacing, outReason)) return false;
+  // A failure beside the file a link leads to names that file: the line
+  // names the link.
+  const auto failThere = [&end, &outReason](const std::string& why) {
+    outReason =
+        end.throughLink ? BesideTheFileItLeadsTo(JoinedName(FolderPathNow(end.folder.Get(), ""), end.name), why) : why;
+    return false;
+  };
+  // The temporary lets in no one the file it replaces keeps out (through a
+  // link, the file it leads to) from the moment it is made: a file the
+  // player made private is never open to another account, not even while
+  // its new bytes are written.
+  std::string temp;
+  const int fd = MakeTemporary(end.folder.Get(), end.name, replacing ? &replaced : nullptr, temp);
+  if (fd < 0) {
+    const int error = errno;
+    const std::string unmade = WhyFolderIsMissing(target);
+    return failThere(unmade.empty() ? std::strerror(error) : unmade);
   }
   bool ok = WriteAllBytes(fd, bytes) && fsync(fd) == 0;
   int error = ok ? 0 : errno;
@@ -146,41 +152,63 @@ bool SaveOnce(const std::string& path, std::string_view bytes, std::string* outR
     ok = false;
     error = errno;
   }
-  if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
-    ok = false;
-    error = errno;
+  if (ok) {
+    error = RenameInFolder(end.folder.Get(), temp, end.name);
+    ok = error == 0;
   }
   if (!ok) {
-    SetReason(outReason, error);
-    unlink(temp.c_str());
-    // A temporary gone before its rename was cleared as a killed save's by a
-    // copy that took the folder's lock file after it was removed, or went
-    // with the user folder: the check before a save then tells the first,
-    // rather than of a missing file, and takes the folder again after the
-    // second.
-    const int takenAgain = TimesUserFolderWasTakenAgain();
-    if (error == ENOENT && !MayWriteInUserFolder(target, outReason)) return false;
-    outTakenAgain = error == ENOENT && TimesUserFolderWasTakenAgain() != takenAgain;
-    return failThere();
+    // From the folder it was made in, wherever that folder stands now.
+    unlinkat(end.folder.Get(), temp.c_str(), 0);
+    return failThere(std::strerror(error));
   }
   // Make the rename itself durable.
-  SyncFolderOf(file);
+  SyncFolder(end.folder.Get());
   return true;
 }
 
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason) {
-  bool takenAgain = false;
-  if (SaveOnce(path, bytes, outReason, takenAgain)) return true;
-  if (!takenAgain) return false;
-  // The user folder was removed or moved away during the save, and made
-  // again (or put back) and locked by the check after it: the save is made
-  // once more there, the folders of its path made first as for any save.
-  // Once only, and through the check before a save again, so it goes into
-  // the folder held or nowhere.
-  MakeParentFolders(ResolvePath(path));
-  return SaveOnce(path, bytes, outReason, takenAgain);
+  std::string reason;
+  const auto fail = [&reason, outReason] {
+    if (outReason != nullptr) *outReason = reason;
+    return false;
+  };
+  const std::string target = ResolvePath(path);
+  // No name at all would make the temporary in the working directory.
+  if (target.empty()) {
+    reason = std::strerror(ENOENT);
+    return fail();
+  }
+  int takenAgain = TimesUserFolderWasTakenAgain();
+  if (!MayWriteInUserFolder(target, &reason)) return fail();
+  // A folder made again by the check has none of the folders of the file's
+  // path: they are made first, as the caller made them for the first.
+  MissingFolders folders = TimesUserFolderWasTakenAgain() == takenAgain ? MissingFolders::Fail : MissingFolders::Make;
+  for (int save = 1;; ++save) {
+    takenAgain = TimesUserFolderWasTakenAgain();
+    bool held = false;
+    const bool saved = SaveOnce(target, bytes, folders, reason, held);
+    if (held) {
+      // The folder held takes the save even once it has left its path
+      // (moved away, another folder swapped in) or gone (removed) while the
+      // save went on. The check after it tells, and takes the folder at the
+      // path again where it may: the save is then made once more there. A
+      // temporary another copy cleared is told the same way.
+      if (!MayWriteInUserFolder(target, &reason)) return fail();
+      if (TimesUserFolderWasTakenAgain() != takenAgain) {
+        if (save == kMostSaves) {
+          reason = "the user folder was removed or moved away during each try to save the file";
+          return fail();
+        }
+        folders = MissingFolders::Make;
+        continue;
+      }
+    }
+    if (!saved) return fail();
+    if (outReason != nullptr) outReason->clear();
+    return true;
+  }
 }
 
 int RemoveStaleTemporaries(std::string_view filePattern) {
@@ -191,10 +219,12 @@ int RemoveStaleTemporaries(std::string_view filePattern) {
   const size_t slash = pattern.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  std::string name;
+  const Descriptor opened = OpenFolderOf(ResolvePath(folder) + "*", MissingFolders::Fail, name);
   // A file saved through a link leaves a killed save's temporary beside the
   // file the link leads to, in a folder this copy holds no lock on: another
   // copy may be saving there, so those stay.
-  return RemoveTemporariesOf(folder, namePattern);
+  return opened.IsOpen() ? RemoveTemporariesIn(opened.Get(), namePattern) : 0;
 }
 
 }  // namespace platform

@@ -14,46 +14,35 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/UserFolder.h"
+#include "platform/posix/Descriptor.h"
 #include "platform/posix/FileWrites.h"
+#include "platform/posix/FolderWalk.h"
 #include "platform/posix/SameFile.h"
 
 namespace platform {
 namespace {
 
-// Wildcard match ignoring case: "*" any run, "?" any one character.
-bool MatchesWildcard(const char* pattern, const char* name) {
-  const char* starPattern = nullptr;
-  const char* starName = nullptr;
-  while (*name != '\0') {
-    if (*pattern == '*') {
-      starPattern = ++pattern;
-      starName = name;
-    } else if (*pattern == '?' ||
-               std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
-      ++pattern;
-      ++name;
-    } else if (starPattern != nullptr) {
-      pattern = starPattern;
-      name = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
-}
-
 // What a name that is neither a file nor a folder is refused with.
 constexpr const char* kNotRegularFile = "not a regular file";
 
-// Opens a path with the open(2) flags given and keeps the descriptor only
-// when it names a regular file. Never waits: a FIFO would hold open(2) until
-// a writer (for reading) or a reader (for writing) came, so it is opened
-// non-blocking and refused once seen. -1 otherwise, with the system's reason;
-// outMissing tells that no file of that name exists.
-int OpenRegularFile(const std::string& onDisk, int flags, std::string& outReason, bool& outMissing) {
+// Opens the name in the open folder (a path, with AT_FDCWD) with the
+// open(2) flags given and keeps the descriptor only when it names a regular
+// file. Never waits: a FIFO would hold open(2) until a writer (for reading)
+// or a reader (for writing) came, so it is opened non-blocking and refused
+// once seen. A file the open makes is given to the folder's owner where the
+// folder belongs to another account. -1 otherwise, with the system's
+// reason; outMissing tells that no file of that name exists.
+int OpenRegularFile(int folder, const std::string& name, int flags, std::string& outReason, bool& outMissing) {
   outMissing = false;
-  const int fd = open(onDisk.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  flags |= O_NONBLOCK | O_CLOEXEC;
+  int fd = -1;
+  if ((flags & O_CREAT) != 0) {
+    // Made only as a new file, so that it is known to be this open's.
+    fd = openat(folder, name.c_str(), flags | O_EXCL, 0666);
+    if (fd >= 0 && folder != AT_FDCWD) GiveToFolderOwner(folder, fd);
+    if (fd < 0 && errno == EEXIST) flags &= ~O_CREAT;
+  }
+  if (fd < 0 && (flags & O_CREAT) == 0) fd = openat(folder, name.c_str(), flags);
   if (fd < 0) {
     const int error = errno;
     // A plain file where a folder of the path should be leaves no room for a
@@ -92,25 +81,29 @@ bool TakesNoSecondName(int linkError) {
          linkError == EMLINK;
 }
 
-// Copies the regular file (as examined in info) to a new name, never over
-// another: made with its permissions, written, and made to last before
-// anything counts on it. False, with errno (EEXIST: the name is taken), when
-// it could not be; a copy cut short is removed.
-bool CopyTo(const std::string& file, const struct stat& info, const std::string& to) {
-  const int from = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) return false;
-  const int copy = MakeNewFile(to, &info);
-  if (copy < 0) {
-    const int error = errno;
-    close(from);
-    errno = error;
-    return false;
+// Reads up to the buffer's size, asking again when a signal cuts the read
+// short: the count, 0 at the end, -1 on failure.
+ssize_t ReadSome(int fd, char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t got = read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
   }
+}
+
+// Copies the regular file at the name in the open folder (whose access is
+// like) to a new name there, never over another: made with its access,
+// written, and made to last before anything counts on it. False, with errno
+// (EEXIST: the name is taken), when it could not be; a copy cut short is
+// removed.
+bool CopyTo(int folder, const std::string& name, const Access& like, const std::string& to) {
+  const Descriptor from(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!from.IsOpen()) return false;
+  const int copy = MakeNewFile(folder, to, &like);
+  if (copy < 0) return false;
   bool ok = true;
   char buffer[65536];
   for (;;) {
-    const ssize_t got = read(from, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = ReadSome(from.Get(), buffer, sizeof buffer);
     if (got <= 0) {
       ok = got == 0;
       break;
@@ -126,14 +119,43 @@ bool CopyTo(const std::string& file, const struct stat& info, const std::string&
     ok = false;
     error = errno;
   }
-  close(from);
   if (!ok) {
-    unlink(to.c_str());
+    unlinkat(folder, to.c_str(), 0);
     errno = error;
     return false;
   }
-  SyncFolderOf(to);
+  SyncFolder(folder);
   return true;
+}
+
+// Whether the name in the open folder holds the file examined in info, or a
+// file of the same bytes: an earlier move aside that went no further, or a
+// copy of the same damaged bytes an earlier start made (a file that can
+// have no second name is copied anew each time).
+bool HoldsTheSameBytes(int folder, const std::string& name, const std::string& fileName, const struct stat& info) {
+  struct stat there;
+  if (fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(there.st_mode)) return false;
+  if (SameFile(there, info)) return true;
+  if (there.st_size != info.st_size) return false;
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const Descriptor held(openat(folder, name.c_str(), flags));
+  const Descriptor file(openat(folder, fileName.c_str(), flags));
+  if (!held.IsOpen() || !file.IsOpen()) return false;
+  char heldBytes[4096];
+  char fileBytes[sizeof heldBytes];
+  for (;;) {
+    const ssize_t got = ReadSome(held.Get(), heldBytes, sizeof heldBytes);
+    if (got < 0) return false;
+    // A file read short of what the other holds is no match.
+    ssize_t matched = 0;
+    while (matched < got) {
+      const ssize_t more = ReadSome(file.Get(), fileBytes + matched, static_cast<size_t>(got - matched));
+      if (more <= 0) return false;
+      matched += more;
+    }
+    if (std::memcmp(heldBytes, fileBytes, static_cast<size_t>(got)) != 0) return false;
+    if (got == 0) return ReadSome(file.Get(), fileBytes, 1) == 0;
+  }
 }
 
 // The open(2) flags of an fopen mode; false for a mode fopen would refuse.
@@ -155,52 +177,20 @@ bool FlagsOfMode(const char* mode, int& outFlags) {
   }
 }
 
-// The folders MakeParentFolders last failed to make, as on the disk, with
-// the reason it gave: a write into one of them can then say why it fails.
-std::map<std::string, std::string>& UnmadeFolders() {
-  static std::map<std::string, std::string> folders;
-  return folders;
-}
-
-// Whether a folder made asks first whether the run may write there.
-enum class Guarded { Yes, No };
-
-// Makes one folder; "" when it was made or is there already, else why not.
-std::string MakeOneFolder(std::string_view path, Guarded guarded, std::string& outOnDisk) {
-  outOnDisk = ResolvePath(path);
-  while (outOnDisk.size() > 1 && outOnDisk.back() == '/') outOnDisk.pop_back();
-  if (outOnDisk.empty()) return std::strerror(ENOENT);
-  // A run that keeps out of the user folder makes nothing there; one that is
-  // there already is there.
-  std::string reason;
-  if (guarded == Guarded::Yes && !MayWriteInUserFolder(outOnDisk, &reason))
-    return IsFolder(outOnDisk) ? std::string() : reason;
-  if (mkdir(outOnDisk.c_str(), 0777) == 0) return std::string();
-  if (errno != EEXIST) return std::strerror(errno);
-  // Something stands at the name: a folder serves, a link that loops or
-  // leads nowhere says so, and anything else (a file) stands in the folder's
-  // place.
-  struct stat info;
-  if (stat(outOnDisk.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? std::string() : std::strerror(EEXIST);
-  if (errno == ELOOP) return std::strerror(ELOOP);
-  const std::string nowhere = WhyLinkLeadsNowhere(outOnDisk);
-  return nowhere.empty() ? std::strerror(EEXIST) : nowhere;
-}
-
-bool MakeFoldersOfPath(std::string_view filePath, Guarded guarded, std::string* outReason) {
-  for (size_t slash = filePath.find('/', 1); slash != std::string_view::npos; slash = filePath.find('/', slash + 1)) {
-    std::string folder;
-    const std::string reason = MakeOneFolder(filePath.substr(0, slash), guarded, folder);
-    if (reason.empty()) {
-      UnmadeFolders().erase(folder);
-      continue;
-    }
-    const std::string said = "cannot make the folder " + folder + ": " + reason;
-    UnmadeFolders()[folder] = said;
-    if (outReason != nullptr) *outReason = said;
-    return false;
+// The first folder of the path (a folder's own) that is no folder now, as
+// written; the folder itself when every folder above it is one.
+std::string FirstMissingFolder(const std::string& folder) {
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    if (!IsFolder(folder.substr(0, slash))) return folder.substr(0, slash);
   }
-  return true;
+  return folder;
+}
+
+// The folder part of a path ("" for a name alone, "/" for one in the root).
+std::string FolderPart(const std::string& onDisk) {
+  const size_t slash = onDisk.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return onDisk.substr(0, slash == 0 ? 1 : slash);
 }
 
 // Whether anything stands at the name, a link included (it is not
@@ -226,58 +216,45 @@ std::map<std::string, std::string>& UnreadablePaths() {
 
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outEntries) {
   outEntries.clear();
-  std::string wanted = ToForwardSlashes(pattern);
-  size_t slash = wanted.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : wanted.substr(0, slash + 1);
-  std::string namePattern = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
-  // "*.*" means every name, also those without a dot.
-  if (namePattern == "*.*") namePattern = "*";
-
-  std::string folderOnDisk = folder.empty() ? std::string(".") : ResolvePath(folder);
-  DIR* dir = opendir(folderOnDisk.c_str());
-  if (dir == nullptr) return false;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    if (!MatchesWildcard(namePattern.c_str(), entry->d_name)) continue;
-    DirectoryEntry found;
-    found.name = entry->d_name;
-    std::string full = folderOnDisk;
-    if (full.back() != '/') full += '/';
-    full += entry->d_name;
-    struct stat info;
-    found.isFolder = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    outEntries.push_back(std::move(found));
-  }
-  closedir(dir);
-  std::sort(outEntries.begin(), outEntries.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-  return true;
+  const std::string wanted = ToForwardSlashes(pattern);
+  const size_t slash = wanted.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : wanted.substr(0, slash + 1);
+  const std::string namePattern = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
+  const std::string folderOnDisk = folder.empty() ? std::string(".") : ResolvePath(folder);
+  const Descriptor opened(open(folderOnDisk.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return opened.IsOpen() && ListFolder(opened.Get(), namePattern, outEntries);
 }
 
 bool MakeFolder(std::string_view path) {
-  std::string onDisk;
-  return MakeOneFolder(path, Guarded::Yes, onDisk).empty();
+  std::string onDisk = ResolvePath(path);
+  while (onDisk.size() > 1 && onDisk.back() == '/') onDisk.pop_back();
+  if (onDisk.empty()) return false;
+  // A run that keeps out of the user folder makes nothing there; one that is
+  // there already is there.
+  if (!MayWriteInUserFolder(onDisk)) return IsFolder(onDisk);
+  std::string name;
+  const Descriptor folder = OpenFolderOf(onDisk, MissingFolders::Fail, name);
+  if (!folder.IsOpen()) return false;
+  return name.empty() || WalkFolders(folder.Get(), FolderPart(onDisk), name, MissingFolders::Make).IsOpen();
 }
 
 bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
-  return MakeFoldersOfPath(filePath, Guarded::Yes, outReason);
-}
-
-bool MakeParentFoldersUnguarded(std::string_view filePath, std::string* outReason) {
-  return MakeFoldersOfPath(filePath, Guarded::No, outReason);
-}
-
-std::string WhyFolderIsMissing(std::string_view filePath) {
   const std::string onDisk = ResolvePath(filePath);
-  // The outermost folder of the path that is still missing: the ones inside
-  // it could not be made for its sake.
-  for (const auto& [folder, reason] : UnmadeFolders()) {
-    const bool onPath = onDisk.size() > folder.size() && onDisk.compare(0, folder.size(), folder) == 0 &&
-                        (onDisk[folder.size()] == '/' || folder == "/");
-    if (onPath && !IsFolder(folder)) return reason;
+  const std::string folder = FolderPart(onDisk);
+  if (folder.empty() || folder == "/") return true;
+  // Nothing is made in the user folder of a run that keeps out of it, or
+  // must from now on: the folders there already serve.
+  std::string why;
+  if (!MayWriteInUserFolder(folder, &why)) {
+    if (IsFolder(folder)) return true;
+    if (outReason != nullptr) *outReason = "cannot make the folder " + FirstMissingFolder(folder) + ": " + why;
+    return false;
   }
-  return std::string();
+  std::string name;
+  return OpenFolderOf(onDisk, MissingFolders::Make, name, outReason).IsOpen();
 }
+
+std::string WhyFolderIsMissing(std::string_view filePath) { return WhyFolderWasNotMade(ResolvePath(filePath)); }
 
 bool IsFolder(std::string_view path) {
   struct stat info;
@@ -328,7 +305,7 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   outReason.clear();
   const std::string onDisk = ResolvePath(path);
   bool missing = false;
-  const int fd = OpenRegularFile(onDisk, O_RDONLY, outReason, missing);
+  const int fd = OpenRegularFile(AT_FDCWD, onDisk, O_RDONLY, outReason, missing);
   if (fd < 0) {
     // A link that leads nowhere is the player's file all the same (into a
     // folder not mounted now, say); a name below a folder that loops is no
@@ -377,10 +354,19 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     outReason = std::strerror(EINVAL);
     return FileOpen::Refused;
   }
-  // A stream that writes is one more way into the player's files.
-  if ((flags & O_ACCMODE) != O_RDONLY && !MayWriteInUserFolder(onDisk, &outReason)) return FileOpen::Refused;
   bool missing = false;
-  const int fd = OpenRegularFile(onDisk, flags, outReason, missing);
+  int fd = -1;
+  if ((flags & O_ACCMODE) == O_RDONLY) {
+    fd = OpenRegularFile(AT_FDCWD, onDisk, flags, outReason, missing);
+  } else {
+    // A stream that writes is one more way into the player's files, made in
+    // the folder the check before it found.
+    if (!MayWriteInUserFolder(onDisk, &outReason)) return FileOpen::Refused;
+    std::string name;
+    const Descriptor folder = OpenFolderOf(onDisk, MissingFolders::Fail, name, &outReason);
+    missing = errno == ENOENT || errno == ENOTDIR;
+    if (folder.IsOpen()) fd = OpenRegularFile(folder.Get(), name, flags, outReason, missing);
+  }
   if (fd < 0) return missing ? FileOpen::Missing : FileOpen::Refused;
   outStream = fdopen(fd, mode);
   if (outStream == nullptr) {
@@ -414,24 +400,6 @@ bool WasFoundUnreadable(std::string_view path, std::string* outReason) {
   return true;
 }
 
-std::string FileAtEndOfLinks(std::string_view path, std::string* outReason) {
-  const std::string onDisk = ResolvePath(path);
-  struct stat info;
-  if (lstat(onDisk.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return onDisk;
-  char* end = realpath(onDisk.c_str(), nullptr);
-  if (end == nullptr) {
-    const int error = errno;
-    if (outReason != nullptr) {
-      const std::string nowhere = WhyLinkLeadsNowhere(onDisk);
-      *outReason = nowhere.empty() ? std::strerror(error) : nowhere;
-    }
-    return std::string();
-  }
-  std::string file = end;
-  std::free(end);
-  return file;
-}
-
 std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reason) {
   return "the file it leads to, " + std::string(file) + ": " + std::string(reason);
 }
@@ -440,38 +408,41 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
   outReason.clear();
   const std::string from = ResolvePath(path);
   if (!MayWriteInUserFolder(from, &outReason)) return std::string();
-  const std::string file = FileAtEndOfLinks(from, &outReason);
-  if (file.empty()) return std::string();
-  const bool throughLink = file != from;
+  std::string name;
+  Descriptor folder = OpenFolderOf(from, MissingFolders::Fail, name, &outReason);
+  if (!folder.IsOpen()) return std::string();
+  LinkEnd end;
+  if (!FollowLinks(std::move(folder), name, end, &outReason)) return std::string();
+  const int at = end.folder.Get();
+  const std::string shownFolder = end.throughLink ? FolderPathNow(at, "") : FolderPart(from);
   const auto fail = [&](const std::string& reason) {
-    outReason = throughLink ? BesideTheFileItLeadsTo(file, reason) : reason;
+    outReason = end.throughLink ? BesideTheFileItLeadsTo(JoinedName(shownFolder, end.name), reason) : reason;
     return std::string();
   };
-  struct stat info;
-  if (stat(file.c_str(), &info) != 0) return fail(std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) return fail(std::strerror(EISDIR));
-  if (!S_ISREG(info.st_mode)) return fail(kNotRegularFile);
+  Access like;
+  if (!ReadAccess(at, end.name, like)) return fail(std::strerror(errno));
+  if (S_ISDIR(like.info.st_mode)) return fail(std::strerror(EISDIR));
+  if (!S_ISREG(like.info.st_mode)) return fail(kNotRegularFile);
   // Enough tries for every damaged copy a player could gather.
   constexpr int kMostNames = 1000;
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
-    std::string to = file + std::string(suffix);
+    std::string to = end.name + std::string(suffix);
     if (attempt > 0) {
       to += '.';
       to += std::to_string(attempt);
     }
     // A hard link never replaces an existing name; a file that can have no
     // second name there gets a copy of its bytes, which never does either.
-    const int linked = AddName(file, to);
+    const int linked = AddName(at, end.name, to);
     errno = linked;
-    const bool made = linked == 0 || (TakesNoSecondName(linked) && CopyTo(file, info, to));
+    const bool made = linked == 0 || (TakesNoSecondName(linked) && CopyTo(at, end.name, like, to));
     if (!made && errno != EEXIST) return fail(std::strerror(errno));
-    struct stat there;
-    if (!made && (lstat(to.c_str(), &there) != 0 || !SameFile(there, info))) continue;
+    if (!made && !HoldsTheSameBytes(at, to, end.name, like.info)) continue;
     // Through a link the file stays for the save that replaces it; a name
     // of its own goes, now that the copy holds its bytes.
-    if (throughLink || unlink(file.c_str()) == 0) return to;
+    if (end.throughLink || unlinkat(at, end.name.c_str(), 0) == 0) return JoinedName(shownFolder, to);
     const std::string reason = std::strerror(errno);
-    if (made) unlink(to.c_str());
+    if (made) unlinkat(at, to.c_str(), 0);
     return fail(reason);
   }
   return fail("every name for it is taken");
@@ -479,7 +450,13 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
 
 bool RemoveFile(std::string_view path) {
   const std::string onDisk = ResolvePath(path);
-  return MayWriteInUserFolder(onDisk) && std::remove(onDisk.c_str()) == 0;
+  if (!MayWriteInUserFolder(onDisk)) return false;
+  std::string name;
+  const Descriptor folder = OpenFolderOf(onDisk, MissingFolders::Fail, name);
+  if (!folder.IsOpen() || name.empty()) return false;
+  // As remove(3): a file, or else an empty folder.
+  return unlinkat(folder.Get(), name.c_str(), 0) == 0 ||
+         (errno == EISDIR && unlinkat(folder.Get(), name.c_str(), AT_REMOVEDIR) == 0);
 }
 
 std::string CurrentDirectory() {

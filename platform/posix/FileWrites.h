@@ -1,7 +1,8 @@
 #pragma once
 // What a save of a player's file and a move of a damaged one aside share: a
-// new file that never lets in more than the file whose bytes it takes, its
-// bytes written whole, and its name made to last.
+// new file that lets in no one the file whose bytes it takes kept out, its
+// bytes written whole, and its name made to last. Each works in a folder
+// open at a descriptor (see FolderWalk.h), never through a path.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -11,33 +12,61 @@
 
 namespace platform {
 
-// Makes a new file for writing (O_CREAT | O_EXCL | O_CLOEXEC). With like (the
-// file whose bytes it is to hold), it has that file's permissions from the
-// moment it is there, less what the umask or a default ACL of its folder
-// takes, and then all of them: another account never opens it where it
-// could not open that file. Without, it gets what the umask or a default ACL
-// leaves of 0666, as any new file. -1, with errno, when it cannot be made
-// (EEXIST: the name is taken).
-int MakeNewFile(const std::string& path, const struct stat* like);
+// Whom a file lets in: its permissions, owner and group, and its access
+// list beyond them.
+struct Access {
+  struct stat info {};
+  std::string acl;  // the raw "system.posix_acl_access" value; empty: none beyond the permissions
+};
+
+// Reads the access of what stands at the name in the open folder (not
+// through a link). False, with errno, when nothing there can be examined;
+// an access list that cannot be read counts as none.
+bool ReadAccess(int folder, const std::string& name, Access& outAccess);
+
+// Makes a new file at the name in the open folder, for writing (O_CREAT |
+// O_EXCL | O_NOFOLLOW | O_CLOEXEC). With like (the access of the file whose
+// bytes it is to hold), it is made open to its owner alone, then takes that
+// file's owner and group where this process may give them, its access list
+// (or none), and its permissions, all before a byte is written: another
+// account never opens it where it could not open that file. A group it
+// cannot keep gets no more than others had. Without like, it gets what the
+// umask or a default ACL of the folder leaves of 0666, as any new file, and
+// is given to the folder's owner where the folder belongs to another
+// account. -1, with errno, when it cannot be made (EEXIST: the name is
+// taken).
+int MakeNewFile(int folder, const std::string& name, const Access* like);
 
 // Writes all the bytes; false, with errno, when a write fails.
 bool WriteAllBytes(int fd, std::string_view bytes);
 
-// Makes a name made or removed in the folder holding the file last (fsync of
-// the folder); a folder that cannot be opened is left as it is.
-void SyncFolderOf(const std::string& file);
+// Renames a name in the open folder over another there: 0, or the error.
+int RenameInFolder(int folder, const std::string& from, const std::string& to);
 
-// Gives the file a second name, as link(2): 0, or the error (EEXIST: the
-// name is taken; EPERM, EOPNOTSUPP or ENOSYS: the file system has no hard
-// links; EXDEV: the file is mounted over its name).
-int AddName(const std::string& file, const std::string& newName);
+// Makes the names made or removed in the open folder last (fsync of the
+// folder); a folder that cannot be opened for it is left as it is.
+void SyncFolder(int folder);
 
-// What the functions above ask of the system.
+// Gives the file at the name in the open folder a second name there, as
+// linkat(2): 0, or the error (EEXIST: the name is taken; EPERM, EOPNOTSUPP
+// or ENOSYS: the file system has no hard links; EXDEV: the file is mounted
+// over its name).
+int AddName(int folder, const std::string& name, const std::string& newName);
+
+// What the functions above ask of the system, one member a step of a save:
+// tests answer in place of the system, or change what stands on the disk at
+// that very step and then let the system answer.
 struct FileAnswers {
-  // As open(2) with O_CREAT: the descriptor, or -1 with errno.
-  int (*makeFile)(const char* path, int flags, mode_t mode);
-  // As link(2): 0, or the error.
-  int (*addName)(const char* file, const char* newName);
+  // As openat(2) with O_CREAT: the descriptor, or -1 with errno.
+  int (*makeFile)(int folder, const char* name, int flags, mode_t mode);
+  // As write(2).
+  ssize_t (*writeBytes)(int fd, const void* bytes, size_t count);
+  // As renameat(2) within one folder: 0, or the error.
+  int (*rename)(int folder, const char* from, const char* to);
+  // As fsync(2) of a folder open for it: 0, or the error.
+  int (*syncFolder)(int fd);
+  // As linkat(2) within one folder: 0, or the error.
+  int (*addName)(int folder, const char* name, const char* newName);
 };
 // Tests answer in place of the system; null answers, or a null member, ask
 // the system again.

@@ -13,6 +13,8 @@
 #include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/posix/Descriptor.h"
+#include "platform/posix/FolderWalk.h"
 #include "platform/posix/SameFile.h"
 
 namespace platform {
@@ -184,12 +186,7 @@ Opening OpenLockFile(int folderFd, int& outFd, struct stat& outInfo, std::string
     outReason = "is not a regular file";
     return Opening::NotHad;
   }
-  struct stat folder;
-  if (made && fstat(folderFd, &folder) == 0 && outInfo.st_uid != folder.st_uid) {
-    // Where this process may not give it away (an ordinary account's run, a
-    // server that takes root for nobody), it stays its maker's.
-    [[maybe_unused]] const int given = fchown(fd, folder.st_uid, folder.st_gid);
-  }
+  if (made) GiveToFolderOwner(folderFd, fd);
   outFd = fd;
   return opening;
 }
@@ -294,21 +291,37 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
 }
 
 UserFolderLock::Outcome UserFolderLock::Take(std::string& outReason) {
+  const Descriptor root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root.IsOpen()) {
+    outReason = std::strerror(errno);
+    return Outcome::Failed;
+  }
+  return TakeBelow(root.Get(), "/", path_.substr(1), outReason);
+}
+
+UserFolderLock::Outcome UserFolderLock::TakeBelow(int from, const std::string& fromShown, const std::string& below,
+                                                  std::string& outReason) {
   outReason.clear();
-  std::string unmade;
-  const bool made = MakeParentFoldersUnguarded(path_ + "/", &unmade);
+  // The folders of the path are made as a save makes the folders of a
+  // file's path, each given to the owner of the folder it is made in.
+  WalkStop stop;
+  Descriptor named = WalkFolders(from, fromShown, below, MissingFolders::Make, &stop);
+  if (!named.IsOpen()) {
+    outReason = "cannot make the folder " + stop.folder + ": " + stop.why;
+    return Outcome::Failed;
+  }
   // A folder opens for reading whoever owns what stands in it, and a lock
   // needs no write access, so a read-only folder is locked all the same.
-  int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = openat(named.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool readable = fd >= 0;
-  const int openError = errno;
-  // A folder its account may write in but not read still holds the lock
-  // file, reached through a descriptor that only names the folder.
-  if (!readable && openError == EACCES) fd = open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    // A folder of the path that could not be made is named with its reason.
-    outReason = made ? std::strerror(openError) : unmade;
-    return Outcome::Failed;
+  if (!readable) {
+    // A folder its account may write in but not read still holds the lock
+    // file, reached through the descriptor that only names the folder.
+    if (errno != EACCES) {
+      outReason = std::strerror(errno);
+      return Outcome::Failed;
+    }
+    fd = named.Release();
   }
   struct stat info;
   if (fstat(fd, &info) != 0) {
@@ -372,6 +385,7 @@ UserFolderLock::Outcome UserFolderLock::Take(std::string& outReason) {
   shared_ = shared;
   if (fileFd >= 0) held_.file = Record(fileFd, fileInfo);
   if (fileFd < 0) NoteNameWithoutFile();
+  RecordPath();
   return Outcome::Held;
 }
 
@@ -380,6 +394,9 @@ void UserFolderLock::Release() {
   Close(held_);
   for (Holding& former : former_) Close(former);
   former_.clear();
+  steps_.clear();
+  if (parentFd_ >= 0) close(parentFd_);
+  parentFd_ = -1;
 }
 
 void UserFolderLock::NoteNameWithoutFile() {
@@ -426,6 +443,7 @@ size_t UserFolderLock::FormerAt(const struct stat& there) const {
 
 UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   outReason.clear();
+  ForgetRemovedFormers();
   if (held_.folder.fd < 0) {
     outReason = "it is not held";
     return Standing::Lost;
@@ -467,13 +485,17 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
 }
 
 UserFolderLock::Standing UserFolderLock::TakeAgain(std::string& outReason) {
+  Descriptor from;
+  std::string fromShown;
+  std::string below;
+  if (!WhereToMakeAgain(from, fromShown, below, outReason)) return Standing::Lost;
   // What was held stays held, for a copy that opened it just before it
   // went, and in case it is put back: with what stood at its lock file's
   // name where none could be had, which the folder put back is judged by.
   former_.push_back(std::move(held_));
   held_ = Holding();
   std::string why;
-  switch (Take(why)) {
+  switch (TakeBelow(from.Get(), fromShown, below, why)) {
     case Outcome::Held:
       return Standing::MadeAgain;
     case Outcome::Busy:
@@ -484,6 +506,118 @@ UserFolderLock::Standing UserFolderLock::TakeAgain(std::string& outReason) {
   }
   outReason = "it was removed and cannot be made again: " + why;
   return Standing::Lost;
+}
+
+void UserFolderLock::RecordPath() {
+  steps_.clear();
+  struct stat info;
+  pathWasLink_ = lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  // The root, then every folder of the path down to the one the folder is in.
+  std::vector<std::string> folders = {"/"};
+  for (size_t slash = path_.find('/', 1); slash != std::string::npos; slash = path_.find('/', slash + 1))
+    folders.push_back(path_.substr(0, slash));
+  for (const std::string& folder : folders) {
+    PathStep step;
+    step.path = folder;
+    if (lstat(folder.c_str(), &info) == 0) {
+      step.link = S_ISLNK(info.st_mode);
+      step.name = Record(-1, info);
+    }
+    if (stat(folder.c_str(), &info) == 0) step.reached = Record(-1, info);
+    steps_.push_back(step);
+  }
+  if (parentFd_ >= 0) close(parentFd_);
+  parentFd_ = open(folders.back().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromShown, std::string& outBelow,
+                                      std::string& outReason) const {
+  // The path was a link to the folder held: that folder may stand where it
+  // stood, and one made at the path would pass it over at every start.
+  if (pathWasLink_) {
+    outReason = "its link is no longer at its path";
+    return false;
+  }
+  std::string below = path_.substr(path_.rfind('/') + 1);
+  // From the folder it was in upwards, the nearest folder of the path that
+  // still stands where it stood is where the folders gone are made again.
+  for (size_t level = steps_.size(); level-- > 0;) {
+    const PathStep& step = steps_[level];
+    const bool inIt = level + 1 == steps_.size();
+    const std::string name = step.path.substr(step.path.rfind('/') + 1);
+    struct stat named;
+    if (lstat(step.path.c_str(), &named) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) {
+        outReason = step.path + " cannot be examined: " + std::strerror(errno);
+        return false;
+      }
+      // Gone too: made again with the folder.
+      if (step.link) {
+        outReason = "its link " + step.path + " is no longer at its path";
+        return false;
+      }
+      below = name + "/" + below;
+      continue;
+    }
+    struct stat there;
+    if (stat(step.path.c_str(), &there) != 0) {
+      const std::string nowhere = WhyLinkLeadsNowhere(step.path);
+      outReason =
+          nowhere.empty() ? step.path + " cannot be examined: " + std::strerror(errno) : step.path + " is " + nowhere;
+      return false;
+    }
+    if (Names(step.name, named) && Names(step.reached, there)) {
+      // It stands where it stood: the folders below it were removed or moved
+      // away from it, and are made again in it (the folder it was in through
+      // the descriptor held since, whatever is put at its path meanwhile).
+      outFrom = Descriptor(inIt && parentFd_ >= 0 ? fcntl(parentFd_, F_DUPFD_CLOEXEC, 0)
+                                                  : open(step.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      struct stat from;
+      if (!outFrom.IsOpen() || fstat(outFrom.Get(), &from) != 0 || !SameFile(from, there)) {
+        outReason = step.path + " changed while it was examined";
+        return false;
+      }
+      outFromShown = step.path;
+      outBelow = below;
+      return true;
+    }
+    if (step.link || S_ISLNK(named.st_mode)) {
+      outReason = "its link " + step.path + " no longer leads where it did";
+      return false;
+    }
+    // Another disk mounted at its path, or none where one was (unmounted):
+    // made there, the folder would be out of sight once the disk is back.
+    if (static_cast<uint64_t>(there.st_dev) != step.reached.device) {
+      outReason = "its disk is no longer at its path";
+      return false;
+    }
+    // Another folder of the same disk stands there. The folder it was in,
+    // moved away with it, is no longer where it is looked for; one removed
+    // was made anew (by a program that keeps its own files there, say),
+    // and the folder is made again in it, as in one that went.
+    struct stat parent;
+    if (inIt && parentFd_ >= 0 && fstat(parentFd_, &parent) == 0 && parent.st_nlink > 0) {
+      outReason = "the folder it was in, " + step.path + ", was moved away";
+      return false;
+    }
+    below = name + "/" + below;
+  }
+  outReason = "no folder of its path stands where it stood";
+  return false;
+}
+
+void UserFolderLock::ForgetRemovedFormers() {
+  // A folder removed can never be put back, and no copy can open it: its
+  // locks keep no one out any more.
+  for (auto former = former_.begin(); former != former_.end();) {
+    struct stat info;
+    if (fstat(former->folder.fd, &info) == 0 && info.st_nlink == 0) {
+      Close(*former);
+      former = former_.erase(former);
+    } else {
+      ++former;
+    }
+  }
 }
 
 UserFolderLock::Standing UserFolderLock::HoldAgain(size_t former, std::string& outReason) {

@@ -1,3 +1,6 @@
+#include "platform/posix/UserFolderPosix.h"
+
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,6 +198,18 @@ bool MaySavePlayersFiles(std::string* outReason) {
 }
 
 int TimesUserFolderWasTakenAgain() { return gTakenAgain; }
+
+Descriptor HeldFolderFor(std::string_view folderPath, std::string& outBelow) {
+  outBelow.clear();
+  if (gKeepsOut || gGuard == nullptr || gGuard->FolderDescriptor() < 0) return Descriptor();
+  const std::string folder = UserFolder();
+  if (folder.empty()) return Descriptor();
+  const std::string path = AbsoluteNormalPath(folderPath);
+  const std::string top = AbsoluteNormalPath(folder);
+  if (!IsWithin(path, top)) return Descriptor();
+  if (path.size() > top.size()) outBelow = path.substr(top == "/" ? 1 : top.size() + 1);
+  return Descriptor(fcntl(gGuard->FolderDescriptor(), F_DUPFD_CLOEXEC, 0));
+}
 
 void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }
 

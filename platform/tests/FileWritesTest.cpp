@@ -46,32 +46,88 @@ mode_t ModeOf(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// The path of a name in an open folder, as the system names the folder.
+std::string PathIn(int folder, const char* name) {
+  char path[4096];
+  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), path, sizeof path);
+  return std::string(path, length > 0 ? static_cast<size_t>(length) : 0) + "/" + name;
+}
+
 // The permissions each new file had the moment it was there, by its path.
 std::map<std::string, mode_t> gModesMade;
 
-int MakeAndNoteMode(const char* path, int flags, mode_t mode) {
-  const int fd = open(path, flags, mode);
+int MakeAndNoteMode(int folder, const char* name, int flags, mode_t mode) {
+  const int fd = openat(folder, name, flags, mode);
   struct stat info;
-  if (fd >= 0 && fstat(fd, &info) == 0) gModesMade[path] = info.st_mode & 07777;
+  if (fd >= 0 && fstat(fd, &info) == 0) gModesMade[PathIn(folder, name)] = info.st_mode & 07777;
   return fd;
 }
 
 // What link(2) answers; 0: the system's answer.
 int gLinkAnswer = 0;
 
-int AnswerLink(const char* file, const char* newName) {
+int AnswerLink(int folder, const char* name, const char* newName) {
   if (gLinkAnswer != 0) return gLinkAnswer;
-  return link(file, newName) == 0 ? 0 : errno;
+  return linkat(folder, name, folder, newName, 0) == 0 ? 0 : errno;
 }
 
-// While it lives, new files are noted as they are made and link(2) answers
-// as gLinkAnswer says.
+// Whom a file let in when a save's first byte went into it: its owner,
+// group, permissions and access list.
+struct AccessSeen {
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  std::string acl;
+
+  bool operator==(const AccessSeen&) const = default;
+};
+
+AccessSeen Seen(uid_t owner, gid_t group, mode_t mode, const std::string& acl = "") {
+  return AccessSeen{owner, group, mode, acl};
+}
+
+std::string AccessListOf(int fd) {
+  char acl[1024];
+  const ssize_t length = fgetxattr(fd, "system.posix_acl_access", acl, sizeof acl);
+  return length > 0 ? std::string(acl, static_cast<size_t>(length)) : std::string();
+}
+
+AccessSeen AccessOf(const std::string& path) {
+  AccessSeen seen;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) return seen;
+  seen = {info.st_uid, info.st_gid, info.st_mode & 07777, AccessListOf(fd)};
+  close(fd);
+  return seen;
+}
+
+// Each file written, by its path, as it was at its first byte.
+std::map<std::string, AccessSeen> gAtFirstByte;
+
+ssize_t WriteAndNoteAccess(int fd, const void* bytes, size_t count) {
+  char path[4096];
+  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+  struct stat info;
+  if (length > 0 && fstat(fd, &info) == 0)
+    gAtFirstByte.try_emplace(std::string(path, static_cast<size_t>(length)), info.st_uid, info.st_gid,
+                             info.st_mode & 07777, AccessListOf(fd));
+  return write(fd, bytes, count);
+}
+
+// While it lives, new files are noted as they are made and at their first
+// byte, and link(2) answers as gLinkAnswer says.
 class AnswersInPlace {
  public:
   AnswersInPlace() {
     gModesMade.clear();
+    gAtFirstByte.clear();
     gLinkAnswer = 0;
-    const platform::FileAnswers answers = {MakeAndNoteMode, AnswerLink};
+    const platform::FileAnswers answers = {.makeFile = MakeAndNoteMode,
+                                           .writeBytes = WriteAndNoteAccess,
+                                           .rename = nullptr,
+                                           .syncFolder = nullptr,
+                                           .addName = AnswerLink};
     platform::SetFileAnswers(&answers);
   }
   ~AnswersInPlace() {
@@ -82,87 +138,164 @@ class AnswersInPlace {
   AnswersInPlace& operator=(const AnswersInPlace&) = delete;
 };
 
-// Gives the folder a default ACL of owner, group and others alone, which a
-// new file in it takes in place of what the umask would leave. False where
-// the file system keeps no ACLs.
-bool GiveDefaultAcl(const std::string& folder, mode_t mode) {
-  struct Entry {
-    uint16_t tag;
-    uint16_t permissions;
-    uint32_t id;
-  };
+// An access list as the kernel keeps it: owner, group and others as the mode
+// gives them and, when named, one account with its permissions (rwx as 0-7)
+// and the mask that bounds it and the group.
+std::string AccessList(mode_t mode, const uid_t* named = nullptr, uint16_t namedPermissions = 0) {
   constexpr uint32_t kVersion = 2;
-  constexpr uint16_t kOwner = 0x01, kGroup = 0x04, kOthers = 0x20;
+  constexpr uint16_t kOwner = 0x01, kNamedAccount = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
   constexpr uint32_t kNoId = ~0u;
-  const struct {
-    uint32_t version;
-    Entry entries[3];
-  } acl = {kVersion,
-           {{kOwner, static_cast<uint16_t>((mode >> 6) & 7), kNoId},
-            {kGroup, static_cast<uint16_t>((mode >> 3) & 7), kNoId},
-            {kOthers, static_cast<uint16_t>(mode & 7), kNoId}}};
-  return setxattr(folder.c_str(), "system.posix_acl_default", &acl, sizeof acl, 0) == 0;
+  std::string bytes;
+  const auto add = [&bytes](const void* field, size_t size) { bytes.append(static_cast<const char*>(field), size); };
+  const auto entry = [&add](uint16_t tag, uint16_t permissions, uint32_t id) {
+    add(&tag, sizeof tag);
+    add(&permissions, sizeof permissions);
+    add(&id, sizeof id);
+  };
+  add(&kVersion, sizeof kVersion);
+  entry(kOwner, (mode >> 6) & 7, kNoId);
+  if (named != nullptr) entry(kNamedAccount, namedPermissions, *named);
+  entry(kGroup, (mode >> 3) & 7, kNoId);
+  if (named != nullptr) entry(kMask, ((mode >> 3) & 7) | namedPermissions, kNoId);
+  entry(kOthers, mode & 7, kNoId);
+  return bytes;
 }
 
-// The temporary a save writes never lets in more than the file it replaces
-// (through a link, the file it leads to), not even before its permissions
-// are set: it is made with them, less what the umask or a default ACL
-// takes, and then gets them all. A new file gets what the umask, or a
-// default ACL in its place, leaves of 0666, as any new file.
+// Gives the folder a default access list, which a new file in it takes in
+// place of what the umask would leave. False where the file system keeps
+// no access lists.
+bool GiveDefaultAcl(const std::string& folder, mode_t mode, const uid_t* named = nullptr,
+                    uint16_t namedPermissions = 0) {
+  const std::string acl = AccessList(mode, named, namedPermissions);
+  return setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
+}
+
+// The temporary a save writes never lets in anyone the file it replaces
+// (through a link, the file it leads to) kept out, not even before its
+// first byte: it is made open to its maker alone, then takes that file's
+// owner and group (where the saving account may give them: a group it
+// cannot keep gets no more than others had), its access list or none (a
+// default one of the folder included), and its permissions. A new file gets
+// what the umask, or a default access list in its place, leaves of 0666,
+// and belongs to the owner of its folder. Saved as root, and as an ordinary
+// account, which permission bits and ownership stop.
 TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other accounts";
   AnswersInPlace answers;
   platform::ScopedTempFolder root("vyre-atomic-mode");
-  for (const char* folder : {"user", "disk", "acl"}) ASSERT_TRUE(platform::MakeFolder(root / folder));
-  const bool aclKept = GiveDefaultAcl(root / "acl", 0664);
+  ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+  const uid_t nobody = platform::kOrdinaryAccount;
+  for (const char* folder : {"user", "disk", "acl", "grant", "nobodys"})
+    ASSERT_TRUE(platform::MakeFolder(root / folder));
+  ASSERT_EQ(chown((root / "nobodys").c_str(), nobody, nobody), 0);
+  const bool aclKept = GiveDefaultAcl(root / "acl", 0664) && GiveDefaultAcl(root / "grant", 0664, &nobody, 6);
+  constexpr int kNone = -1;
   struct Case {
     const char* what;
     const char* name;  // saved
     const char* file;  // where the bytes land
-    int mode;          // of that file before, -1 for none
+    int mode;          // of that file before; kNone for none
     const char* link;  // what the name leads to, or null
     mode_t umask;
-    mode_t modeMade;  // of the temporary, the moment it is there
-    mode_t modeAfter;
-  } cases[] = {
-      {"a private file", "user/Settings.ini", "user/Settings.ini", 0600, nullptr, 022, 0600, 0600},
-      {"a file its group may read", "user/layout.bin", "user/layout.bin", 0640, nullptr, 022, 0640, 0640},
-      {"a file others may read", "user/GUI.TXT", "user/GUI.TXT", 0604, nullptr, 022, 0604, 0604},
-      {"a file others may read, under umask 077", "user/store.reg", "user/store.reg", 0604, nullptr, 077, 0600, 0604},
+    AccessSeen after;
+    uid_t owner = 0;  // of the file before
+    gid_t group = 0;
+    int namedRead = kNone;  // permissions of nobody in the file's access list before
+    bool byNobody = false;  // saved by the ordinary account
+  };
+  const std::string nobodyReads = AccessList(0640, &nobody, 4);
+  const Case cases[] = {
+      {"a private file", "user/Settings.ini", "user/Settings.ini", 0600, nullptr, 022, Seen(0, 0, 0600)},
+      {"a file its group may read", "user/layout.bin", "user/layout.bin", 0640, nullptr, 022, Seen(0, 0, 0640)},
+      {"a file others may read", "user/GUI.TXT", "user/GUI.TXT", 0604, nullptr, 022, Seen(0, 0, 0604)},
+      {"a file others may read, under umask 077", "user/store.reg", "user/store.reg", 0604, nullptr, 077,
+       Seen(0, 0, 0604)},
       {"a private file through a link", "user/00000000.dat", "disk/00000000.dat", 0600, "../disk/00000000.dat", 022,
-       0600, 0600},
-      {"a file through a link", "user/bob.profile", "disk/bob.profile", 0640, "../disk/bob.profile", 022, 0640, 0640},
-      {"a new file under umask 022", "user/new022.reg", "user/new022.reg", -1, nullptr, 022, 0644, 0644},
-      {"a new file under umask 077", "user/new077.reg", "user/new077.reg", -1, nullptr, 077, 0600, 0600},
-      {"a new file where a default ACL gives 0664", "acl/new.ini", "acl/new.ini", -1, nullptr, 077, 0664, 0664},
-      {"a private file where a default ACL gives 0664", "acl/private.ini", "acl/private.ini", 0600, nullptr, 022, 0600,
-       0600},
+       Seen(0, 0, 0600)},
+      {"a file through a link", "user/bob.profile", "disk/bob.profile", 0640, "../disk/bob.profile", 022,
+       Seen(0, 0, 0640)},
+      {"a new file under umask 022", "user/new022.reg", "user/new022.reg", kNone, nullptr, 022, Seen(0, 0, 0644)},
+      {"a new file under umask 077", "user/new077.reg", "user/new077.reg", kNone, nullptr, 077, Seen(0, 0, 0600)},
+      {"a new file where a default ACL gives 0664", "acl/new.ini", "acl/new.ini", kNone, nullptr, 077,
+       Seen(0, 0, 0664)},
+      {"a private file where a default ACL gives 0664", "acl/private.ini", "acl/private.ini", 0600, nullptr, 022,
+       Seen(0, 0, 0600)},
+      {"another account's file", "user/nobodys.ini", "user/nobodys.ini", 0640, nullptr, 022, Seen(nobody, nobody, 0640),
+       nobody, nobody},
+      {"a file of another group", "user/group.ini", "user/group.ini", 0640, nullptr, 022, Seen(0, nobody, 0640), 0,
+       nobody},
+      {"a file whose access list lets nobody read", "user/named.ini", "user/named.ini", 0640, nullptr, 022,
+       Seen(0, 0, 0640, nobodyReads), 0, 0, 4},
+      {"a file without one where a default ACL lets nobody write", "grant/Settings.ini", "grant/Settings.ini", 0640,
+       nullptr, 022, Seen(0, 0, 0640)},
+      {"a new file in another account's folder", "nobodys/new.ini", "nobodys/new.ini", kNone, nullptr, 022,
+       Seen(nobody, nobody, 0644)},
+      {"by nobody, its own file of nobody's group", "nobodys/own.ini", "nobodys/own.ini", 0640, nullptr, 022,
+       Seen(nobody, nobody, 0640), nobody, nobody, kNone, true},
+      {"by nobody, its own file of root's group", "nobodys/rootgroup.ini", "nobodys/rootgroup.ini", 0640, nullptr, 022,
+       Seen(nobody, nobody, 0600), nobody, 0, kNone, true},
+      {"by nobody, its own file others may read, of root's group", "nobodys/shared.ini", "nobodys/shared.ini", 0664,
+       nullptr, 022, Seen(nobody, nobody, 0644), nobody, 0, kNone, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!aclKept && std::strncmp(c.name, "acl/", 4) == 0) {
-      std::printf("No default ACL can be given here: \"%s\" is not tried.\n", c.what);
+    if (!aclKept &&
+        (std::strncmp(c.name, "acl/", 4) == 0 || std::strncmp(c.name, "grant/", 6) == 0 || c.namedRead != kNone)) {
+      std::printf("No access list can be given here: \"%s\" is not tried.\n", c.what);
       continue;
     }
     const std::string file = root / c.file;
-    if (c.mode >= 0) {
+    AccessSeen expected = c.after;
+    if (c.mode != kNone) {
       WriteFile(file, "old");
+      ASSERT_EQ(chown(file.c_str(), c.owner, c.group), 0);
       ASSERT_EQ(chmod(file.c_str(), static_cast<mode_t>(c.mode)), 0);
+      // Made in a folder with a default access list, it took one: a file
+      // made before that list was given has none.
+      removexattr(file.c_str(), "system.posix_acl_access");
+      if (c.namedRead != kNone) {
+        const std::string acl = AccessList(static_cast<mode_t>(c.mode), &nobody, static_cast<uint16_t>(c.namedRead));
+        ASSERT_EQ(setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+        expected.acl = AccessOf(file).acl;
+      }
     }
     if (c.link != nullptr) {
       ASSERT_EQ(symlink(c.link, (root / c.name).c_str()), 0);
     }
-    gModesMade.clear();
-    const mode_t before = umask(c.umask);
-    std::string reason;
-    EXPECT_TRUE(platform::ReplaceFileAtomically(root / c.name, "new", &reason)) << reason;
-    umask(before);
-    ASSERT_EQ(gModesMade.size(), 1u);
-    EXPECT_EQ(gModesMade.begin()->first.rfind(file + ".tmp", 0), 0u) << gModesMade.begin()->first;
-    EXPECT_EQ(gModesMade.begin()->second, c.modeMade);
-    EXPECT_EQ(ModeOf(file), c.modeAfter);
+    const std::string report = platform::ReportFromChild(
+        [&]() -> std::string {
+          umask(c.umask);
+          std::string reason;
+          if (!platform::ReplaceFileAtomically(root / c.name, "new", &reason)) return "not saved: " + reason + "\n";
+          std::string said;
+          if (gModesMade.size() != 1 || gModesMade.begin()->first.rfind(file + ".tmp", 0) != 0)
+            return "not one temporary beside the file\n";
+          const mode_t made = gModesMade.begin()->second;
+          // A new file is as the kernel makes it; a temporary that takes
+          // another's bytes lets in its maker alone until it lets in whom
+          // that file let in.
+          if (c.mode == kNone ? made != expected.mode : (made & 077) != 0)
+            said += "made with mode " + std::to_string(made) + "\n";
+          const AccessSeen now = AccessOf(file);
+          if (!(now == expected))
+            said += "after: owner " + std::to_string(now.owner) + ", group " + std::to_string(now.group) + ", mode " +
+                    std::to_string(now.mode) + ", " + std::to_string(now.acl.size()) + " bytes of access list\n";
+          if (gAtFirstByte.size() != 1 || !(gAtFirstByte.begin()->second == now))
+            said += "its first byte went into a file that let in others\n";
+          return said;
+        },
+        c.byNobody ? &nobody : nullptr);
+    EXPECT_EQ(report, "");
     EXPECT_EQ(ReadAll(file), "new");
     struct stat info;
     EXPECT_TRUE(lstat((root / c.name).c_str(), &info) == 0 && S_ISLNK(info.st_mode) == (c.link != nullptr));
+    // The ordinary account reads it now just as far as the file saved says
+    // it may: a default access list of the folder lets it in nowhere.
+    const std::string readByNobody = platform::ReportFromChild(
+        [&file] { return open(file.c_str(), O_RDONLY) >= 0 ? "read\n" : std::string(); }, &nobody);
+    const mode_t readBits = expected.owner == nobody ? 0400 : expected.group == nobody ? 040 : 04;
+    const bool nobodyMayRead = (expected.mode & readBits) != 0 || c.namedRead >= 4;
+    EXPECT_EQ(readByNobody, nobodyMayRead ? "read\n" : "");
   }
 }
 
@@ -260,7 +393,8 @@ TEST(MoveAside, EveryAnswerOfLinkKeepsTheBytesWholeAndLeavesTheNameAsItShould) {
 // On a FAT file system (a memory card, a disk shared with another system),
 // which has no hard links, a damaged file's bytes are copied aside: for a
 // plain name the name goes, through a link the link and the file it leads
-// to stay, and the next save through the link replaces that file.
+// to stay (a copy of the same bytes there serves later starts), and the
+// next save through the link replaces that file.
 TEST(MoveAside, OnAFileSystemWithoutHardLinksTheBytesAreCopiedAside) {
   platform::ScopedTempFolder root("vyre-aside-fat");
   platform::FatMount fat(root / "fat.img", root / "fat");
@@ -278,9 +412,15 @@ TEST(MoveAside, OnAFileSystemWithoutHardLinksTheBytesAreCopiedAside) {
   EXPECT_FALSE(platform::PathExists(plain));
   EXPECT_EQ(ReadAll(plain + ".damaged"), "plain damaged");
 
-  EXPECT_EQ(platform::MoveAside(root / "user/00000000.dat", ".damaged", reason), linked + ".damaged") << reason;
-  EXPECT_EQ(ReadAll(linked + ".damaged"), "linked damaged");
-  EXPECT_EQ(ReadAll(linked), "linked damaged");
+  // Each start that finds the file damaged, before a game's save replaces
+  // it, finds its bytes kept already: no further copy.
+  for (const char* start : {"first", "second", "third"}) {
+    SCOPED_TRACE(std::string("the ") + start + " start");
+    EXPECT_EQ(platform::MoveAside(root / "user/00000000.dat", ".damaged", reason), linked + ".damaged") << reason;
+    EXPECT_EQ(ReadAll(linked + ".damaged"), "linked damaged");
+    EXPECT_EQ(ReadAll(linked), "linked damaged");
+  }
+  EXPECT_EQ(Names(root / "fat"), "00000000.dat 00000000.dat.damaged PLAIN.DAT.damaged ");
   EXPECT_TRUE(platform::ReplaceFileAtomically(root / "user/00000000.dat", "saved", &reason)) << reason;
   EXPECT_EQ(ReadAll(linked), "saved");
   EXPECT_EQ(ReadAll(linked + ".damaged"), "linked damaged");

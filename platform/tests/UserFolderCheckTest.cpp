@@ -3,17 +3,22 @@
 // whether it saves, makes the folder again, or saves nothing more; the
 // terminal hears of it once.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -85,6 +90,21 @@ std::string WithPlace(std::string text, const std::string& place) {
   return text;
 }
 
+// A child's status for a row or case this machine cannot set up.
+constexpr int kCannotBeHere = 77;
+
+// Mounts a small disk of its own (tmpfs) at the place, made first, in a
+// mount namespace of the calling child's own, which ends with it: "" when
+// done, else why not.
+std::string MountADiskAt(const std::string& place) {
+  if (mkdir(place.c_str(), 0755) != 0) return std::string("no place: ") + std::strerror(errno);
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("no mount namespace: ") + std::strerror(errno);
+  if (mount("tmpfs", place.c_str(), "tmpfs", 0, "size=1m") != 0)
+    return std::string("no mount: ") + std::strerror(errno);
+  return "";
+}
+
 // The folder moved away and made again by a save, then that one moved away
 // too and the first put back, as a player undoes a move: what the lock file
 // of the first meets while it is away is played by whileAway.
@@ -115,6 +135,9 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
     Said said;
     const char* why;               // what the line says after the folder, "@" for the place
     bool madeAgainBefore = false;  // a line saying the folder was made again comes first
+    // What the copy sets up before it takes the folder: "" when done, else
+    // why it cannot be here (the row is not tried).
+    std::function<std::string(const std::string& place)> prepare = nullptr;
   } rows[] = {
       {"the same folder", [](auto&, auto&, auto&) {}, "user", Said::Nothing, ""},
       {"a link to the same folder",
@@ -200,6 +223,19 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
          });
        },
        nullptr, Said::SavesEnd, "may be in use by another copy (Novaliths.lock was replaced)", true},
+      {"nothing: its disk unmounted, the folder it was in another disk's now",
+       [](const std::string& place, auto&, auto&) { ASSERT_EQ(umount2(place.c_str(), MNT_DETACH), 0); }, nullptr,
+       Said::SavesEnd, "cannot be locked again (its disk is no longer at its path)", false,
+       [](const std::string& place) { return MountADiskAt(place); }},
+      {"nothing: the link it was reached through removed",
+       [](auto&, const std::string& folder, auto&) { ASSERT_EQ(unlink(folder.c_str()), 0); }, nullptr, Said::SavesEnd,
+       "cannot be locked again (its link is no longer at its path)", false,
+       [](const std::string& place) -> std::string {
+         if (mkdir(place.c_str(), 0755) != 0 || mkdir((place + "/real").c_str(), 0755) != 0 ||
+             symlink("real", (place + "/user").c_str()) != 0)
+           return std::string("no link: ") + std::strerror(errno);
+         return "";
+       }},
   };
   int number = 0;
   for (const Row& row : rows) {
@@ -210,6 +246,10 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
+          if (row.prepare) {
+            report = row.prepare(place);
+            if (!report.empty()) return kCannotBeHere;
+          }
           setenv("VYRE_USER_DIR", folder.c_str(), 1);
           platform::UserFolderLock lock;
           std::string reason;
@@ -237,6 +277,10 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
           return 0;
         },
         options);
+    if (end.ended == "exit " + std::to_string(kCannotBeHere)) {
+      std::printf("\"%s\" is not tried here: %s\n", row.what, end.report.c_str());
+      continue;
+    }
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
     std::string said = row.madeAgainBefore ? platform::MadeAgainLine(folder) : "";
@@ -878,6 +922,55 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
                                     : platform::MadeAgainLine(folder);
     EXPECT_EQ(end.terminal, said);
   }
+}
+
+// How many descriptors the process holds open.
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* fds = opendir("/proc/self/fd")) {
+    while (const dirent* entry = readdir(fds)) count += entry->d_name[0] != '.';
+    closedir(fds);
+  }
+  return count;
+}
+
+// A folder removed can never be put back: once the save after its removal
+// has made the folder again, the copy keeps nothing of it open, however
+// often the player removes it. One moved away is kept with its locks, since
+// it may be put back.
+TEST_F(UserFolderCheck, AFolderRemovedIsLetGoOfAndOneMovedAwayKept) {
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  const platform::ChildEnd end = platform::RunInChild(
+      [&](std::string& report) {
+        setenv("VYRE_USER_DIR", user_.c_str(), 1);
+        platform::UserFolderLock lock;
+        std::string reason;
+        if (lock.Acquire(user_, reason) != Outcome::Held) report += "not held\n";
+        platform::GuardSaves(lock);
+        const auto save = [&report](const char* bytes) {
+          if (!platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), bytes))
+            report += std::string(bytes) + " not saved\n";
+        };
+        save("first");
+        // The first line on the terminal opens the writer's own copy of it.
+        platform::RemoveTree(user_);
+        save("after the first removal");
+        const int held = OpenDescriptors();
+        for (int removal = 0; removal < 50; ++removal) {
+          platform::RemoveTree(user_);
+          save("after a removal");
+        }
+        if (OpenDescriptors() != held)
+          report += std::to_string(OpenDescriptors() - held) + " more descriptors after 50 removals\n";
+        if (rename(user_.c_str(), (user_ + ".old").c_str()) != 0) report += "not moved away\n";
+        save("after a move");
+        if (OpenDescriptors() <= held) report += "the folder moved away was let go of\n";
+        return 0;
+      },
+      options);
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
 }
 
 }  // namespace

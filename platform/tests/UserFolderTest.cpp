@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/posix/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/ForwardingMount.h"
 #include "platform/tests/support/LockFileLocks.h"
@@ -770,6 +772,109 @@ TEST_F(UserFolderTest, AnAbsolutePathNamesItsOwnPlace) {
   EXPECT_EQ(platform::UserReadPath(elsewhere), elsewhere);
   EXPECT_FALSE(platform::PathExists(scratch_ / "elsewhere"));
   EXPECT_FALSE(platform::PathExists(user_));
+}
+
+// Every file and folder under the folder that does not belong to the
+// account, by its path.
+std::string NotOwnedBy(const std::string& folder, uid_t account) {
+  std::string found;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return "cannot list " + folder + "\n";
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (info.st_uid != account || info.st_gid != account) found += path + "\n";
+    if (S_ISDIR(info.st_mode)) found += NotOwnedBy(path, account);
+  }
+  closedir(dir);
+  return found;
+}
+
+// A first run as root in a player's home (a `su` that keeps HOME, say)
+// leaves everything it makes there the player's: the folders of the user
+// folder's path and the user folder, the layout's and the profiles'
+// folders, a run's log folder and file, new files, the registry store's
+// folder and file, and the copy of a damaged file moved aside (on a disk
+// without hard links) all belong to the owner of the folder each is made
+// in. The player's own next run takes the folder and saves in it.
+TEST_F(UserFolderTest, ARunAsRootLeavesEverythingItMakesInAPlayersHomeThePlayers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  const uid_t player = platform::kOrdinaryAccount;
+  ASSERT_EQ(chmod(scratch_.Path().c_str(), 0755), 0);
+  const std::string home = scratch_ / "home";
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(chown(home.c_str(), player, player), 0);
+  const std::string folder = home + "/.local/share/Novaliths";
+  const auto asPlayersRun = [&home] {
+    unsetenv("VYRE_USER_DIR");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("VYRE_REGISTRY");
+    setenv("HOME", home.c_str(), 1);
+  };
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    asPlayersRun();
+    std::string said;
+    platform::UserFolderLock lock;
+    std::string reason;
+    if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held)
+      return "not held: " + reason + "\n";
+    platform::GuardSaves(lock);
+    umask(077);
+    for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile"}) {
+      if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
+        said += std::string(file) + " not saved: " + reason + "\n";
+    }
+    const std::string logs = folder + "/Logs/2026-12-13 @ 10-00-00/";
+    std::FILE* log = nullptr;
+    if (!platform::MakeParentFolders(logs) ||
+        platform::OpenFileStream(logs + "Vyre.txt", "a", log, reason) != platform::FileOpen::Opened)
+      said += "no log: " + reason + "\n";
+    if (log != nullptr) std::fclose(log);
+    const char value[] = "amy";
+    if (!platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                                 platform::RegistryValueType::Text, value, sizeof value))
+      said += "the store was not written\n";
+    // A damaged high-score table of the player's, on a disk that takes no
+    // second name for a file: its bytes are copied aside.
+    const std::string table = folder + "/00000000.dat";
+    std::ofstream(table) << "damaged";
+    if (chown(table.c_str(), player, player) != 0) said += "no table of the player's\n";
+    const platform::FileAnswers noHardLinks = {.makeFile = nullptr,
+                                               .writeBytes = nullptr,
+                                               .rename = nullptr,
+                                               .syncFolder = nullptr,
+                                               .addName = [](int, const char*, const char*) { return EPERM; }};
+    platform::SetFileAnswers(&noHardLinks);
+    if (platform::MoveAside(table, ".damaged", reason).empty()) said += "not moved aside: " + reason + "\n";
+    platform::SetFileAnswers(nullptr);
+    return said;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(NotOwnedBy(home, player), "");
+  EXPECT_TRUE(platform::PathExists(folder + "/00000000.dat.damaged"));
+  EXPECT_TRUE(platform::PathExists(home + "/.config/Velk Software Studio/Novaliths.reg"));
+  // The player's own run, which permission bits and ownership stop.
+  const std::string playersRun = platform::ReportFromChild(
+      [&]() -> std::string {
+        asPlayersRun();
+        platform::UserFolderLock lock;
+        std::string reason;
+        if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held)
+          return "not held: " + reason + "\n";
+        platform::GuardSaves(lock);
+        std::string said;
+        for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile", "Profiles/bob.profile"}) {
+          if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "the player's", &reason))
+            said += std::string(file) + " not saved: " + reason + "\n";
+        }
+        return said;
+      },
+      &player);
+  EXPECT_EQ(playersRun, "");
 }
 
 }  // namespace

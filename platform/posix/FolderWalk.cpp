@@ -1,0 +1,319 @@
+#include "platform/posix/FolderWalk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "platform/UserFolder.h"
+#include "platform/posix/UserFolderPosix.h"
+
+namespace platform {
+namespace {
+
+// The most links a name may lead through, as the system allows a path.
+constexpr int kMostLinks = 40;
+
+// The folders WalkFolders last failed to make, as the disk spells them, with
+// what it said: a write into one of them can then say why it fails.
+std::map<std::string, std::string>& UnmadeFolders() {
+  static std::map<std::string, std::string> folders;
+  return folders;
+}
+
+// Wildcard match ignoring case: "*" any run, "?" any one character.
+bool MatchesWildcard(const char* pattern, const char* name) {
+  const char* starPattern = nullptr;
+  const char* starName = nullptr;
+  while (*name != '\0') {
+    if (*pattern == '*') {
+      starPattern = ++pattern;
+      starName = name;
+    } else if (*pattern == '?' ||
+               std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
+      ++pattern;
+      ++name;
+    } else if (starPattern != nullptr) {
+      pattern = starPattern;
+      name = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+// A second descriptor of the same open folder, kept from programs the
+// process starts.
+Descriptor Duplicate(int fd) { return Descriptor(fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+
+// The folder open for reading (a walk holds O_PATH descriptors, which list
+// nothing).
+Descriptor OpenForReading(int folder) { return Descriptor(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+
+// What stands at the name in the folder in the place of a folder that could
+// not be made there: a link whose end is missing says where it leads, as the
+// readers tell it; anything else is "File exists".
+std::string WhatStandsInTheFoldersPlace(int parent, const std::string& name) {
+  struct stat info;
+  if (fstatat(parent, name.c_str(), &info, 0) == 0) return std::strerror(EEXIST);
+  if (errno == ELOOP) return std::strerror(ELOOP);
+  char target[4096];
+  const ssize_t length = readlinkat(parent, name.c_str(), target, sizeof target);
+  if (length <= 0) return std::strerror(EEXIST);
+  return "a link to " + std::string(target, static_cast<size_t>(length)) + ", which is not there";
+}
+
+// Opens the folder of the name in the open folder parent (O_PATH, through a
+// link), making it when missing and asked. -1, with the error and why, when
+// it cannot.
+int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, int& outError, std::string& outWhy) {
+  const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  int fd = openat(parent, name.c_str(), flags);
+  if (fd >= 0) return fd;
+  outError = errno;
+  if (missing == MissingFolders::Make && outError == ENOENT) {
+    if (mkdirat(parent, name.c_str(), 0777) == 0) {
+      // The folder just made, not whatever may be put at its name since.
+      fd = openat(parent, name.c_str(), flags | O_NOFOLLOW);
+      if (fd >= 0) {
+        GiveToFolderOwner(parent, fd);
+        return fd;
+      }
+      outError = errno;
+    } else {
+      outError = errno;
+      // Made meanwhile by another, or a link whose end is missing.
+      if (outError == EEXIST && (fd = openat(parent, name.c_str(), flags)) >= 0) return fd;
+    }
+  }
+  if (missing == MissingFolders::Make && (outError == EEXIST || outError == ENOTDIR)) {
+    outWhy = WhatStandsInTheFoldersPlace(parent, name);
+  } else {
+    outWhy = std::strerror(outError);
+  }
+  return -1;
+}
+
+// A path's names, without empty and "." ones.
+std::vector<std::string> NamesOf(std::string_view path) {
+  std::vector<std::string> names;
+  for (size_t start = 0; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view name = path.substr(start, slash - start);
+    if (!name.empty() && name != ".") names.emplace_back(name);
+    start = slash + 1;
+  }
+  return names;
+}
+
+// The folder a walk to a folder of the path starts from, and the path below
+// it: the folder the lock holds for a path in the user folder, else the
+// root or the working directory.
+Descriptor StartOfWalk(const std::string& folder, std::string& outBelow, std::string& outShown, bool& outHeld) {
+  outHeld = false;
+  Descriptor held = HeldFolderFor(folder, outBelow);
+  if (held.IsOpen()) {
+    outHeld = true;
+    outShown = UserFolder();
+    return held;
+  }
+  const bool absolute = !folder.empty() && folder[0] == '/';
+  outBelow = absolute ? folder.substr(1) : folder;
+  outShown = absolute ? "/" : "";
+  return Descriptor(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+}  // namespace
+
+std::string JoinedName(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+Descriptor WalkFolders(int from, const std::string& fromShown, std::string_view below, MissingFolders missing,
+                       WalkStop* outStop) {
+  Descriptor reached = Duplicate(from);
+  std::string shown = fromShown;
+  for (const std::string& wanted : NamesOf(below)) {
+    if (!reached.IsOpen()) break;
+    const std::string name = wanted == ".." ? wanted : NameInFolder(reached.Get(), wanted);
+    shown = JoinedName(shown, name);
+    int error = 0;
+    std::string why;
+    const int next = OpenOneFolder(reached.Get(), name, missing, error, why);
+    if (next < 0) {
+      if (missing == MissingFolders::Make) UnmadeFolders()[shown] = "cannot make the folder " + shown + ": " + why;
+      if (outStop != nullptr) *outStop = {shown, why, error};
+      return Descriptor();
+    }
+    if (missing == MissingFolders::Make) UnmadeFolders().erase(shown);
+    reached = Descriptor(next);
+  }
+  if (!reached.IsOpen() && outStop != nullptr) *outStop = {fromShown, std::strerror(errno), errno};
+  return reached;
+}
+
+Descriptor OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName,
+                        std::string* outReason, bool* outHeld) {
+  const size_t slash = onDisk.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : onDisk.substr(0, slash == 0 ? 1 : slash);
+  outName = slash == std::string::npos ? onDisk : onDisk.substr(slash + 1);
+  std::string below;
+  std::string shown;
+  bool held = false;
+  const Descriptor start = StartOfWalk(folder, below, shown, held);
+  if (outHeld != nullptr) *outHeld = held;
+  WalkStop stop;
+  Descriptor opened = start.IsOpen() ? WalkFolders(start.Get(), shown, below, missing, &stop) : Descriptor();
+  if (!opened.IsOpen()) {
+    if (!start.IsOpen()) stop = {shown, std::strerror(errno), errno};
+    if (outReason != nullptr)
+      *outReason = missing == MissingFolders::Make ? "cannot make the folder " + stop.folder + ": " + stop.why
+                                                   : std::strerror(stop.error);
+    errno = stop.error;
+    return opened;
+  }
+  if (!outName.empty()) outName = NameInFolder(opened.Get(), outName);
+  return opened;
+}
+
+std::string WhyFolderWasNotMade(const std::string& onDisk) {
+  // The outermost folder of the path that is still missing: the ones inside
+  // it could not be made for its sake.
+  for (const auto& [folder, reason] : UnmadeFolders()) {
+    const bool onPath = onDisk.size() > folder.size() && onDisk.compare(0, folder.size(), folder) == 0 &&
+                        (onDisk[folder.size()] == '/' || folder == "/");
+    if (onPath && !IsFolder(folder)) return reason;
+  }
+  return std::string();
+}
+
+bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, std::string* outReason) {
+  outEnd.folder = std::move(folder);
+  outEnd.name = name;
+  outEnd.throughLink = false;
+  std::string first;  // where the name's own link leads, as it says
+  for (int links = 0;; ++links) {
+    struct stat info;
+    if (fstatat(outEnd.folder.Get(), outEnd.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) break;
+    if (!S_ISLNK(info.st_mode)) return true;
+    if (links == kMostLinks) {
+      if (outReason != nullptr) *outReason = std::strerror(ELOOP);
+      return false;
+    }
+    char target[4096];
+    const ssize_t length = readlinkat(outEnd.folder.Get(), outEnd.name.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
+      if (outReason != nullptr) *outReason = std::strerror(length < 0 ? errno : ENAMETOOLONG);
+      return false;
+    }
+    const std::string to(target, static_cast<size_t>(length));
+    if (first.empty()) first = to;
+    const size_t slash = to.rfind('/');
+    const std::string toFolder = slash == std::string::npos ? std::string() : to.substr(0, slash == 0 ? 1 : slash);
+    std::string toName = slash == std::string::npos ? to : to.substr(slash + 1);
+    if (toName.empty()) toName = ".";
+    const Descriptor root(to[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+    const int from = to[0] == '/' ? root.Get() : outEnd.folder.Get();
+    WalkStop stop;
+    Descriptor reached = WalkFolders(from, "", to[0] == '/' ? toFolder.substr(1) : toFolder, MissingFolders::Fail,
+                                     &stop);
+    if (!reached.IsOpen()) {
+      if (outReason != nullptr)
+        *outReason = stop.error == ENOENT || stop.error == ENOTDIR ? "a link to " + first + ", which is not there"
+                                                                    : std::strerror(stop.error);
+      return false;
+    }
+    outEnd.folder = std::move(reached);
+    outEnd.name = toName;
+    outEnd.throughLink = true;
+  }
+  // Nothing at the name: a new file, unless a link led here.
+  if (!outEnd.throughLink) return true;
+  const int error = errno;
+  if (outReason != nullptr)
+    *outReason = error == ENOENT || error == ENOTDIR ? "a link to " + first + ", which is not there"
+                                                     : std::strerror(error);
+  return false;
+}
+
+std::string NameInFolder(int folder, const std::string& name) {
+  struct stat info;
+  if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return name;
+  const Descriptor readable = OpenForReading(folder);
+  std::string found;
+  if (readable.IsOpen() && FindNameIgnoringCase(readable.Get(), name, found)) return found;
+  return name;
+}
+
+bool FindNameIgnoringCase(int readableFolder, const std::string& name, std::string& outName) {
+  Descriptor listed = Duplicate(readableFolder);
+  DIR* dir = listed.IsOpen() ? fdopendir(listed.Get()) : nullptr;
+  if (dir == nullptr) return false;
+  listed.Release();  // the stream closes it
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+    if (!found || outName.compare(entry->d_name) > 0) outName = entry->d_name;
+    found = true;
+  }
+  closedir(dir);
+  return found;
+}
+
+void GiveToFolderOwner(int folder, int made) {
+  struct stat owner;
+  struct stat is;
+  if (fstat(folder, &owner) != 0 || fstat(made, &is) != 0 || is.st_uid == owner.st_uid) return;
+  // Where this process may not give it away (an ordinary account's run, a
+  // server that takes root for nobody), it stays its maker's.
+  [[maybe_unused]] const int given = fchownat(made, "", owner.st_uid, owner.st_gid, AT_EMPTY_PATH);
+}
+
+std::string FolderPathNow(int folder, const std::string& fallback) {
+  char path[4096];
+  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), path, sizeof path);
+  if (length <= 0 || static_cast<size_t>(length) == sizeof path || path[0] != '/') return fallback;
+  const std::string named(path, static_cast<size_t>(length));
+  // A folder removed is named so by the system: it has no path.
+  constexpr std::string_view kRemoved = " (deleted)";
+  if (named.size() > kRemoved.size() && named.compare(named.size() - kRemoved.size(), kRemoved.size(), kRemoved) == 0)
+    return fallback;
+  return named;
+}
+
+bool ListFolder(int folder, std::string_view namePattern, std::vector<DirectoryEntry>& outEntries) {
+  outEntries.clear();
+  // "*.*" means every name, also those without a dot.
+  const std::string pattern = namePattern == "*.*" ? std::string("*") : std::string(namePattern);
+  Descriptor readable = OpenForReading(folder);
+  DIR* dir = readable.IsOpen() ? fdopendir(readable.Get()) : nullptr;
+  if (dir == nullptr) return false;
+  readable.Release();  // the stream closes it
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    if (!MatchesWildcard(pattern.c_str(), entry->d_name)) continue;
+    DirectoryEntry found;
+    found.name = entry->d_name;
+    struct stat info;
+    found.isFolder = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    outEntries.push_back(std::move(found));
+  }
+  closedir(dir);
+  std::sort(outEntries.begin(), outEntries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+}  // namespace platform
