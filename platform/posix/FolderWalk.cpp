@@ -164,8 +164,8 @@ Descriptor WalkFolders(int from, const std::string& fromShown, std::string_view 
   return reached;
 }
 
-Descriptor OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName,
-                        std::string* outReason, bool* outHeld) {
+Descriptor OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName, std::string* outReason,
+                        bool* outHeld) {
   const size_t slash = onDisk.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : onDisk.substr(0, slash == 0 ? 1 : slash);
   outName = slash == std::string::npos ? onDisk : onDisk.substr(slash + 1);
@@ -227,12 +227,12 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
     const Descriptor root(to[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
     const int from = to[0] == '/' ? root.Get() : outEnd.folder.Get();
     WalkStop stop;
-    Descriptor reached = WalkFolders(from, "", to[0] == '/' ? toFolder.substr(1) : toFolder, MissingFolders::Fail,
-                                     &stop);
+    Descriptor reached =
+        WalkFolders(from, "", to[0] == '/' ? toFolder.substr(1) : toFolder, MissingFolders::Fail, &stop);
     if (!reached.IsOpen()) {
       if (outReason != nullptr)
         *outReason = stop.error == ENOENT || stop.error == ENOTDIR ? "a link to " + first + ", which is not there"
-                                                                    : std::strerror(stop.error);
+                                                                   : std::strerror(stop.error);
       return false;
     }
     outEnd.folder = std::move(reached);
@@ -243,8 +243,8 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
   if (!outEnd.throughLink) return true;
   const int error = errno;
   if (outReason != nullptr)
-    *outReason = error == ENOENT || error == ENOTDIR ? "a link to " + first + ", which is not there"
-                                                     : std::strerror(error);
+    *outReason =
+        error == ENOENT || error == ENOTDIR ? "a link to " + first + ", which is not there" : std::strerror(error);
   return false;
 }
 

@@ -1,8 +1,9 @@
-#include <dirent.h>
-#include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/Path.h"
+#include "platform/posix/Descriptor.h"
+#include "platform/posix/FolderWalk.h"
 
 namespace platform {
 namespace {
@@ -12,19 +13,10 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// Finds a name in a folder ignoring case; the smallest match wins so the
-// choice does not depend on the order of the directory.
+// Finds a name in a folder ignoring case (see FindNameIgnoringCase).
 bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& outName) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
-    if (!found || outName.compare(entry->d_name) > 0) outName = entry->d_name;
-    found = true;
-  }
-  closedir(dir);
-  return found;
+  const Descriptor listed(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return listed.IsOpen() && FindNameIgnoringCase(listed.Get(), name, outName);
 }
 
 }  // namespace

@@ -311,14 +311,31 @@ UserFolderLock::Outcome UserFolderLock::TakeBelow(int from, const std::string& f
     return Outcome::Failed;
   }
   // A folder opens for reading whoever owns what stands in it, and a lock
-  // needs no write access, so a read-only folder is locked all the same.
-  int fd = openat(named.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // needs no write access, so a read-only folder is locked all the same. It
+  // is opened from the folder it is in, as the one just reached.
+  const size_t cut = below.rfind('/');
+  const Descriptor parent = WalkFolders(
+      from, fromShown, cut == std::string::npos ? std::string() : below.substr(0, cut), MissingFolders::Fail);
+  int fd = -1;
+  int openError = EBADF;
+  if (parent.IsOpen()) {
+    const std::string name = NameInFolder(parent.Get(), below.substr(cut == std::string::npos ? 0 : cut + 1));
+    fd = openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    openError = errno;
+    struct stat opened;
+    struct stat reached;
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || fstat(named.Get(), &reached) != 0 || !SameFile(opened, reached))) {
+      close(fd);
+      fd = -1;
+      openError = EAGAIN;  // changed in between: taken as it was reached
+    }
+  }
   const bool readable = fd >= 0;
   if (!readable) {
     // A folder its account may write in but not read still holds the lock
     // file, reached through the descriptor that only names the folder.
-    if (errno != EACCES) {
-      outReason = std::strerror(errno);
+    if (openError != EACCES && openError != EAGAIN) {
+      outReason = std::strerror(openError);
       return Outcome::Failed;
     }
     fd = named.Release();
@@ -597,7 +614,7 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
     // and the folder is made again in it, as in one that went.
     struct stat parent;
     if (inIt && parentFd_ >= 0 && fstat(parentFd_, &parent) == 0 && parent.st_nlink > 0) {
-      outReason = "the folder it was in, " + step.path + ", was moved away";
+      outReason = "the folder it was in, " + step.path + ", was moved away and another put in its place";
       return false;
     }
     below = name + "/" + below;

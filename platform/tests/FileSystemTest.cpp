@@ -285,6 +285,7 @@ TEST(OpenFile, OnlyARegularFileOpensAndNothingElseIsWaitedOn) {
       {"file", "a+", FileOpen::Opened, ""},
       {"missing", "r", FileOpen::Missing, "No such file or directory"},
       {"dangling", "rb", FileOpen::Missing, "No such file or directory"},
+      {"dangling", "a", FileOpen::Missing, "No such file or directory"},
       {"missing/new", "wb", FileOpen::Missing, "No such file or directory"},
       {"folder", "rb", FileOpen::Refused, "Is a directory"},
       {"folder", "w", FileOpen::Refused, "Is a directory"},
@@ -331,6 +332,9 @@ TEST(OpenFile, OnlyARegularFileOpensAndNothingElseIsWaitedOn) {
   EXPECT_TRUE(lstat((root / "fifo").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
   EXPECT_TRUE(lstat((root / "socket").c_str(), &info) == 0 && S_ISSOCK(info.st_mode));
   EXPECT_TRUE(stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
+  // A link that leads nowhere (into a disk not mounted now) is never written
+  // through: nothing is made where it leads.
+  EXPECT_FALSE(platform::PathExists(root / "nowhere"));
 }
 
 // An open tells the path it used as the disk spells it, so that a line about

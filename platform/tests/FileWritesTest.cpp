@@ -304,22 +304,29 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
 // there (a file system without hard links, the file mounted over its name,
 // or one with all the names it may have), a copy of its bytes with its
 // permissions, made only as a new file, serves in its place; an answer that
-// tells of the folder moves nothing.
+// tells of the folder moves nothing. A name that holds the file, or a copy
+// of its bytes, serves as it stands; one of other bytes is passed over.
 TEST(MoveAside, EveryAnswerOfLinkKeepsTheBytesWholeAndLeavesTheNameAsItShould) {
   AnswersInPlace answers;
   constexpr const char* kBytes = "damaged bytes";
   constexpr const char* kEarlier = "an earlier copy";
+  constexpr const char* kSameSize = "damaged bytez";
   struct Case {
     const char* what;
-    int answer;          // link's, 0 for the system's
-    const char* before;  // what holds "<file>.damaged" already: "", "the same file" or "another file"
-    const char* aside;   // the name the bytes are kept under after the file's, "" when nothing moves
+    int answer;  // link's, 0 for the system's
+    // What holds "<file>.damaged" already: "", "the same file", "a copy" (of
+    // the same bytes), "the same size" (other bytes) or "another file".
+    const char* before;
+    const char* aside;  // the name the bytes are kept under after the file's, "" when nothing moves
     bool copied;
     const char* reason;  // when nothing moves
   } cases[] = {
       {"made", 0, "", ".damaged", false, ""},
       {"EEXIST, the same file (a move that went no further)", 0, "the same file", ".damaged", false, ""},
       {"EEXIST, another file", 0, "another file", ".damaged.1", false, ""},
+      {"EEXIST, a copy of the same bytes", 0, "a copy", ".damaged", false, ""},
+      {"EEXIST, another file of the same size", 0, "the same size", ".damaged.1", false, ""},
+      {"EPERM, a copy of the same bytes (an earlier start's)", EPERM, "a copy", ".damaged", false, ""},
       {"EPERM (no hard links)", EPERM, "", ".damaged", true, ""},
       {"EPERM, the name taken by another file", EPERM, "another file", ".damaged.1", true, ""},
       {"EOPNOTSUPP", EOPNOTSUPP, "", ".damaged", true, ""},
@@ -345,6 +352,11 @@ TEST(MoveAside, EveryAnswerOfLinkKeepsTheBytesWholeAndLeavesTheNameAsItShould) {
         ASSERT_EQ(link(file.c_str(), (file + ".damaged").c_str()), 0);
       }
       if (before == "another file") WriteFile(file + ".damaged", kEarlier);
+      if (before == "the same size") WriteFile(file + ".damaged", kSameSize);
+      if (before == "a copy") {
+        WriteFile(file + ".damaged", kBytes);
+        ASSERT_EQ(chmod((file + ".damaged").c_str(), 0640), 0);
+      }
       const std::string name = throughLink ? root / "user/00000000.dat" : file;
       if (throughLink) {
         ASSERT_EQ(symlink("../disk/00000000.dat", name.c_str()), 0);
@@ -373,8 +385,8 @@ TEST(MoveAside, EveryAnswerOfLinkKeepsTheBytesWholeAndLeavesTheNameAsItShould) {
       if (throughLink) {
         EXPECT_EQ(std::filesystem::read_symlink(name), "../disk/00000000.dat");
       }
-      if (before == "another file") {
-        EXPECT_EQ(ReadAll(file + ".damaged"), kEarlier);
+      if (before == "another file" || before == "the same size") {
+        EXPECT_EQ(ReadAll(file + ".damaged"), before == "another file" ? kEarlier : kSameSize);
       }
       EXPECT_EQ(gModesMade.count(aside), c.copied ? 1u : 0u);
       if (!moved) continue;
@@ -382,7 +394,7 @@ TEST(MoveAside, EveryAnswerOfLinkKeepsTheBytesWholeAndLeavesTheNameAsItShould) {
       EXPECT_EQ(ModeOf(aside), 0640u);
       struct stat kept;
       ASSERT_EQ(stat(aside.c_str(), &kept), 0);
-      EXPECT_EQ(kept.st_ino == original.st_ino, !c.copied);
+      EXPECT_EQ(kept.st_ino == original.st_ino, !c.copied && before != "a copy");
       if (c.copied) {
         EXPECT_EQ(gModesMade[aside] & ~0640u, 0u) << "a copy lets in no more than the file";
       }

@@ -924,6 +924,88 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
   }
 }
 
+// Nothing at the folder's path: it is made again only below the nearest
+// folder of its path that still stands where it stood, the folders between
+// made too where they went (removed, moved away, or removed and made anew
+// by another program). Where a folder of its path was moved away and
+// another put in its place, or a link of its path is gone or leads
+// elsewhere or nowhere, nothing is made.
+TEST_F(UserFolderCheck, AFolderIsMadeAgainOnlyBelowAFolderOfItsPathThatStandsWhereItStood) {
+  const auto asLink = [](const std::string& place) {
+    ASSERT_EQ(mkdir((place + "/real").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("real", (place + "/mid").c_str()), 0);
+  };
+  const struct Row {
+    const char* what;
+    std::function<void(const std::string& place)> before;  // "mid" made, as a folder or a link
+    std::function<void(const std::string& place)> change;
+    Standing standing;
+    const char* reason;  // "@" for the place
+  } rows[] = {
+      {"the folder removed", [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+       [](auto& place) { platform::RemoveTree(place + "/mid/user"); }, Standing::MadeAgain, ""},
+      {"the folder it was in removed", [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+       [](auto& place) { platform::RemoveTree(place + "/mid"); }, Standing::MadeAgain, ""},
+      {"the folder it was in removed and another made in its place",
+       [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+       [](auto& place) {
+         platform::RemoveTree(place + "/mid");
+         ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0);
+       },
+       Standing::MadeAgain, ""},
+      {"the folder it was in moved away", [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+       [](auto& place) { ASSERT_EQ(rename((place + "/mid").c_str(), (place + "/mid.old").c_str()), 0); },
+       Standing::MadeAgain, ""},
+      {"the folder it was in moved away and another put in its place",
+       [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+       [](auto& place) {
+         ASSERT_EQ(rename((place + "/mid").c_str(), (place + "/mid.old").c_str()), 0);
+         ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0);
+       },
+       Standing::Lost, "the folder it was in, @/mid, was moved away and another put in its place"},
+      {"the folder it was in removed and a link that leads nowhere in its place",
+       [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+       [](auto& place) {
+         platform::RemoveTree(place + "/mid");
+         ASSERT_EQ(symlink("gone", (place + "/mid").c_str()), 0);
+       },
+       Standing::Lost, "@/mid is a link to gone, which is not there"},
+      {"reached through a link, the link removed", asLink,
+       [](auto& place) { ASSERT_EQ(unlink((place + "/mid").c_str()), 0); }, Standing::Lost,
+       "its link @/mid is no longer at its path"},
+      {"reached through a link, the link now to another folder", asLink,
+       [](auto& place) {
+         ASSERT_EQ(unlink((place + "/mid").c_str()), 0);
+         ASSERT_EQ(mkdir((place + "/other").c_str(), 0755), 0);
+         ASSERT_EQ(symlink("other", (place + "/mid").c_str()), 0);
+       },
+       Standing::Lost, "its link @/mid no longer leads where it did"},
+      {"reached through a link, the folder it led to removed", asLink,
+       [](auto& place) { platform::RemoveTree(place + "/real"); }, Standing::Lost,
+       "@/mid is a link to real, which is not there"},
+  };
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string place = scratch_ / ("place" + std::to_string(++number));
+    const std::string folder = place + "/mid/user";
+    ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
+    row.before(place);
+    platform::UserFolderLock lock;
+    std::string reason;
+    ASSERT_EQ(lock.Acquire(folder, reason), Outcome::Held) << reason;
+    row.change(place);
+    const std::string changed = platform::TreeSnapshot(place);
+    EXPECT_EQ(lock.Confirm(reason), row.standing);
+    EXPECT_EQ(reason, WithPlace(row.reason, place));
+    if (row.standing == Standing::MadeAgain) {
+      EXPECT_TRUE(Locked(folder + "/" + platform::UserFolderLock::kFileName, Kind::Flock)) << "not held";
+    } else {
+      EXPECT_EQ(platform::TreeSnapshot(place), changed) << "something was made";
+    }
+  }
+}
+
 // How many descriptors the process holds open.
 int OpenDescriptors() {
   int count = 0;

@@ -88,8 +88,8 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
     Step step;
     const char* name;
   } steps[] = {
-      {Step::BeforeTheCheck, "before the check"}, {Step::Temporary, "as its temporary is made"},
-      {Step::Write, "at its first write"},        {Step::Rename, "at its rename"},
+      {Step::BeforeTheCheck, "before the check"},  {Step::Temporary, "as its temporary is made"},
+      {Step::Write, "at its first write"},         {Step::Rename, "at its rename"},
       {Step::FolderSync, "at its folder's fsync"},
   };
   const struct {
@@ -151,11 +151,11 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
             gStep = step.step;
             gChange = play;
             if (step.step == Step::BeforeTheCheck) PlayAt(Step::BeforeTheCheck);
-            const bool saved = platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "after", &reason);
+            const bool saved =
+                platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "after", &reason);
             if (gChange) report += "the change was never played\n";
             if (saved == swapped) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
-            if (!swapped && ReadWhole(folder + "/Settings.ini") != "after")
-              report += "not in the folder at the path\n";
+            if (!swapped && ReadWhole(folder + "/Settings.ini") != "after") report += "not in the folder at the path\n";
             if (swapped && reason != "the user folder was replaced by " +
                                          std::string(change.change == Change::ALinkSwappedIn ? "a link to " + other
                                                                                              : "another folder") +
@@ -166,8 +166,8 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
           options);
       EXPECT_EQ(end.ended, "exit 0");
       EXPECT_EQ(end.report, "");
-      const std::string what =
-          change.change == Change::ALinkSwappedIn ? "was replaced by a link to " + other : "was replaced by another folder";
+      const std::string what = change.change == Change::ALinkSwappedIn ? "was replaced by a link to " + other
+                                                                       : "was replaced by another folder";
       EXPECT_EQ(end.terminal, swapped ? platform::SavesEndLine(folder, what) : platform::MadeAgainLine(folder));
       // What was swapped in is the player's own, left byte for byte.
       if (swapped) {
