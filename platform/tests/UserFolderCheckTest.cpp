@@ -37,6 +37,7 @@
 #include "platform/tests/support/LockFileLocks.h"
 #include "platform/tests/support/PlayersFolder.h"
 #include "platform/tests/support/SharedFileSystem.h"
+#include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
 
@@ -111,7 +112,7 @@ std::string MountADiskAt(const std::string& place) {
 void PutBackAfterASave(const std::string& place, const std::string& folder,
                        const std::function<void(const std::string& lockFile)>& whileAway) {
   ASSERT_EQ(rename(folder.c_str(), (place + "/user.old").c_str()), 0);
-  ASSERT_TRUE(platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "between"));
+  ASSERT_TRUE(platform::SaveSettings("between"));
   ASSERT_EQ(rename(folder.c_str(), (place + "/user.new").c_str()), 0);
   whileAway(place + "/user.old/" + platform::UserFolderLock::kFileName);
   ASSERT_EQ(rename((place + "/user.old").c_str(), folder.c_str()), 0);
@@ -250,18 +251,14 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
             report = row.prepare(place);
             if (!report.empty()) return kCannotBeHere;
           }
-          setenv("VYRE_USER_DIR", folder.c_str(), 1);
-          platform::UserFolderLock lock;
+          platform::TakenUserFolder taken(folder, report);
           std::string reason;
-          if (lock.Acquire(folder, reason) != Outcome::Held) report += "not held: " + reason + "\n";
-          platform::GuardSaves(lock);
-          if (!platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "before"))
-            report += "the first save failed\n";
+          if (!platform::SaveSettings("before")) report += "the first save failed\n";
           std::optional<platform::HoldingChild> otherCopy;
           row.change(place, folder, otherCopy);
           const std::string changed = platform::TreeSnapshot(place);
           for (const char* bytes : {"after", "again"}) {
-            const bool saved = platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), bytes, &reason);
+            const bool saved = platform::SaveSettings(bytes, &reason);
             if (saved != (row.savedIn != nullptr))
               report += std::string(saved ? "saved " : "not saved ") + bytes + "\n";
           }
@@ -313,12 +310,9 @@ TEST_F(UserFolderCheck, ALockFileRemovedIsTakenAgainAndOneReplacedEndsTheSaves) 
   options.captureTerminal = true;
   const platform::ChildEnd end = platform::RunInChild(
       [&](std::string& report) {
-        setenv("VYRE_USER_DIR", user_.c_str(), 1);
         setenv("VYRE_REGISTRY", store.c_str(), 1);
-        platform::UserFolderLock lock;
+        platform::TakenUserFolder taken(user_, report);
         std::string reason;
-        if (lock.Acquire(user_, reason) != Outcome::Held) report += "not held\n";
-        platform::GuardSaves(lock);
         if (!platform::ReplaceFileAtomically(settings, "first")) report += "the first save failed\n";
         unlink(lockFile_.c_str());
         if (!platform::ReplaceFileAtomically(settings, "second", &reason)) report += "not saved: " + reason + "\n";
@@ -762,11 +756,8 @@ TEST_F(UserFolderCheck, ASaveWhoseTemporaryAnotherCopyClearedNamesTheLockFileTak
   options.captureTerminal = true;
   const platform::ChildEnd end = platform::RunInChild(
       [&](std::string& report) {
-        setenv("VYRE_USER_DIR", user_.c_str(), 1);
-        platform::UserFolderLock lock;
+        platform::TakenUserFolder taken(user_, report);
         std::string reason;
-        if (lock.Acquire(user_, reason) != Outcome::Held) report += "not held\n";
-        platform::GuardSaves(lock);
         PlayerBeforeTheNextRename second(user_, "Settings.ini.tmp", [this](const std::string& temporary) {
           unlink(temporary.c_str());
           unlink(lockFile_.c_str());
@@ -814,11 +805,8 @@ TEST_F(UserFolderCheck, ASaveTheFoldersGoingCutShortIsMadeAgainInTheFolderMadeAg
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
-          setenv("VYRE_USER_DIR", folder.c_str(), 1);
-          platform::UserFolderLock lock;
+          platform::TakenUserFolder taken(folder, report);
           std::string reason;
-          if (lock.Acquire(folder, reason) != Outcome::Held) report += "not held\n";
-          platform::GuardSaves(lock);
           const std::string file = platform::UserWritePath(row.file);
           const std::string filesFolder = file.substr(0, file.rfind('/'));
           const std::string name = file.substr(file.rfind('/') + 1);
@@ -875,7 +863,7 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
       {"moved away, made again by a save, and put back",
        [](const std::string& below) {
          ASSERT_EQ(rename(below.c_str(), (below + ".old").c_str()), 0);
-         ASSERT_TRUE(platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "between"));
+         ASSERT_TRUE(platform::SaveSettings("between"));
          ASSERT_EQ(rename(below.c_str(), (below + ".new").c_str()), 0);
          ASSERT_EQ(rename((below + ".old").c_str(), below.c_str()), 0);
        },
@@ -891,16 +879,12 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
-          setenv("VYRE_USER_DIR", folder.c_str(), 1);
-          platform::UserFolderLock lock;
+          platform::TakenUserFolder taken(folder, report);
           std::string reason;
-          if (lock.Acquire(folder, reason) != Outcome::Held) report += "not held: " + reason + "\n";
-          platform::GuardSaves(lock);
-          if (!platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "before"))
-            report += "the first save failed\n";
+          if (!platform::SaveSettings("before")) report += "the first save failed\n";
           row.change(below);
           const std::string changed = platform::TreeSnapshot(below);
-          const bool saved = platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "after", &reason);
+          const bool saved = platform::SaveSettings("after", &reason);
           if (saved != (row.said != Said::Replaced))
             report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
           if (row.said == Said::Replaced) {
@@ -1025,14 +1009,9 @@ TEST_F(UserFolderCheck, AFolderRemovedIsLetGoOfAndOneMovedAwayKept) {
   options.captureTerminal = true;
   const platform::ChildEnd end = platform::RunInChild(
       [&](std::string& report) {
-        setenv("VYRE_USER_DIR", user_.c_str(), 1);
-        platform::UserFolderLock lock;
-        std::string reason;
-        if (lock.Acquire(user_, reason) != Outcome::Held) report += "not held\n";
-        platform::GuardSaves(lock);
+        platform::TakenUserFolder taken(user_, report);
         const auto save = [&report](const char* bytes) {
-          if (!platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), bytes))
-            report += std::string(bytes) + " not saved\n";
+          if (!platform::SaveSettings(bytes)) report += std::string(bytes) + " not saved\n";
         };
         save("first");
         // The first line on the terminal opens the writer's own copy of it.

@@ -23,6 +23,7 @@
 #include "platform/posix/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/PlayersFolder.h"
+#include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
 
@@ -135,13 +136,9 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
       options.captureTerminal = true;
       const platform::ChildEnd end = platform::RunInChild(
           [&](std::string& report) {
-            setenv("VYRE_USER_DIR", folder.c_str(), 1);
-            platform::UserFolderLock lock;
+            platform::TakenUserFolder taken(folder, report);
             std::string reason;
-            if (lock.Acquire(folder, reason) != Outcome::Held) report += "not held: " + reason + "\n";
-            platform::GuardSaves(lock);
-            if (!platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "before"))
-              report += "the first save failed\n";
+            if (!platform::SaveSettings("before")) report += "the first save failed\n";
             const platform::FileAnswers answers = {.makeFile = MakeFileThere,
                                                    .writeBytes = WriteThere,
                                                    .rename = RenameThere,
@@ -151,8 +148,7 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
             gStep = step.step;
             gChange = play;
             if (step.step == Step::BeforeTheCheck) PlayAt(Step::BeforeTheCheck);
-            const bool saved =
-                platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "after", &reason);
+            const bool saved = platform::SaveSettings("after", &reason);
             if (gChange) report += "the change was never played\n";
             if (saved == swapped) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
             if (!swapped && ReadWhole(folder + "/Settings.ini") != "after") report += "not in the folder at the path\n";
