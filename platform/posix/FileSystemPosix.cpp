@@ -221,7 +221,7 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outE
   const std::string folder = slash == std::string::npos ? std::string() : wanted.substr(0, slash + 1);
   const std::string namePattern = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
   const std::string folderOnDisk = folder.empty() ? std::string(".") : ResolvePath(folder);
-  const Descriptor opened(open(folderOnDisk.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const Descriptor opened(open(folderOnDisk.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return opened.IsOpen() && ListFolder(opened.Get(), namePattern, outEntries);
 }
 

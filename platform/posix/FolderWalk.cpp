@@ -55,9 +55,14 @@ bool MatchesWildcard(const char* pattern, const char* name) {
 // process starts.
 Descriptor Duplicate(int fd) { return Descriptor(fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 
-// The folder open for reading (a walk holds O_PATH descriptors, which list
-// nothing).
-Descriptor OpenForReading(int folder) { return Descriptor(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
+// The folder open for reading: a copy of a descriptor that reads already,
+// else the folder opened again through one that only names it (a walk holds
+// those, which list nothing).
+Descriptor OpenForReading(int folder) {
+  const int flags = fcntl(folder, F_GETFL);
+  if (flags != -1 && (flags & O_PATH) == 0) return Duplicate(folder);
+  return Descriptor(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
 
 // What stands at the name in the folder in the place of a folder that could
 // not be made there: a link whose end is missing says where it leads, as the
@@ -262,6 +267,7 @@ bool FindNameIgnoringCase(int readableFolder, const std::string& name, std::stri
   DIR* dir = listed.IsOpen() ? fdopendir(listed.Get()) : nullptr;
   if (dir == nullptr) return false;
   listed.Release();  // the stream closes it
+  rewinddir(dir);    // a copy shares its place in the folder with the original
   bool found = false;
   while (const dirent* entry = readdir(dir)) {
     if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
@@ -301,6 +307,7 @@ bool ListFolder(int folder, std::string_view namePattern, std::vector<DirectoryE
   DIR* dir = readable.IsOpen() ? fdopendir(readable.Get()) : nullptr;
   if (dir == nullptr) return false;
   readable.Release();  // the stream closes it
+  rewinddir(dir);      // a copy shares its place in the folder with the original
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
     if (!MatchesWildcard(pattern.c_str(), entry->d_name)) continue;
