@@ -96,10 +96,11 @@ class UserFolderLock {
   //   it was taken is made and taken again first (every copy makes the file
   //   and none removes it, so no other copy can have used the folder);
   // - nothing: the folder was removed or moved away. Where the folder it was
-  //   in still stands where it stood (or went too, or was made anew), it is
-  //   made again there and both its locks taken: MadeAgain (Shared where
-  //   another copy made it first). Where the path was a link, or now leads
-  //   onto another disk, nothing is made: Lost;
+  //   in still stands where it stood (or was removed too, and is made again
+  //   with it), it is made again there and both its locks taken: MadeAgain
+  //   (Shared where another copy made it first). Where the path was a link,
+  //   now leads onto another disk, or a folder of it was moved away, nothing
+  //   is made: Lost;
   // - a folder this copy held earlier in the run and never let go of (moved
   //   away, then put back): held again, PutBack;
   // - anything else: Replaced, never saved in.
@@ -152,11 +153,14 @@ class UserFolderLock {
   // Notes what each folder of the path is now, and opens the one the
   // folder is in, once the folder is taken.
   void RecordPath();
+  // Lets go of the folders of the path noted.
+  void ForgetPath();
   // Where a folder removed from the path is made again: the nearest folder
   // of the path that still stands where it stood (outFrom, named
-  // outFromShown) and the folders below it to make. False, with the reason,
-  // where none may be made: the path was a link, or leads onto another disk,
-  // or the folder it was in was moved away.
+  // outFromShown) and the folders below it to make, each of which was
+  // removed, on that folder's disk. False, with the reason, where none may
+  // be made: the path was a link, or leads onto another disk, or a folder of
+  // it was moved away.
   bool WhereToMakeAgain(Descriptor& outFrom, std::string& outFromShown, std::string& outBelow,
                         std::string& outReason) const;
   // Lets go of the former folders that were removed: they cannot be put back.
@@ -181,12 +185,12 @@ class UserFolderLock {
   void NoteNameWithoutFile();
 
   // A folder of the path as it stood when the folder was taken: what stood
-  // at its name (a link or not) and the folder it led to.
+  // at its name (a link or not) and the folder it led to, held open.
   struct PathStep {
     std::string path;
     bool link = false;
     Opened name;     // as lstat saw it (device and inode only)
-    Opened reached;  // as stat saw it
+    Opened reached;  // opened through the path (O_PATH), or -1
   };
 
   std::string path_;
@@ -194,9 +198,6 @@ class UserFolderLock {
   std::vector<PathStep> steps_;
   // The path itself was a link to the folder when it was taken.
   bool pathWasLink_ = false;
-  // The folder the folder is in, held open (O_PATH): made again, the folder
-  // is made in it, whatever is put at its path meanwhile.
-  int parentFd_ = -1;
   bool shared_ = false;
   Holding held_;
   // Folders held before the one at the path now, kept with their locks: a

@@ -15,6 +15,7 @@
 #include "platform/UserFolder.h"
 #include "platform/posix/Descriptor.h"
 #include "platform/posix/FileWrites.h"
+#include "platform/posix/FolderNames.h"
 #include "platform/posix/FolderWalk.h"
 
 namespace platform {

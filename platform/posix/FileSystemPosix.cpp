@@ -16,6 +16,7 @@
 #include "platform/UserFolder.h"
 #include "platform/posix/Descriptor.h"
 #include "platform/posix/FileWrites.h"
+#include "platform/posix/FolderNames.h"
 #include "platform/posix/FolderWalk.h"
 #include "platform/posix/SameFile.h"
 
@@ -449,7 +450,9 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
 }
 
 bool RemoveFile(std::string_view path) {
-  const std::string onDisk = ResolvePath(path);
+  std::string onDisk = ResolvePath(path);
+  // "folder/" names the folder, as remove(3) takes it.
+  while (onDisk.size() > 1 && onDisk.back() == '/') onDisk.pop_back();
   if (!MayWriteInUserFolder(onDisk)) return false;
   std::string name;
   const Descriptor folder = OpenFolderOf(onDisk, MissingFolders::Fail, name);

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/posix/Descriptor.h"
-#include "platform/posix/FolderWalk.h"
 
 namespace platform {
 namespace {
@@ -32,41 +32,90 @@ int SystemAddName(int folder, const char* name, const char* newName) {
   return linkat(folder, name, folder, newName, 0) == 0 ? 0 : errno;
 }
 
-constexpr FileAnswers kSystemAnswers = {SystemMakeFile, SystemWriteBytes, SystemRename, SystemSyncFolder,
-                                        SystemAddName};
+int SystemGiveAccessList(int fd, const void* list, size_t size) {
+  return fsetxattr(fd, kAccessList, list, size, 0) == 0 ? 0 : errno;
+}
+
+constexpr FileAnswers kSystemAnswers = {SystemMakeFile,   SystemWriteBytes, SystemRename,
+                                        SystemSyncFolder, SystemAddName,    SystemGiveAccessList};
 FileAnswers gAnswers = kSystemAnswers;
 
-// The access list of the file: through the system's own name for its
-// descriptor (a descriptor that only names the file reads none itself), else
-// through the file opened for reading. Empty where it has none, or none can
-// be read: the new file then lets in no more than its permissions say.
-std::string ReadAccessList(int file, int folder, const std::string& name) {
-  std::string value;
+// The access list of the file into outList: through the system's own name
+// for its descriptor (a descriptor that only names the file reads none
+// itself), else through the file opened for reading. True where it has none
+// (outList empty) or it was read; false where it could not be read.
+bool ReadAccessList(int file, int folder, const std::string& name, std::string& outList) {
+  outList.clear();
   const std::string self = "/proc/self/fd/" + std::to_string(file);
-  ssize_t size = getxattr(self.c_str(), kAccessList, nullptr, 0);
+  Descriptor readable;
+  const auto ask = [&](void* into, size_t size) {
+    return readable.IsOpen() ? fgetxattr(readable.Get(), kAccessList, into, size)
+                             : getxattr(self.c_str(), kAccessList, into, size);
+  };
+  ssize_t size = ask(nullptr, 0);
   if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
     // No /proc: the file is opened for reading, which its permissions may refuse.
-    const Descriptor readable(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!readable.IsOpen()) return value;
-    size = fgetxattr(readable.Get(), kAccessList, nullptr, 0);
-    if (size <= 0 || size > kMostAccessListBytes) return value;
-    value.resize(static_cast<size_t>(size));
-    size = fgetxattr(readable.Get(), kAccessList, value.data(), value.size());
-  } else {
-    if (size <= 0 || size > kMostAccessListBytes) return value;
-    value.resize(static_cast<size_t>(size));
-    size = getxattr(self.c_str(), kAccessList, value.data(), value.size());
+    readable = Descriptor(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!readable.IsOpen()) return false;
+    size = ask(nullptr, 0);
   }
-  // Changed between the two questions: none is taken.
-  if (size < 0 || static_cast<size_t>(size) != value.size()) value.clear();
-  return value;
+  if (size < 0) return errno == ENODATA || errno == ENOTSUP;
+  if (size == 0) return true;
+  if (size > kMostAccessListBytes) return false;
+  outList.resize(static_cast<size_t>(size));
+  // Changed between the two questions: not known.
+  if (ask(outList.data(), outList.size()) != size) {
+    outList.clear();
+    return false;
+  }
+  return true;
+}
+
+// The entries of an access list as the kernel keeps it: a version, then
+// entries of a tag, permissions and an account, little-endian.
+constexpr uint32_t kAccessListVersion = 2;
+constexpr size_t kAccessListHeader = 4;
+constexpr size_t kAccessListEntry = 8;
+constexpr uint16_t kOwningGroupTag = 0x04;
+constexpr uint16_t kMaskTag = 0x10;
+constexpr uint16_t kOthersTag = 0x20;
+
+uint16_t Read16(const std::string& bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+// Bounds the list's group entries (its mask, or the owning group's entry
+// where it has no mask) to what others may: for a group that could not be
+// kept. False for a list of another form, which is then not given.
+bool LimitGroupsToOthers(std::string& list) {
+  if (list.size() < kAccessListHeader || (list.size() - kAccessListHeader) % kAccessListEntry != 0) return false;
+  const uint32_t version = Read16(list, 0) | static_cast<uint32_t>(Read16(list, 2)) << 16;
+  if (version != kAccessListVersion) return false;
+  size_t groups = list.size();
+  uint16_t others = 0;
+  bool othersFound = false;
+  for (size_t at = kAccessListHeader; at < list.size(); at += kAccessListEntry) {
+    const uint16_t tag = Read16(list, at);
+    if (tag == kMaskTag || (tag == kOwningGroupTag && groups == list.size())) groups = at;
+    if (tag == kOthersTag) {
+      others = Read16(list, at + 2);
+      othersFound = true;
+    }
+  }
+  if (groups == list.size() || !othersFound) return false;
+  const uint16_t limited = Read16(list, groups + 2) & others;
+  list[groups + 2] = static_cast<char>(limited & 0xFF);
+  list[groups + 3] = static_cast<char>(limited >> 8);
+  return true;
 }
 
 // Gives the new file open at fd the owner, group, access list and
 // permissions of the file it takes the bytes of. Where the group cannot be
 // given (an ordinary account may give only a group it belongs to), the
 // group the file has instead gets no more than others had: its members may
-// not have been of the old group.
+// not have been of the old group. So does the group where the old list
+// could not be read: the group bits of the permissions then stand for the
+// list's mask, which may let in more than the group's own entry.
 void TakeAccessOf(int fd, const Access& like) {
   const struct stat& was = like.info;
   struct stat made;
@@ -76,11 +125,15 @@ void TakeAccessOf(int fd, const Access& like) {
       [[maybe_unused]] const int group = fchown(fd, static_cast<uid_t>(-1), was.st_gid);
     }
   }
+  const bool groupKept = fstat(fd, &made) == 0 && made.st_gid == was.st_gid;
   mode_t mode = was.st_mode & 0777;
-  if (fstat(fd, &made) != 0 || made.st_gid != was.st_gid) mode = (mode & ~070) | (mode & ((mode & 07) << 3));
+  if (!groupKept || !like.aclKnown) mode = (mode & ~070) | (mode & ((mode & 07) << 3));
+  // Bounded before it is given, since giving a list sets the group bits
+  // from its mask.
+  std::string list = like.acl;
+  if (!list.empty() && !groupKept && !LimitGroupsToOthers(list)) list.clear();
   // A list the file system refuses leaves none: the permissions alone let in no more.
-  if (like.acl.empty() || fsetxattr(fd, kAccessList, like.acl.data(), like.acl.size(), 0) != 0)
-    fremovexattr(fd, kAccessList);
+  if (list.empty() || gAnswers.giveAccessList(fd, list.data(), list.size()) != 0) fremovexattr(fd, kAccessList);
   // Where the file system cannot set them, the file has what it gives every file.
   fchmod(fd, mode);
 }
@@ -90,7 +143,8 @@ void TakeAccessOf(int fd, const Access& like) {
 bool ReadAccess(int folder, const std::string& name, Access& outAccess) {
   const Descriptor file(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (!file.IsOpen() || fstat(file.Get(), &outAccess.info) != 0) return false;
-  outAccess.acl = S_ISREG(outAccess.info.st_mode) ? ReadAccessList(file.Get(), folder, name) : std::string();
+  outAccess.acl.clear();
+  outAccess.aclKnown = !S_ISREG(outAccess.info.st_mode) || ReadAccessList(file.Get(), folder, name, outAccess.acl);
   return true;
 }
 
@@ -110,6 +164,15 @@ int MakeNewFile(int folder, const std::string& name, const Access* like) {
   const int fd = gAnswers.makeFile(folder, name.c_str(), flags, like->info.st_mode & 0700);
   if (fd >= 0) TakeAccessOf(fd, *like);
   return fd;
+}
+
+void GiveToFolderOwner(int folder, int made) {
+  struct stat owner;
+  struct stat is;
+  if (fstat(folder, &owner) != 0 || fstat(made, &is) != 0 || is.st_uid == owner.st_uid) return;
+  // Where this process may not give it away (an ordinary account's run, a
+  // server that takes root for nobody), it stays its maker's.
+  [[maybe_unused]] const int given = fchownat(made, "", owner.st_uid, owner.st_gid, AT_EMPTY_PATH);
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -146,6 +209,7 @@ void SetFileAnswers(const FileAnswers* answers) {
   if (answers->rename != nullptr) gAnswers.rename = answers->rename;
   if (answers->syncFolder != nullptr) gAnswers.syncFolder = answers->syncFolder;
   if (answers->addName != nullptr) gAnswers.addName = answers->addName;
+  if (answers->giveAccessList != nullptr) gAnswers.giveAccessList = answers->giveAccessList;
 }
 
 }  // namespace platform

@@ -16,12 +16,12 @@ namespace platform {
 // list beyond them.
 struct Access {
   struct stat info {};
-  std::string acl;  // the raw "system.posix_acl_access" value; empty: none beyond the permissions
+  std::string acl;       // the raw "system.posix_acl_access" value; empty: none beyond the permissions
+  bool aclKnown = true;  // false: there may be one, which could not be read
 };
 
 // Reads the access of what stands at the name in the open folder (not
-// through a link). False, with errno, when nothing there can be examined;
-// an access list that cannot be read counts as none.
+// through a link). False, with errno, when nothing there can be examined.
 bool ReadAccess(int folder, const std::string& name, Access& outAccess);
 
 // Makes a new file at the name in the open folder, for writing (O_CREAT |
@@ -34,8 +34,16 @@ bool ReadAccess(int folder, const std::string& name, Access& outAccess);
 // umask or a default ACL of the folder leaves of 0666, as any new file, and
 // is given to the folder's owner where the folder belongs to another
 // account. -1, with errno, when it cannot be made (EEXIST: the name is
-// taken).
+// taken). Where the access list of like could not be read, none is given,
+// and the group gets no more than others.
 int MakeNewFile(int folder, const std::string& name, const Access* like);
+
+// Gives what was just made in the folder (open at made, any descriptor,
+// O_PATH included) to the folder's owner and group where the folder belongs
+// to another account: a run as root in a player's folder never leaves
+// anything there the player's own runs cannot use. Where this process may
+// not give it away, it stays its maker's.
+void GiveToFolderOwner(int folder, int made);
 
 // Writes all the bytes; false, with errno, when a write fails.
 bool WriteAllBytes(int fd, std::string_view bytes);
@@ -67,6 +75,8 @@ struct FileAnswers {
   int (*syncFolder)(int fd);
   // As linkat(2) within one folder: 0, or the error.
   int (*addName)(int folder, const char* name, const char* newName);
+  // As fsetxattr(2) of a file's access list: 0, or the error.
+  int (*giveAccessList)(int fd, const void* list, size_t size);
 };
 // Tests answer in place of the system; null answers, or a null member, ask
 // the system again.

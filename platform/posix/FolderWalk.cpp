@@ -1,18 +1,16 @@
 #include "platform/posix/FolderWalk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
 
 #include "platform/UserFolder.h"
+#include "platform/posix/FileWrites.h"
+#include "platform/posix/FolderNames.h"
 #include "platform/posix/UserFolderPosix.h"
 
 namespace platform {
@@ -28,41 +26,9 @@ std::map<std::string, std::string>& UnmadeFolders() {
   return folders;
 }
 
-// Wildcard match ignoring case: "*" any run, "?" any one character.
-bool MatchesWildcard(const char* pattern, const char* name) {
-  const char* starPattern = nullptr;
-  const char* starName = nullptr;
-  while (*name != '\0') {
-    if (*pattern == '*') {
-      starPattern = ++pattern;
-      starName = name;
-    } else if (*pattern == '?' ||
-               std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
-      ++pattern;
-      ++name;
-    } else if (starPattern != nullptr) {
-      pattern = starPattern;
-      name = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
-}
-
 // A second descriptor of the same open folder, kept from programs the
 // process starts.
 Descriptor Duplicate(int fd) { return Descriptor(fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
-
-// The folder open for reading: a copy of a descriptor that reads already,
-// else the folder opened again through one that only names it (a walk holds
-// those, which list nothing).
-Descriptor OpenForReading(int folder) {
-  const int flags = fcntl(folder, F_GETFL);
-  if (flags != -1 && (flags & O_PATH) == 0) return Duplicate(folder);
-  return Descriptor(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
 
 // What stands at the name in the folder in the place of a folder that could
 // not be made there: a link whose end is missing says where it leads, as the
@@ -77,13 +43,34 @@ std::string WhatStandsInTheFoldersPlace(int parent, const std::string& name) {
   return "a link to " + std::string(target, static_cast<size_t>(length)) + ", which is not there";
 }
 
+// What a link another account owns is refused with, as it reads after the
+// name of what it was to reach.
+constexpr const char* kOthersLink = "a link of another account's to what is not that account's, which is not followed";
+
+// A link another account owns is followed only to what that account owns: a
+// run as root in a player's folder never follows the player's link out
+// into a folder or file of root's, nor of a third account's.
+bool MayFollow(const struct stat& link, const struct stat& end) {
+  return link.st_uid == geteuid() || link.st_uid == end.st_uid;
+}
+
 // Opens the folder of the name in the open folder parent (O_PATH, through a
 // link), making it when missing and asked. -1, with the error and why, when
 // it cannot.
 int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, int& outError, std::string& outWhy) {
   const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   int fd = openat(parent, name.c_str(), flags);
-  if (fd >= 0) return fd;
+  if (fd >= 0) {
+    struct stat link;
+    struct stat folder;
+    if (fstatat(parent, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||
+        (fstat(fd, &folder) == 0 && MayFollow(link, folder)))
+      return fd;
+    close(fd);
+    outError = EACCES;
+    outWhy = kOthersLink;
+    return -1;
+  }
   outError = errno;
   if (missing == MissingFolders::Make && outError == ENOENT) {
     if (mkdirat(parent, name.c_str(), 0777) == 0) {
@@ -125,10 +112,9 @@ std::vector<std::string> NamesOf(std::string_view path) {
 // it: the folder the lock holds for a path in the user folder, else the
 // root or the working directory.
 Descriptor StartOfWalk(const std::string& folder, std::string& outBelow, std::string& outShown, bool& outHeld) {
-  outHeld = false;
-  Descriptor held = HeldFolderFor(folder, outBelow);
-  if (held.IsOpen()) {
-    outHeld = true;
+  Descriptor held = HeldFolderFor(folder, outBelow, outHeld);
+  // Where the folder held cannot be had, its path is never walked instead.
+  if (outHeld) {
     outShown = UserFolder();
     return held;
   }
@@ -147,12 +133,13 @@ std::string JoinedName(const std::string& folder, std::string_view name) {
 }
 
 Descriptor WalkFolders(int from, const std::string& fromShown, std::string_view below, MissingFolders missing,
-                       WalkStop* outStop) {
+                       WalkStop* outStop, Spelling spelling) {
   Descriptor reached = Duplicate(from);
   std::string shown = fromShown;
   for (const std::string& wanted : NamesOf(below)) {
     if (!reached.IsOpen()) break;
-    const std::string name = wanted == ".." ? wanted : NameInFolder(reached.Get(), wanted);
+    const std::string name =
+        wanted == ".." || spelling == Spelling::AsWritten ? wanted : NameInFolder(reached.Get(), wanted);
     shown = JoinedName(shown, name);
     int error = 0;
     std::string why;
@@ -184,8 +171,8 @@ Descriptor OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::
   if (!opened.IsOpen()) {
     if (!start.IsOpen()) stop = {shown, std::strerror(errno), errno};
     if (outReason != nullptr)
-      *outReason = missing == MissingFolders::Make ? "cannot make the folder " + stop.folder + ": " + stop.why
-                                                   : std::strerror(stop.error);
+      *outReason =
+          missing == MissingFolders::Make ? "cannot make the folder " + stop.folder + ": " + stop.why : stop.why;
     errno = stop.error;
     return opened;
   }
@@ -208,11 +195,22 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
   outEnd.folder = std::move(folder);
   outEnd.name = name;
   outEnd.throughLink = false;
-  std::string first;  // where the name's own link leads, as it says
+  std::string first;              // where the name's own link leads, as it says
+  std::vector<uid_t> linkOwners;  // of the links on the way
   for (int links = 0;; ++links) {
     struct stat info;
     if (fstatat(outEnd.folder.Get(), outEnd.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) break;
-    if (!S_ISLNK(info.st_mode)) return true;
+    if (!S_ISLNK(info.st_mode)) {
+      for (const uid_t owner : linkOwners) {
+        struct stat link {};
+        link.st_uid = owner;
+        if (MayFollow(link, info)) continue;
+        if (outReason != nullptr) *outReason = kOthersLink;
+        return false;
+      }
+      return true;
+    }
+    linkOwners.push_back(info.st_uid);
     if (links == kMostLinks) {
       if (outReason != nullptr) *outReason = std::strerror(ELOOP);
       return false;
@@ -232,12 +230,13 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
     const Descriptor root(to[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
     const int from = to[0] == '/' ? root.Get() : outEnd.folder.Get();
     WalkStop stop;
-    Descriptor reached =
-        WalkFolders(from, "", to[0] == '/' ? toFolder.substr(1) : toFolder, MissingFolders::Fail, &stop);
+    // Taken as the system takes a link: each name as it is written.
+    Descriptor reached = WalkFolders(from, "", to[0] == '/' ? toFolder.substr(1) : toFolder, MissingFolders::Fail,
+                                     &stop, Spelling::AsWritten);
     if (!reached.IsOpen()) {
       if (outReason != nullptr)
-        *outReason = stop.error == ENOENT || stop.error == ENOTDIR ? "a link to " + first + ", which is not there"
-                                                                   : std::strerror(stop.error);
+        *outReason =
+            stop.error == ENOENT || stop.error == ENOTDIR ? "a link to " + first + ", which is not there" : stop.why;
       return false;
     }
     outEnd.folder = std::move(reached);
@@ -253,40 +252,6 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
   return false;
 }
 
-std::string NameInFolder(int folder, const std::string& name) {
-  struct stat info;
-  if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return name;
-  const Descriptor readable = OpenForReading(folder);
-  std::string found;
-  if (readable.IsOpen() && FindNameIgnoringCase(readable.Get(), name, found)) return found;
-  return name;
-}
-
-bool FindNameIgnoringCase(int readableFolder, const std::string& name, std::string& outName) {
-  Descriptor listed = Duplicate(readableFolder);
-  DIR* dir = listed.IsOpen() ? fdopendir(listed.Get()) : nullptr;
-  if (dir == nullptr) return false;
-  listed.Release();  // the stream closes it
-  rewinddir(dir);    // a copy shares its place in the folder with the original
-  bool found = false;
-  while (const dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
-    if (!found || outName.compare(entry->d_name) > 0) outName = entry->d_name;
-    found = true;
-  }
-  closedir(dir);
-  return found;
-}
-
-void GiveToFolderOwner(int folder, int made) {
-  struct stat owner;
-  struct stat is;
-  if (fstat(folder, &owner) != 0 || fstat(made, &is) != 0 || is.st_uid == owner.st_uid) return;
-  // Where this process may not give it away (an ordinary account's run, a
-  // server that takes root for nobody), it stays its maker's.
-  [[maybe_unused]] const int given = fchownat(made, "", owner.st_uid, owner.st_gid, AT_EMPTY_PATH);
-}
-
 std::string FolderPathNow(int folder, const std::string& fallback) {
   char path[4096];
   const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), path, sizeof path);
@@ -297,30 +262,6 @@ std::string FolderPathNow(int folder, const std::string& fallback) {
   if (named.size() > kRemoved.size() && named.compare(named.size() - kRemoved.size(), kRemoved.size(), kRemoved) == 0)
     return fallback;
   return named;
-}
-
-bool ListFolder(int folder, std::string_view namePattern, std::vector<DirectoryEntry>& outEntries) {
-  outEntries.clear();
-  // "*.*" means every name, also those without a dot.
-  const std::string pattern = namePattern == "*.*" ? std::string("*") : std::string(namePattern);
-  Descriptor readable = OpenForReading(folder);
-  DIR* dir = readable.IsOpen() ? fdopendir(readable.Get()) : nullptr;
-  if (dir == nullptr) return false;
-  readable.Release();  // the stream closes it
-  rewinddir(dir);      // a copy shares its place in the folder with the original
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    if (!MatchesWildcard(pattern.c_str(), entry->d_name)) continue;
-    DirectoryEntry found;
-    found.name = entry->d_name;
-    struct stat info;
-    found.isFolder = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-    outEntries.push_back(std::move(found));
-  }
-  closedir(dir);
-  std::sort(outEntries.begin(), outEntries.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-  return true;
 }
 
 }  // namespace platform

@@ -9,13 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "platform/posix/Descriptor.h"
 
 namespace platform {
 
 // Whether a walk makes the folders it finds missing.
 enum class MissingFolders { Fail, Make };
+
+// How a walk takes the names it is given: a name missing under its own
+// spelling found ignoring case (the program's own names), or each as it is
+// written (a link's, as the system follows it).
+enum class Spelling { IgnoringCase, AsWritten };
 
 // Where a walk stopped short.
 struct WalkStop {
@@ -27,14 +31,15 @@ struct WalkStop {
 // Opens (O_PATH) the folder that `below` ("Profiles", "Logs/2026", "") names
 // under the open folder `from`, which lines name `fromShown`. Each name is
 // taken in the folder reached so far: a link is followed (a relative one
-// from the folder it lies in), a name missing under its own spelling is
-// found ignoring case, and with MissingFolders::Make a folder missing is
-// made and given to the owner of the folder it is made in where that is
-// another account. When it stops short, outStop (when given) says where and
-// why; with MissingFolders::Make the reason is also kept for
+// from the folder it lies in; one another account owns only to a folder of
+// that account's), a name missing under its own spelling is found ignoring
+// case unless asked otherwise, and with MissingFolders::Make a folder
+// missing is made and given to the owner of the folder it is made in where
+// that is another account. When it stops short, outStop (when given) says
+// where and why; with MissingFolders::Make the reason is also kept for
 // WhyFolderWasNotMade, and forgotten once that folder is made.
 Descriptor WalkFolders(int from, const std::string& fromShown, std::string_view below, MissingFolders missing,
-                       WalkStop* outStop = nullptr);
+                       WalkStop* outStop = nullptr, Spelling spelling = Spelling::IgnoringCase);
 
 // The folder a file of the path lies in, opened as WalkFolders opens it,
 // with the file's name there (as the folder spells it) in outName. A path in
@@ -60,27 +65,11 @@ struct LinkEnd {
 };
 // Follows the links at the name in the open folder to the file at their
 // end, each link's relative target taken from the folder the link lies in,
-// an absolute one from the root. Nothing there, or no link, is the end
-// itself. False, with the reason, for a link whose end is missing ("a link
-// to <where it leads>, which is not there") or that loops.
+// an absolute one from the root, each name as written. Nothing there, or no
+// link, is the end itself. False, with the reason, for a link whose end is
+// missing ("a link to <where it leads>, which is not there"), that loops,
+// or that another account owns and leads to what that account does not own.
 bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, std::string* outReason);
-
-// The name as the open folder holds it: the name itself when anything stands
-// there under it (a link included), else the smallest name there that
-// matches it ignoring case, else the name itself.
-std::string NameInFolder(int folder, const std::string& name);
-
-// Finds a name in the folder open for reading ignoring case, the smallest
-// match first so the choice does not depend on the folder's order; false
-// when none matches.
-bool FindNameIgnoringCase(int readableFolder, const std::string& name, std::string& outName);
-
-// Gives what was just made in the folder (open at made, any descriptor,
-// O_PATH included) to the folder's owner and group where the folder belongs
-// to another account: a run as root in a player's folder never leaves
-// anything there the player's own runs cannot use. Where this process may
-// not give it away, it stays its maker's.
-void GiveToFolderOwner(int folder, int made);
 
 // The path of the open folder as the system names it now, or the fallback
 // where it cannot tell (no /proc, or the folder removed).
@@ -89,10 +78,5 @@ std::string FolderPathNow(int folder, const std::string& fallback);
 // "folder/name", with one "/" and none before a name of a folder that is
 // empty (a path relative to the working directory).
 std::string JoinedName(const std::string& folder, std::string_view name);
-
-// Lists the names in the open folder that match the pattern as
-// SearchDirectory does (wildcards, ignoring case, no names beginning with
-// "."), sorted. False when the folder cannot be read.
-bool ListFolder(int folder, std::string_view namePattern, std::vector<DirectoryEntry>& outEntries);
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/posix/Descriptor.h"
+#include "platform/posix/FileWrites.h"
 #include "platform/posix/FolderWalk.h"
 #include "platform/posix/SameFile.h"
 
@@ -111,6 +112,16 @@ int Examined(Examine examine) {
 // for it: removed from another machine (NFS: stale) or from the disk below
 // a mount (FUSE, which finds it by its path).
 bool IsGone(int error) { return error == ENOENT || error == ESTALE; }
+
+// Whether the folder held open at the descriptor was removed: no name is
+// left to it, or the file system finds it gone. Unknown (no descriptor, an
+// error of the disk) counts as still there.
+bool WasRemoved(int fd) {
+  if (fd < 0) return false;
+  struct stat info;
+  const int error = Examined([&] { return fstat(fd, &info) == 0 ? 0 : errno; });
+  return error == 0 ? info.st_nlink == 0 : IsGone(error);
+}
 
 // A file open for reading only can hold a read record lock, no write lock.
 // That still meets every copy the record lock is for: a server's lock
@@ -311,30 +322,19 @@ UserFolderLock::Outcome UserFolderLock::TakeBelow(int from, const std::string& f
     return Outcome::Failed;
   }
   // A folder opens for reading whoever owns what stands in it, and a lock
-  // needs no write access, so a read-only folder is locked all the same. It
-  // is opened from the folder it is in, as the one just reached.
-  const size_t cut = below.rfind('/');
-  const Descriptor parent = WalkFolders(
-      from, fromShown, cut == std::string::npos ? std::string() : below.substr(0, cut), MissingFolders::Fail);
-  int fd = -1;
-  int openError = EBADF;
-  if (parent.IsOpen()) {
-    const std::string name = NameInFolder(parent.Get(), below.substr(cut == std::string::npos ? 0 : cut + 1));
-    fd = openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    openError = errno;
-    struct stat opened;
-    struct stat reached;
-    if (fd >= 0 && (fstat(fd, &opened) != 0 || fstat(named.Get(), &reached) != 0 || !SameFile(opened, reached))) {
-      close(fd);
-      fd = -1;
-      openError = EAGAIN;  // changed in between: taken as it was reached
-    }
-  }
+  // needs no write access, so a read-only folder is locked all the same: the
+  // folder just reached is opened again for reading through the system's
+  // name for its descriptor (through itself where there is no /proc, which
+  // needs the right to enter it).
+  int fd = open(("/proc/self/fd/" + std::to_string(named.Get())).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+    fd = openat(named.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int openError = errno;
   const bool readable = fd >= 0;
   if (!readable) {
     // A folder its account may write in but not read still holds the lock
     // file, reached through the descriptor that only names the folder.
-    if (openError != EACCES && openError != EAGAIN) {
+    if (openError != EACCES) {
       outReason = std::strerror(openError);
       return Outcome::Failed;
     }
@@ -411,9 +411,7 @@ void UserFolderLock::Release() {
   Close(held_);
   for (Holding& former : former_) Close(former);
   former_.clear();
-  steps_.clear();
-  if (parentFd_ >= 0) close(parentFd_);
-  parentFd_ = -1;
+  ForgetPath();
 }
 
 void UserFolderLock::NoteNameWithoutFile() {
@@ -526,7 +524,7 @@ UserFolderLock::Standing UserFolderLock::TakeAgain(std::string& outReason) {
 }
 
 void UserFolderLock::RecordPath() {
-  steps_.clear();
+  ForgetPath();
   struct stat info;
   pathWasLink_ = lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   // The root, then every folder of the path down to the one the folder is in.
@@ -540,11 +538,23 @@ void UserFolderLock::RecordPath() {
       step.link = S_ISLNK(info.st_mode);
       step.name = Record(-1, info);
     }
-    if (stat(folder.c_str(), &info) == 0) step.reached = Record(-1, info);
+    // Held open: whether it was removed or moved away is asked of it later,
+    // and its inode is not given to another folder meanwhile.
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && fstat(fd, &info) == 0) {
+      step.reached = Record(fd, info);
+    } else if (fd >= 0) {
+      close(fd);
+    }
     steps_.push_back(step);
   }
-  if (parentFd_ >= 0) close(parentFd_);
-  parentFd_ = open(folders.back().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+void UserFolderLock::ForgetPath() {
+  for (PathStep& step : steps_) {
+    if (step.reached.fd >= 0) close(step.reached.fd);
+  }
+  steps_.clear();
 }
 
 bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromShown, std::string& outBelow,
@@ -555,25 +565,26 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
     outReason = "its link is no longer at its path";
     return false;
   }
-  std::string below = path_.substr(path_.rfind('/') + 1);
-  // From the folder it was in upwards, the nearest folder of the path that
-  // still stands where it stood is where the folders gone are made again.
-  for (size_t level = steps_.size(); level-- > 0;) {
+  const auto lastName = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+  // The nearest folder of the path that still stands where it stood, from
+  // the folder it was in upwards: the folders below it went, and are made
+  // again in it. What stands in the place of one that went tells whether
+  // it went with its disk or its link.
+  size_t start = steps_.size();
+  std::string below = lastName(path_);
+  for (size_t level = steps_.size(); level-- > 0 && start == steps_.size();) {
     const PathStep& step = steps_[level];
-    const bool inIt = level + 1 == steps_.size();
-    const std::string name = step.path.substr(step.path.rfind('/') + 1);
     struct stat named;
     if (lstat(step.path.c_str(), &named) != 0) {
       if (errno != ENOENT && errno != ENOTDIR) {
         outReason = step.path + " cannot be examined: " + std::strerror(errno);
         return false;
       }
-      // Gone too: made again with the folder.
       if (step.link) {
         outReason = "its link " + step.path + " is no longer at its path";
         return false;
       }
-      below = name + "/" + below;
+      below = lastName(step.path) + "/" + below;
       continue;
     }
     struct stat there;
@@ -584,19 +595,8 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
       return false;
     }
     if (Names(step.name, named) && Names(step.reached, there)) {
-      // It stands where it stood: the folders below it were removed or moved
-      // away from it, and are made again in it (the folder it was in through
-      // the descriptor held since, whatever is put at its path meanwhile).
-      outFrom = Descriptor(inIt && parentFd_ >= 0 ? fcntl(parentFd_, F_DUPFD_CLOEXEC, 0)
-                                                  : open(step.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      struct stat from;
-      if (!outFrom.IsOpen() || fstat(outFrom.Get(), &from) != 0 || !SameFile(from, there)) {
-        outReason = step.path + " changed while it was examined";
-        return false;
-      }
-      outFromShown = step.path;
-      outBelow = below;
-      return true;
+      start = level;
+      break;
     }
     if (step.link || S_ISLNK(named.st_mode)) {
       outReason = "its link " + step.path + " no longer leads where it did";
@@ -608,19 +608,47 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
       outReason = "its disk is no longer at its path";
       return false;
     }
-    // Another folder of the same disk stands there. The folder it was in,
-    // moved away with it, is no longer where it is looked for; one removed
-    // was made anew (by a program that keeps its own files there, say),
-    // and the folder is made again in it, as in one that went.
-    struct stat parent;
-    if (inIt && parentFd_ >= 0 && fstat(parentFd_, &parent) == 0 && parent.st_nlink > 0) {
-      outReason = "the folder it was in, " + step.path + ", was moved away and another put in its place";
+    below = lastName(step.path) + "/" + below;
+  }
+  if (start == steps_.size()) {
+    outReason = "no folder of its path stands where it stood";
+    return false;
+  }
+  // A folder below it on another disk was that disk's mount point, gone
+  // with the disk (an unmounted disk's mount point removed, say): its
+  // folders are never made on the disk beneath.
+  const uint64_t device = steps_[start].reached.device;
+  for (size_t level = start + 1; level < steps_.size(); ++level) {
+    if (steps_[level].reached.device != device) {
+      outReason = "its disk is no longer at its path";
       return false;
     }
-    below = name + "/" + below;
   }
-  outReason = "no folder of its path stands where it stood";
-  return false;
+  if (held_.folder.device != device) {
+    outReason = "its disk is no longer at its path";
+    return false;
+  }
+  // Each folder below it that went was removed. One moved away still holds
+  // the folder, where the player will look for it.
+  for (size_t level = start + 1; level < steps_.size(); ++level) {
+    const PathStep& step = steps_[level];
+    if (WasRemoved(step.reached.fd)) continue;
+    struct stat named;
+    const bool replaced = lstat(step.path.c_str(), &named) == 0;
+    outReason = (level + 1 == steps_.size() ? "the folder it was in, " + step.path + ","
+                                            : "the folder " + step.path + " of its path") +
+                " was moved away" + (replaced ? " and another put in its place" : "");
+    return false;
+  }
+  const PathStep& from = steps_[start];
+  outFrom = Descriptor(from.reached.fd >= 0 ? fcntl(from.reached.fd, F_DUPFD_CLOEXEC, 0) : -1);
+  if (!outFrom.IsOpen()) {
+    outReason = from.path + " cannot be examined: " + std::strerror(from.reached.fd >= 0 ? errno : EBADF);
+    return false;
+  }
+  outFromShown = from.path;
+  outBelow = below;
+  return true;
 }
 
 void UserFolderLock::ForgetRemovedFormers() {

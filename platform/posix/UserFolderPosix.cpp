@@ -199,8 +199,9 @@ bool MaySavePlayersFiles(std::string* outReason) {
 
 int TimesUserFolderWasTakenAgain() { return gTakenAgain; }
 
-Descriptor HeldFolderFor(std::string_view folderPath, std::string& outBelow) {
+Descriptor HeldFolderFor(std::string_view folderPath, std::string& outBelow, bool& outInside) {
   outBelow.clear();
+  outInside = false;
   if (gKeepsOut || gGuard == nullptr || gGuard->FolderDescriptor() < 0) return Descriptor();
   const std::string folder = UserFolder();
   if (folder.empty()) return Descriptor();
@@ -208,6 +209,7 @@ Descriptor HeldFolderFor(std::string_view folderPath, std::string& outBelow) {
   const std::string top = AbsoluteNormalPath(folder);
   if (!IsWithin(path, top)) return Descriptor();
   if (path.size() > top.size()) outBelow = path.substr(top == "/" ? 1 : top.size() + 1);
+  outInside = true;
   return Descriptor(fcntl(gGuard->FolderDescriptor(), F_DUPFD_CLOEXEC, 0));
 }
 

@@ -69,6 +69,12 @@ TEST(Folders, MakeFolderNeedsAParentAndAcceptsExisting) {
   EXPECT_FALSE(platform::FileSizeOnDisk(root / "missing", bytes));
   EXPECT_TRUE(platform::RemoveFile(root / "file"));
   EXPECT_FALSE(platform::PathExists(root / "file"));
+  // An empty folder goes too, named with or without its final "/".
+  for (const char* folder : {"empty", "empty/"}) {
+    ASSERT_TRUE(platform::MakeFolder(root / "empty"));
+    EXPECT_TRUE(platform::RemoveFile(root / folder)) << folder;
+    EXPECT_FALSE(platform::PathExists(root / "empty")) << folder;
+  }
 }
 
 TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporaryFile) {
@@ -96,6 +102,9 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0644), 0);
   ASSERT_EQ(symlink("loop", (root / "loop").c_str()), 0);
   ASSERT_EQ(symlink("gone/Settings.ini", (root / "dangling").c_str()), 0);
+  // A link's names are the system's to follow, as written: "FOLDER" is no
+  // "folder".
+  ASSERT_EQ(symlink("FOLDER/Settings.ini", (root / "spelled").c_str()), 0);
   // A file a link leads to where no file can be made beside it (the
   // kernel's own folder): the reason names that file, not only the link.
   ASSERT_EQ(symlink("/proc/version", (root / "kernel").c_str()), 0);
@@ -107,6 +116,7 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
       {"fifo", "not a regular file"},
       {"loop", "Too many levels of symbolic links"},
       {"dangling", "a link to gone/Settings.ini, which is not there"},
+      {"spelled", "a link to FOLDER/Settings.ini, which is not there"},
       {"kernel", "the file it leads to, /proc/version: No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -119,7 +129,9 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   EXPECT_TRUE(lstat((root / "dangling").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
   std::vector<platform::DirectoryEntry> entries;
   platform::SearchDirectory(root / "*.*", entries);
-  EXPECT_EQ(Names(entries), "dangling fifo folder/ kernel loop ");
+  EXPECT_EQ(Names(entries), "dangling fifo folder/ kernel loop spelled ");
+  platform::SearchDirectory(root / "folder/*.*", entries);
+  EXPECT_EQ(Names(entries), "");
 }
 
 // A save into a folder that could not be made says which folder and why,

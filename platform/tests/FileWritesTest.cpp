@@ -115,19 +115,36 @@ ssize_t WriteAndNoteAccess(int fd, const void* bytes, size_t count) {
   return write(fd, bytes, count);
 }
 
-// While it lives, new files are noted as they are made and at their first
-// byte, and link(2) answers as gLinkAnswer says.
+// The permissions of each file, by its path, each time an access list was
+// given to it: the list sets its group bits from its mask.
+std::map<std::string, std::vector<mode_t>> gModesWithAList;
+
+int GiveListAndNoteMode(int fd, const void* list, size_t size) {
+  const int error = fsetxattr(fd, "system.posix_acl_access", list, size, 0) == 0 ? 0 : errno;
+  char path[4096];
+  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+  struct stat info;
+  if (length > 0 && fstat(fd, &info) == 0)
+    gModesWithAList[std::string(path, static_cast<size_t>(length))].push_back(info.st_mode & 07777);
+  return error;
+}
+
+// While it lives, new files are noted as they are made, as they are given
+// an access list and at their first byte, and link(2) answers as
+// gLinkAnswer says.
 class AnswersInPlace {
  public:
   AnswersInPlace() {
     gModesMade.clear();
     gAtFirstByte.clear();
+    gModesWithAList.clear();
     gLinkAnswer = 0;
     const platform::FileAnswers answers = {.makeFile = MakeAndNoteMode,
                                            .writeBytes = WriteAndNoteAccess,
                                            .rename = nullptr,
                                            .syncFolder = nullptr,
-                                           .addName = AnswerLink};
+                                           .addName = AnswerLink,
+                                           .giveAccessList = GiveListAndNoteMode};
     platform::SetFileAnswers(&answers);
   }
   ~AnswersInPlace() {
@@ -140,8 +157,8 @@ class AnswersInPlace {
 
 // An access list as the kernel keeps it: owner, group and others as the mode
 // gives them and, when named, one account with its permissions (rwx as 0-7)
-// and the mask that bounds it and the group.
-std::string AccessList(mode_t mode, const uid_t* named = nullptr, uint16_t namedPermissions = 0) {
+// and the mask that bounds it and the group (as given, or what both have).
+std::string AccessList(mode_t mode, const uid_t* named = nullptr, uint16_t namedPermissions = 0, int mask = -1) {
   constexpr uint32_t kVersion = 2;
   constexpr uint16_t kOwner = 0x01, kNamedAccount = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
   constexpr uint32_t kNoId = ~0u;
@@ -156,7 +173,9 @@ std::string AccessList(mode_t mode, const uid_t* named = nullptr, uint16_t named
   entry(kOwner, (mode >> 6) & 7, kNoId);
   if (named != nullptr) entry(kNamedAccount, namedPermissions, *named);
   entry(kGroup, (mode >> 3) & 7, kNoId);
-  if (named != nullptr) entry(kMask, ((mode >> 3) & 7) | namedPermissions, kNoId);
+  if (named != nullptr)
+    entry(kMask, mask >= 0 ? static_cast<uint16_t>(mask) : static_cast<uint16_t>(((mode >> 3) & 7) | namedPermissions),
+          kNoId);
   entry(kOthers, mode & 7, kNoId);
   return bytes;
 }
@@ -200,10 +219,16 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
     AccessSeen after;
     uid_t owner = 0;  // of the file before
     gid_t group = 0;
-    int namedRead = kNone;  // permissions of nobody in the file's access list before
+    const uid_t* named = nullptr;  // the account the file's access list names before, with its permissions
+    uint16_t namedPermissions = 0;
     bool byNobody = false;  // saved by the ordinary account
   };
   const std::string nobodyReads = AccessList(0640, &nobody, 4);
+  // Another account the list lets read, and its list once the group that
+  // could not be kept is bounded to what others may.
+  const uid_t reader = 4242;
+  const std::string readerReads = AccessList(0640, &reader, 4);
+  const std::string readerBounded = AccessList(0640, &reader, 4, 0);
   const Case cases[] = {
       {"a private file", "user/Settings.ini", "user/Settings.ini", 0600, nullptr, 022, Seen(0, 0, 0600)},
       {"a file its group may read", "user/layout.bin", "user/layout.bin", 0640, nullptr, 022, Seen(0, 0, 0640)},
@@ -225,22 +250,25 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
       {"a file of another group", "user/group.ini", "user/group.ini", 0640, nullptr, 022, Seen(0, nobody, 0640), 0,
        nobody},
       {"a file whose access list lets nobody read", "user/named.ini", "user/named.ini", 0640, nullptr, 022,
-       Seen(0, 0, 0640, nobodyReads), 0, 0, 4},
+       Seen(0, 0, 0640, nobodyReads), 0, 0, &nobody, 4},
       {"a file without one where a default ACL lets nobody write", "grant/Settings.ini", "grant/Settings.ini", 0640,
        nullptr, 022, Seen(0, 0, 0640)},
       {"a new file in another account's folder", "nobodys/new.ini", "nobodys/new.ini", kNone, nullptr, 022,
        Seen(nobody, nobody, 0644)},
       {"by nobody, its own file of nobody's group", "nobodys/own.ini", "nobodys/own.ini", 0640, nullptr, 022,
-       Seen(nobody, nobody, 0640), nobody, nobody, kNone, true},
+       Seen(nobody, nobody, 0640), nobody, nobody, nullptr, 0, true},
       {"by nobody, its own file of root's group", "nobodys/rootgroup.ini", "nobodys/rootgroup.ini", 0640, nullptr, 022,
-       Seen(nobody, nobody, 0600), nobody, 0, kNone, true},
+       Seen(nobody, nobody, 0600), nobody, 0, nullptr, 0, true},
+      {"by nobody, its own file of root's group with a list that lets another read", "nobodys/listed.ini",
+       "nobodys/listed.ini", 0640, nullptr, 022, Seen(nobody, nobody, 0600, readerBounded), nobody, 0, &reader, 4,
+       true},
       {"by nobody, its own file others may read, of root's group", "nobodys/shared.ini", "nobodys/shared.ini", 0664,
-       nullptr, 022, Seen(nobody, nobody, 0644), nobody, 0, kNone, true},
+       nullptr, 022, Seen(nobody, nobody, 0644), nobody, 0, nullptr, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!aclKept &&
-        (std::strncmp(c.name, "acl/", 4) == 0 || std::strncmp(c.name, "grant/", 6) == 0 || c.namedRead != kNone)) {
+        (std::strncmp(c.name, "acl/", 4) == 0 || std::strncmp(c.name, "grant/", 6) == 0 || c.named != nullptr)) {
       std::printf("No access list can be given here: \"%s\" is not tried.\n", c.what);
       continue;
     }
@@ -253,10 +281,9 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
       // Made in a folder with a default access list, it took one: a file
       // made before that list was given has none.
       removexattr(file.c_str(), "system.posix_acl_access");
-      if (c.namedRead != kNone) {
-        const std::string acl = AccessList(static_cast<mode_t>(c.mode), &nobody, static_cast<uint16_t>(c.namedRead));
+      if (c.named != nullptr) {
+        const std::string acl = AccessList(static_cast<mode_t>(c.mode), c.named, c.namedPermissions);
         ASSERT_EQ(setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
-        expected.acl = AccessOf(file).acl;
       }
     }
     if (c.link != nullptr) {
@@ -280,6 +307,11 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
           if (!(now == expected))
             said += "after: owner " + std::to_string(now.owner) + ", group " + std::to_string(now.group) + ", mode " +
                     std::to_string(now.mode) + ", " + std::to_string(now.acl.size()) + " bytes of access list\n";
+          for (const auto& [temporary, modes] : gModesWithAList) {
+            for (const mode_t mode : modes) {
+              if ((mode & ~now.mode) != 0) said += "given its list, it let in more: " + std::to_string(mode) + "\n";
+            }
+          }
           if (gAtFirstByte.size() != 1 || !(gAtFirstByte.begin()->second == now))
             said += "its first byte went into a file that let in others\n";
           return said;
@@ -294,9 +326,63 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
     const std::string readByNobody = platform::ReportFromChild(
         [&file] { return open(file.c_str(), O_RDONLY) >= 0 ? "read\n" : std::string(); }, &nobody);
     const mode_t readBits = expected.owner == nobody ? 0400 : expected.group == nobody ? 040 : 04;
-    const bool nobodyMayRead = (expected.mode & readBits) != 0 || c.namedRead >= 4;
+    const bool nobodyMayRead = (expected.mode & readBits) != 0 || (c.named == &nobody && c.namedPermissions >= 4);
     EXPECT_EQ(readByNobody, nobodyMayRead ? "read\n" : "");
   }
+}
+
+// A link that another account owns (the player's, in a folder a run as root
+// saves in) is followed only to a file or folder of that account's: never
+// out into root's files, which root's save would replace or fill. A link of
+// the saving account's own, or one that leads to its owner's, is followed
+// as any link.
+TEST(AtomicFile, ALinkOfAnotherAccountsIsFollowedOnlyToWhatThatAccountOwns) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another account's";
+  const uid_t player = platform::kOrdinaryAccount;
+  platform::ScopedTempFolder root("vyre-atomic-others-link");
+  for (const char* folder : {"user", "roots", "players", "user/Vyre"}) ASSERT_TRUE(platform::MakeFolder(root / folder));
+  for (const char* folder : {"user", "players"}) ASSERT_EQ(chown((root / folder).c_str(), player, player), 0);
+  for (const char* file : {"roots/cron", "roots/own", "players/Settings.ini"}) WriteFile(root / file, "kept");
+  ASSERT_EQ(chown((root / "players/Settings.ini").c_str(), player, player), 0);
+  const auto link = [&root](const char* to, const char* name, uid_t owner) {
+    ASSERT_EQ(symlink((root / to).c_str(), (root / name).c_str()), 0);
+    ASSERT_EQ(lchown((root / name).c_str(), owner, owner), 0);
+  };
+  link("roots/cron", "user/Settings.ini", player);
+  link("players/Settings.ini", "user/own.ini", player);
+  link("roots/own", "user/roots.ini", 0);
+  link("roots", "user/Profiles", player);
+  link("players", "user/Logs", player);
+  const std::string refused = "a link of another account's to what is not that account's, which is not followed";
+  const struct {
+    const char* name;
+    const char* reason;  // empty: saved through the link
+    const char* landed;  // where the bytes land when saved
+  } cases[] = {
+      {"user/Settings.ini", refused.c_str(), nullptr},
+      {"user/own.ini", "", "players/Settings.ini"},
+      {"user/roots.ini", "", "roots/own"},
+      {"user/Profiles/amy.profile", refused.c_str(), nullptr},
+      {"user/Logs/run.txt", "", "players/run.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string reason;
+    const bool saved = platform::ReplaceFileAtomically(root / c.name, "saved", &reason);
+    EXPECT_EQ(saved, c.landed != nullptr);
+    EXPECT_EQ(reason, c.reason);
+    if (c.landed != nullptr) {
+      EXPECT_EQ(ReadAll(root / c.landed), "saved");
+    }
+    EXPECT_EQ(ReadAll(root / "roots/cron"), "kept");
+  }
+  EXPECT_EQ(Names(root / "roots"), "cron own ");
+  std::string reason;
+  EXPECT_EQ(platform::MoveAside(root / "user/Settings.ini", ".damaged", reason), "");
+  EXPECT_EQ(reason, refused);
+  EXPECT_EQ(platform::MakeParentFolders(root / "user/Profiles/deeper/amy.profile", &reason), false);
+  EXPECT_EQ(reason, "cannot make the folder " + root / "user/Profiles: " + refused);
+  EXPECT_EQ(Names(root / "roots"), "cron own ");
 }
 
 // Every answer link(2) can give a move aside, for a plain name and through

@@ -98,7 +98,7 @@ constexpr int kCannotBeHere = 77;
 // mount namespace of the calling child's own, which ends with it: "" when
 // done, else why not.
 std::string MountADiskAt(const std::string& place) {
-  if (mkdir(place.c_str(), 0755) != 0) return std::string("no place: ") + std::strerror(errno);
+  if (!platform::MakeParentFolders(place + "/")) return "no place";
   if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return std::string("no mount namespace: ") + std::strerror(errno);
   if (mount("tmpfs", place.c_str(), "tmpfs", 0, "size=1m") != 0)
@@ -228,6 +228,20 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
        [](const std::string& place, auto&, auto&) { ASSERT_EQ(umount2(place.c_str(), MNT_DETACH), 0); }, nullptr,
        Said::SavesEnd, "cannot be locked again (its disk is no longer at its path)", false,
        [](const std::string& place) { return MountADiskAt(place); }},
+      {"nothing: its disk unmounted and its mount point removed",
+       [](const std::string& place, auto&, auto&) {
+         ASSERT_EQ(umount2(place.c_str(), MNT_DETACH), 0);
+         ASSERT_EQ(rmdir(place.c_str()), 0);
+       },
+       nullptr, Said::SavesEnd, "cannot be locked again (its disk is no longer at its path)", false,
+       [](const std::string& place) { return MountADiskAt(place); }},
+      {"nothing: the disk it was the folder of unmounted and its mount point removed",
+       [](auto&, const std::string& folder, auto&) {
+         ASSERT_EQ(umount2(folder.c_str(), MNT_DETACH), 0);
+         ASSERT_EQ(rmdir(folder.c_str()), 0);
+       },
+       nullptr, Said::SavesEnd, "cannot be locked again (its disk is no longer at its path)", false,
+       [](const std::string& place) { return MountADiskAt(place + "/user"); }},
       {"nothing: the link it was reached through removed",
        [](auto&, const std::string& folder, auto&) { ASSERT_EQ(unlink(folder.c_str()), 0); }, nullptr, Said::SavesEnd,
        "cannot be locked again (its link is no longer at its path)", false,
@@ -937,9 +951,10 @@ TEST_F(UserFolderCheck, AFolderIsMadeAgainOnlyBelowAFolderOfItsPathThatStandsWhe
          ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0);
        },
        Standing::MadeAgain, ""},
-      {"the folder it was in moved away", [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+      {"the folder it was in moved away, nothing in its place",
+       [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
        [](auto& place) { ASSERT_EQ(rename((place + "/mid").c_str(), (place + "/mid.old").c_str()), 0); },
-       Standing::MadeAgain, ""},
+       Standing::Lost, "the folder it was in, @/mid, was moved away"},
       {"the folder it was in moved away and another put in its place",
        [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
        [](auto& place) {
@@ -947,6 +962,14 @@ TEST_F(UserFolderCheck, AFolderIsMadeAgainOnlyBelowAFolderOfItsPathThatStandsWhe
          ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0);
        },
        Standing::Lost, "the folder it was in, @/mid, was moved away and another put in its place"},
+      {"a folder higher up moved away", [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+       [](auto& place) {
+         ASSERT_EQ(rename(place.c_str(), (place + ".old").c_str()), 0);
+         ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
+       },
+       Standing::Lost, "the folder @ of its path was moved away and another put in its place"},
+      {"a folder higher up removed", [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+       [](auto& place) { platform::RemoveTree(place); }, Standing::MadeAgain, ""},
       {"the folder it was in removed and a link that leads nowhere in its place",
        [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
        [](auto& place) {

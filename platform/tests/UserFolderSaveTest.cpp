@@ -143,7 +143,8 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
                                                    .writeBytes = WriteThere,
                                                    .rename = RenameThere,
                                                    .syncFolder = SyncThere,
-                                                   .addName = nullptr};
+                                                   .addName = nullptr,
+                                                   .giveAccessList = nullptr};
             platform::SetFileAnswers(&answers);
             gStep = step.step;
             gChange = play;

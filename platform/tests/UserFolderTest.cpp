@@ -847,7 +847,8 @@ TEST_F(UserFolderTest, ARunAsRootLeavesEverythingItMakesInAPlayersHomeThePlayers
                                                .writeBytes = nullptr,
                                                .rename = nullptr,
                                                .syncFolder = nullptr,
-                                               .addName = [](int, const char*, const char*) { return EPERM; }};
+                                               .addName = [](int, const char*, const char*) { return EPERM; },
+                                               .giveAccessList = nullptr};
     platform::SetFileAnswers(&noHardLinks);
     if (platform::MoveAside(table, ".damaged", reason).empty()) said += "not moved aside: " + reason + "\n";
     platform::SetFileAnswers(nullptr);
