@@ -115,6 +115,8 @@ class UserFolderLock {
   // read), -1 when none: the saves that Confirm lets go on work in it, and
   // in the folders reached from it, not through its path.
   int FolderDescriptor() const { return held_.folder.fd; }
+  // The folder's path as it was taken.
+  const std::string& Path() const { return path_; }
 
  private:
   // A descriptor the lock keeps open, with the device and inode of what it
@@ -150,8 +152,8 @@ class UserFolderLock {
   // the one at the path (nothing stood there: it is made, where it may be):
   // MadeAgain, or what kept it from being taken.
   Standing TakeAgain(std::string& outReason);
-  // Notes what each folder of the path is now, and opens the one the
-  // folder is in, once the folder is taken.
+  // Notes what each folder of the path is now, and holds each open, once
+  // the folder is taken.
   void RecordPath();
   // Lets go of the folders of the path noted.
   void ForgetPath();
@@ -163,7 +165,8 @@ class UserFolderLock {
   // it was moved away.
   bool WhereToMakeAgain(Descriptor& outFrom, std::string& outFromShown, std::string& outBelow,
                         std::string& outReason) const;
-  // Lets go of the former folders that were removed: they cannot be put back.
+  // Lets go of the former folders that were removed (they cannot be put
+  // back), and of the oldest beyond a bound.
   void ForgetRemovedFormers();
   // Holds again the former folder of that place in former_, which stands at
   // the path: PutBack, or what its lock file tells.

@@ -2,6 +2,7 @@
 // A descriptor the code that opened it owns: closed when it goes, so no path
 // through a function leaves one open.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -39,5 +40,10 @@ class Descriptor {
  private:
   int fd_ = -1;
 };
+
+// A second descriptor of the same open file (sharing its place in it), kept
+// from programs the process starts; unopened, with errno, when none can be
+// had.
+inline Descriptor DuplicateOf(int fd) { return Descriptor(fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 
 }  // namespace platform

@@ -361,12 +361,20 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     fd = OpenRegularFile(AT_FDCWD, onDisk, flags, outReason, missing);
   } else {
     // A stream that writes is one more way into the player's files, made in
-    // the folder the check before it found.
+    // the folder the check before it found, and through a link only as a
+    // save goes through it.
     if (!MayWriteInUserFolder(onDisk, &outReason)) return FileOpen::Refused;
     std::string name;
-    const Descriptor folder = OpenFolderOf(onDisk, MissingFolders::Fail, name, &outReason);
-    missing = errno == ENOENT || errno == ENOTDIR;
-    if (folder.IsOpen()) fd = OpenRegularFile(folder.Get(), name, flags, outReason, missing);
+    Descriptor folder = OpenFolderOf(onDisk, MissingFolders::Fail, name, &outReason);
+    LinkEnd end;
+    if (folder.IsOpen() && FollowLinks(std::move(folder), name, end, &outReason)) {
+      fd = OpenRegularFile(end.folder.Get(), end.name, flags | O_NOFOLLOW, outReason, missing);
+    } else {
+      // No folder for it, or a link that leads nowhere: nothing of that
+      // name is there to write to.
+      missing = errno == ENOENT || errno == ENOTDIR;
+      if (missing) outReason = std::strerror(ENOENT);
+    }
   }
   if (fd < 0) return missing ? FileOpen::Missing : FileOpen::Refused;
   outStream = fdopen(fd, mode);

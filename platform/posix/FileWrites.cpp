@@ -86,7 +86,9 @@ uint16_t Read16(const std::string& bytes, size_t at) {
 
 // Bounds the list's group entries (its mask, or the owning group's entry
 // where it has no mask) to what others may: for a group that could not be
-// kept. False for a list of another form, which is then not given.
+// kept. The mask bounds the accounts the list names too, which then also
+// get no more than others. False for a list of another form, which is then
+// not given.
 bool LimitGroupsToOthers(std::string& list) {
   if (list.size() < kAccessListHeader || (list.size() - kAccessListHeader) % kAccessListEntry != 0) return false;
   const uint32_t version = Read16(list, 0) | static_cast<uint32_t>(Read16(list, 2)) << 16;
@@ -114,8 +116,7 @@ bool LimitGroupsToOthers(std::string& list) {
 // given (an ordinary account may give only a group it belongs to), the
 // group the file has instead gets no more than others had: its members may
 // not have been of the old group. So does the group where the old list
-// could not be read: the group bits of the permissions then stand for the
-// list's mask, which may let in more than the group's own entry.
+// could not be read or given.
 void TakeAccessOf(int fd, const Access& like) {
   const struct stat& was = like.info;
   struct stat made;
@@ -126,14 +127,17 @@ void TakeAccessOf(int fd, const Access& like) {
     }
   }
   const bool groupKept = fstat(fd, &made) == 0 && made.st_gid == was.st_gid;
-  mode_t mode = was.st_mode & 0777;
-  if (!groupKept || !like.aclKnown) mode = (mode & ~070) | (mode & ((mode & 07) << 3));
   // Bounded before it is given, since giving a list sets the group bits
   // from its mask.
   std::string list = like.acl;
   if (!list.empty() && !groupKept && !LimitGroupsToOthers(list)) list.clear();
-  // A list the file system refuses leaves none: the permissions alone let in no more.
-  if (list.empty() || gAnswers.giveAccessList(fd, list.data(), list.size()) != 0) fremovexattr(fd, kAccessList);
+  const bool listGiven = !list.empty() && gAnswers.giveAccessList(fd, list.data(), list.size()) == 0;
+  if (!listGiven) fremovexattr(fd, kAccessList);
+  // Without the old list, the group bits of the old permissions stand for
+  // its mask, which may let in more than the group's own entry did.
+  const bool listLost = !like.aclKnown || (!like.acl.empty() && !listGiven);
+  mode_t mode = was.st_mode & 0777;
+  if (!groupKept || listLost) mode = (mode & ~070) | (mode & ((mode & 07) << 3));
   // Where the file system cannot set them, the file has what it gives every file.
   fchmod(fd, mode);
 }

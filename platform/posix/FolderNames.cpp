@@ -36,16 +36,12 @@ bool MatchesWildcard(const char* pattern, const char* name) {
   return *pattern == '\0';
 }
 
-// A second descriptor of the same open folder, kept from programs the
-// process starts.
-Descriptor Duplicate(int fd) { return Descriptor(fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
-
 // The folder open for reading: a copy of a descriptor that reads already,
 // else the folder opened again through one that only names it (a walk holds
 // those, which list nothing).
 Descriptor OpenForReading(int folder) {
   const int flags = fcntl(folder, F_GETFL);
-  if (flags != -1 && (flags & O_PATH) == 0) return Duplicate(folder);
+  if (flags != -1 && (flags & O_PATH) == 0) return DuplicateOf(folder);
   return Descriptor(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
@@ -61,7 +57,7 @@ std::string NameInFolder(int folder, const std::string& name) {
 }
 
 bool FindNameIgnoringCase(int readableFolder, const std::string& name, std::string& outName) {
-  Descriptor listed = Duplicate(readableFolder);
+  Descriptor listed = DuplicateOf(readableFolder);
   DIR* dir = listed.IsOpen() ? fdopendir(listed.Get()) : nullptr;
   if (dir == nullptr) return false;
   listed.Release();  // the stream closes it

@@ -26,10 +26,6 @@ std::map<std::string, std::string>& UnmadeFolders() {
   return folders;
 }
 
-// A second descriptor of the same open folder, kept from programs the
-// process starts.
-Descriptor Duplicate(int fd) { return Descriptor(fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
-
 // What stands at the name in the folder in the place of a folder that could
 // not be made there: a link whose end is missing says where it leads, as the
 // readers tell it; anything else is "File exists".
@@ -51,31 +47,56 @@ constexpr const char* kOthersLink = "a link of another account's to what is not 
 // run as root in a player's folder never follows the player's link out
 // into a folder or file of root's, nor of a third account's.
 bool MayFollow(const struct stat& link, const struct stat& end) {
-  return link.st_uid == geteuid() || link.st_uid == end.st_uid;
+  return link.st_uid == geteuid() || link.st_uid == 0 || link.st_uid == end.st_uid;
+}
+
+// Opens the folder of the name in the open folder parent (O_PATH) as what
+// was seen standing there a moment before: a folder without following a
+// link, a link only where MayFollow lets it lead to what it reaches. So a
+// link swapped in for a folder between the look and the open is never
+// followed unlooked-at. -1, with errno (EACCES where a link may not be
+// followed, and outOthersLink set), when it cannot.
+int OpenFolderAsSeen(int parent, const std::string& name, bool& outOthersLink) {
+  outOthersLink = false;
+  const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  // A name that keeps changing between the look and the open is looked at
+  // again a few times, then given up.
+  constexpr int kMostLooks = 3;
+  for (int look = 0; look < kMostLooks; ++look) {
+    struct stat seen;
+    if (fstatat(parent, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    if (!S_ISLNK(seen.st_mode)) {
+      const int fd = openat(parent, name.c_str(), flags | O_NOFOLLOW);
+      if (fd >= 0 || !S_ISDIR(seen.st_mode)) return fd;
+      // A folder seen, something else met: changed in between.
+      if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) continue;
+      return -1;
+    }
+    const int fd = openat(parent, name.c_str(), flags);
+    if (fd < 0) return -1;
+    struct stat folder;
+    if (fstat(fd, &folder) == 0 && MayFollow(seen, folder)) return fd;
+    close(fd);
+    outOthersLink = true;
+    errno = EACCES;
+    return -1;
+  }
+  errno = EAGAIN;
+  return -1;
 }
 
 // Opens the folder of the name in the open folder parent (O_PATH, through a
 // link), making it when missing and asked. -1, with the error and why, when
 // it cannot.
 int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, int& outError, std::string& outWhy) {
-  const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  int fd = openat(parent, name.c_str(), flags);
-  if (fd >= 0) {
-    struct stat link;
-    struct stat folder;
-    if (fstatat(parent, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||
-        (fstat(fd, &folder) == 0 && MayFollow(link, folder)))
-      return fd;
-    close(fd);
-    outError = EACCES;
-    outWhy = kOthersLink;
-    return -1;
-  }
+  bool othersLink = false;
+  int fd = OpenFolderAsSeen(parent, name, othersLink);
+  if (fd >= 0) return fd;
   outError = errno;
   if (missing == MissingFolders::Make && outError == ENOENT) {
     if (mkdirat(parent, name.c_str(), 0777) == 0) {
       // The folder just made, not whatever may be put at its name since.
-      fd = openat(parent, name.c_str(), flags | O_NOFOLLOW);
+      fd = openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd >= 0) {
         GiveToFolderOwner(parent, fd);
         return fd;
@@ -84,10 +105,13 @@ int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, i
     } else {
       outError = errno;
       // Made meanwhile by another, or a link whose end is missing.
-      if (outError == EEXIST && (fd = openat(parent, name.c_str(), flags)) >= 0) return fd;
+      if (outError == EEXIST && (fd = OpenFolderAsSeen(parent, name, othersLink)) >= 0) return fd;
+      if (outError == EEXIST && othersLink) outError = EACCES;
     }
   }
-  if (missing == MissingFolders::Make && (outError == EEXIST || outError == ENOTDIR)) {
+  if (othersLink) {
+    outWhy = kOthersLink;
+  } else if (missing == MissingFolders::Make && (outError == EEXIST || outError == ENOTDIR)) {
     outWhy = WhatStandsInTheFoldersPlace(parent, name);
   } else {
     outWhy = std::strerror(outError);
@@ -134,7 +158,7 @@ std::string JoinedName(const std::string& folder, std::string_view name) {
 
 Descriptor WalkFolders(int from, const std::string& fromShown, std::string_view below, MissingFolders missing,
                        WalkStop* outStop, Spelling spelling) {
-  Descriptor reached = Duplicate(from);
+  Descriptor reached = DuplicateOf(from);
   std::string shown = fromShown;
   for (const std::string& wanted : NamesOf(below)) {
     if (!reached.IsOpen()) break;
@@ -206,6 +230,7 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
         link.st_uid = owner;
         if (MayFollow(link, info)) continue;
         if (outReason != nullptr) *outReason = kOthersLink;
+        errno = EACCES;
         return false;
       }
       return true;
@@ -213,12 +238,14 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
     linkOwners.push_back(info.st_uid);
     if (links == kMostLinks) {
       if (outReason != nullptr) *outReason = std::strerror(ELOOP);
+      errno = ELOOP;
       return false;
     }
     char target[4096];
     const ssize_t length = readlinkat(outEnd.folder.Get(), outEnd.name.c_str(), target, sizeof target);
     if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
-      if (outReason != nullptr) *outReason = std::strerror(length < 0 ? errno : ENAMETOOLONG);
+      errno = length < 0 ? errno : ENAMETOOLONG;
+      if (outReason != nullptr) *outReason = std::strerror(errno);
       return false;
     }
     const std::string to(target, static_cast<size_t>(length));
@@ -237,6 +264,7 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
       if (outReason != nullptr)
         *outReason =
             stop.error == ENOENT || stop.error == ENOTDIR ? "a link to " + first + ", which is not there" : stop.why;
+      errno = stop.error == ENOTDIR ? ENOENT : stop.error;
       return false;
     }
     outEnd.folder = std::move(reached);
@@ -249,6 +277,7 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
   if (outReason != nullptr)
     *outReason =
         error == ENOENT || error == ENOTDIR ? "a link to " + first + ", which is not there" : std::strerror(error);
+  errno = error == ENOTDIR ? ENOENT : error;
   return false;
 }
 

@@ -113,14 +113,18 @@ int Examined(Examine examine) {
 // a mount (FUSE, which finds it by its path).
 bool IsGone(int error) { return error == ENOENT || error == ESTALE; }
 
-// Whether the folder held open at the descriptor was removed: no name is
-// left to it, or the file system finds it gone. Unknown (no descriptor, an
-// error of the disk) counts as still there.
-bool WasRemoved(int fd) {
-  if (fd < 0) return false;
+// What became of a folder held open that is no longer at its path.
+enum class Went { Removed, MovedAway, Unknown };
+
+// Removed where no name is left to it. A file system that finds it gone
+// (FUSE finds folders by their path, NFS answers stale) cannot tell a
+// folder removed from one moved away below it, nor can an error of the
+// disk.
+Went WhatBecameOf(int fd) {
+  if (fd < 0) return Went::Unknown;
   struct stat info;
-  const int error = Examined([&] { return fstat(fd, &info) == 0 ? 0 : errno; });
-  return error == 0 ? info.st_nlink == 0 : IsGone(error);
+  if (Examined([&] { return fstat(fd, &info) == 0 ? 0 : errno; }) != 0) return Went::Unknown;
+  return info.st_nlink == 0 ? Went::Removed : Went::MovedAway;
 }
 
 // A file open for reading only can hold a read record lock, no write lock.
@@ -316,7 +320,9 @@ UserFolderLock::Outcome UserFolderLock::TakeBelow(int from, const std::string& f
   // The folders of the path are made as a save makes the folders of a
   // file's path, each given to the owner of the folder it is made in.
   WalkStop stop;
-  Descriptor named = WalkFolders(from, fromShown, below, MissingFolders::Make, &stop);
+  // Each name as it was written when the folder was first taken: one of
+  // another spelling is another folder (the folder renamed, say).
+  Descriptor named = WalkFolders(from, fromShown, below, MissingFolders::Make, &stop, Spelling::AsWritten);
   if (!named.IsOpen()) {
     outReason = "cannot make the folder " + stop.folder + ": " + stop.why;
     return Outcome::Failed;
@@ -598,8 +604,12 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
       start = level;
       break;
     }
-    if (step.link || S_ISLNK(named.st_mode)) {
+    if (step.link) {
       outReason = "its link " + step.path + " no longer leads where it did";
+      return false;
+    }
+    if (S_ISLNK(named.st_mode)) {
+      outReason = "the folder " + step.path + " of its path was replaced by " + WhereLinkLeads(step.path);
       return false;
     }
     // Another disk mounted at its path, or none where one was (unmounted):
@@ -632,16 +642,19 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
   // the folder, where the player will look for it.
   for (size_t level = start + 1; level < steps_.size(); ++level) {
     const PathStep& step = steps_[level];
-    if (WasRemoved(step.reached.fd)) continue;
+    const Went went = WhatBecameOf(step.reached.fd);
+    if (went == Went::Removed) continue;
     struct stat named;
     const bool replaced = lstat(step.path.c_str(), &named) == 0;
-    outReason = (level + 1 == steps_.size() ? "the folder it was in, " + step.path + ","
-                                            : "the folder " + step.path + " of its path") +
-                " was moved away" + (replaced ? " and another put in its place" : "");
+    const std::string which = level + 1 == steps_.size() ? "the folder it was in, " + step.path + ","
+                                                         : "the folder " + step.path + " of its path";
+    outReason = went == Went::MovedAway ? which + " was moved away" + (replaced ? " and another put in its place" : "")
+                                        : which + (replaced ? " was replaced" : " is gone") +
+                                              ", and whether it was removed or moved away cannot be told";
     return false;
   }
   const PathStep& from = steps_[start];
-  outFrom = Descriptor(from.reached.fd >= 0 ? fcntl(from.reached.fd, F_DUPFD_CLOEXEC, 0) : -1);
+  outFrom = from.reached.fd >= 0 ? DuplicateOf(from.reached.fd) : Descriptor();
   if (!outFrom.IsOpen()) {
     outReason = from.path + " cannot be examined: " + std::strerror(from.reached.fd >= 0 ? errno : EBADF);
     return false;
@@ -655,13 +668,20 @@ void UserFolderLock::ForgetRemovedFormers() {
   // A folder removed can never be put back, and no copy can open it: its
   // locks keep no one out any more.
   for (auto former = former_.begin(); former != former_.end();) {
-    struct stat info;
-    if (fstat(former->folder.fd, &info) == 0 && info.st_nlink == 0) {
+    if (WhatBecameOf(former->folder.fd) == Went::Removed) {
       Close(*former);
       former = former_.erase(former);
     } else {
       ++former;
     }
+  }
+  // Where removed cannot be told from moved away (FUSE, NFS), the oldest go
+  // beyond a bound, rather than a descriptor or two for each removal: one
+  // of those put back is then another folder, which ends the saves.
+  constexpr size_t kMostFormers = 16;
+  while (former_.size() > kMostFormers) {
+    Close(former_.front());
+    former_.erase(former_.begin());
   }
 }
 

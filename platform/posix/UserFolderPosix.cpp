@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,8 +42,21 @@ bool NameExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+// Whether the two paths name one folder but for the case of their letters.
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
 std::string InUserFolder(std::string_view relativePath) {
-  return ResolvePath(UserFolder() + "/" + ToForwardSlashes(relativePath));
+  const std::string folder = UserFolder();
+  std::string path = ResolvePath(folder + "/" + ToForwardSlashes(relativePath));
+  // The names below the folder are found ignoring case; the folder keeps
+  // its own spelling, even while another of its spellings stands on the
+  // disk in its place (the folder renamed so), which is another folder.
+  if (path.size() > folder.size() && path[folder.size()] == '/' &&
+      SameIgnoringCase(path.substr(0, folder.size()), folder))
+    path.replace(0, folder.size(), folder);
+  return path;
 }
 
 bool IsWithin(const std::string& path, const std::string& folder) {
@@ -99,7 +113,10 @@ std::string HomeFolder() {
   return std::string();
 }
 
-std::string UserFolder() {
+namespace {
+
+// The user folder as the environment names it, in the form of OneSpelling.
+std::string UserFolderNamed() {
   std::string folder = NamedUserFolder();
   if (!folder.empty()) return folder;
   // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
@@ -108,6 +125,17 @@ std::string UserFolder() {
   std::string home = HomeFolder();
   if (!home.empty()) return OneSpelling(home + "/.local/share/" + kGameFolder);
   return std::string();
+}
+
+}  // namespace
+
+std::string UserFolder() {
+  const std::string folder = UserFolderNamed();
+  // The folder the saves are guarded in keeps the spelling it was taken
+  // with: the disk's spelling is found again at every call, and a folder
+  // renamed to another spelling is not the one held.
+  if (gGuard != nullptr && SameIgnoringCase(folder, gGuard->Path())) return gGuard->Path();
+  return folder;
 }
 
 std::string UserWritePath(std::string_view relativePath) {
@@ -210,7 +238,7 @@ Descriptor HeldFolderFor(std::string_view folderPath, std::string& outBelow, boo
   if (!IsWithin(path, top)) return Descriptor();
   if (path.size() > top.size()) outBelow = path.substr(top == "/" ? 1 : top.size() + 1);
   outInside = true;
-  return Descriptor(fcntl(gGuard->FolderDescriptor(), F_DUPFD_CLOEXEC, 0));
+  return DuplicateOf(gGuard->FolderDescriptor());
 }
 
 void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }

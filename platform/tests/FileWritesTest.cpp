@@ -118,9 +118,13 @@ ssize_t WriteAndNoteAccess(int fd, const void* bytes, size_t count) {
 // The permissions of each file, by its path, each time an access list was
 // given to it: the list sets its group bits from its mask.
 std::map<std::string, std::vector<mode_t>> gModesWithAList;
+// What giving a list answers in place of the file system; 0: its own answer.
+int gListRefusal = 0;
 
 int GiveListAndNoteMode(int fd, const void* list, size_t size) {
-  const int error = fsetxattr(fd, "system.posix_acl_access", list, size, 0) == 0 ? 0 : errno;
+  const int error = gListRefusal != 0                                              ? gListRefusal
+                    : fsetxattr(fd, "system.posix_acl_access", list, size, 0) == 0 ? 0
+                                                                                   : errno;
   char path[4096];
   const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
   struct stat info;
@@ -221,7 +225,8 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
     gid_t group = 0;
     const uid_t* named = nullptr;  // the account the file's access list names before, with its permissions
     uint16_t namedPermissions = 0;
-    bool byNobody = false;  // saved by the ordinary account
+    bool byNobody = false;     // saved by the ordinary account
+    bool listRefused = false;  // the file system refuses to give the temporary a list
   };
   const std::string nobodyReads = AccessList(0640, &nobody, 4);
   // Another account the list lets read, and its list once the group that
@@ -264,6 +269,8 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
        true},
       {"by nobody, its own file others may read, of root's group", "nobodys/shared.ini", "nobodys/shared.ini", 0664,
        nullptr, 022, Seen(nobody, nobody, 0644), nobody, 0, nullptr, 0, true},
+      {"a list the file system refuses to give, whose group had less than its mask", "user/refused.ini",
+       "user/refused.ini", 0600, nullptr, 022, Seen(0, 0, 0600), 0, 0, &nobody, 6, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -289,6 +296,7 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
     if (c.link != nullptr) {
       ASSERT_EQ(symlink(c.link, (root / c.name).c_str()), 0);
     }
+    gListRefusal = c.listRefused ? ENOSPC : 0;
     const std::string report = platform::ReportFromChild(
         [&]() -> std::string {
           umask(c.umask);
@@ -326,20 +334,23 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
     const std::string readByNobody = platform::ReportFromChild(
         [&file] { return open(file.c_str(), O_RDONLY) >= 0 ? "read\n" : std::string(); }, &nobody);
     const mode_t readBits = expected.owner == nobody ? 0400 : expected.group == nobody ? 040 : 04;
-    const bool nobodyMayRead = (expected.mode & readBits) != 0 || (c.named == &nobody && c.namedPermissions >= 4);
+    const bool nobodyMayRead =
+        (expected.mode & readBits) != 0 || (!expected.acl.empty() && c.named == &nobody && c.namedPermissions >= 4);
     EXPECT_EQ(readByNobody, nobodyMayRead ? "read\n" : "");
   }
+  gListRefusal = 0;
 }
 
 // A link that another account owns (the player's, in a folder a run as root
 // saves in) is followed only to a file or folder of that account's: never
 // out into root's files, which root's save would replace or fill. A link of
-// the saving account's own, or one that leads to its owner's, is followed
-// as any link.
+// the saving account's own, one of root's, or one that leads to its
+// owner's, is followed as any link.
 TEST(AtomicFile, ALinkOfAnotherAccountsIsFollowedOnlyToWhatThatAccountOwns) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another account's";
   const uid_t player = platform::kOrdinaryAccount;
   platform::ScopedTempFolder root("vyre-atomic-others-link");
+  ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
   for (const char* folder : {"user", "roots", "players", "user/Vyre"}) ASSERT_TRUE(platform::MakeFolder(root / folder));
   for (const char* folder : {"user", "players"}) ASSERT_EQ(chown((root / folder).c_str(), player, player), 0);
   for (const char* file : {"roots/cron", "roots/own", "players/Settings.ini"}) WriteFile(root / file, "kept");
@@ -380,9 +391,35 @@ TEST(AtomicFile, ALinkOfAnotherAccountsIsFollowedOnlyToWhatThatAccountOwns) {
   std::string reason;
   EXPECT_EQ(platform::MoveAside(root / "user/Settings.ini", ".damaged", reason), "");
   EXPECT_EQ(reason, refused);
+  // Nor is a log appended, or a file truncated, through it.
+  for (const char* mode : {"a", "w"}) {
+    std::FILE* stream = nullptr;
+    EXPECT_EQ(platform::OpenFileStream(root / "user/Settings.ini", mode, stream, reason), platform::FileOpen::Refused);
+    EXPECT_EQ(reason, refused) << mode;
+    EXPECT_EQ(stream, nullptr);
+  }
+  EXPECT_EQ(ReadAll(root / "roots/cron"), "kept");
   EXPECT_EQ(platform::MakeParentFolders(root / "user/Profiles/deeper/amy.profile", &reason), false);
   EXPECT_EQ(reason, "cannot make the folder " + root / "user/Profiles: " + refused);
   EXPECT_EQ(Names(root / "roots"), "cron own ");
+  // The player's own run saves through root's links to the player's files
+  // and folders (a home that an administrator leads to another disk).
+  link("players", "user/Data", 0);
+  link("players/Settings.ini", "user/fromRoot.ini", 0);
+  const std::string playersRun = platform::ReportFromChild(
+      [&root]() -> std::string {
+        std::string said;
+        for (const char* name : {"user/Data/new.ini", "user/fromRoot.ini", "user/own.ini"}) {
+          std::string why;
+          if (!platform::ReplaceFileAtomically(root / name, "the player's", &why))
+            said += std::string(name) + ": " + why + "\n";
+        }
+        return said;
+      },
+      &player);
+  EXPECT_EQ(playersRun, "");
+  EXPECT_EQ(ReadAll(root / "players/new.ini"), "the player's");
+  EXPECT_EQ(ReadAll(root / "players/Settings.ini"), "the player's");
 }
 
 // Every answer link(2) can give a move aside, for a plain name and through

@@ -139,6 +139,9 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
     // What the copy sets up before it takes the folder: "" when done, else
     // why it cannot be here (the row is not tried).
     std::function<std::string(const std::string& place)> prepare = nullptr;
+    // A folder below the place whose settings the saves leave as the first
+    // save made them; null: none.
+    const char* keptAsItWas = nullptr;
   } rows[] = {
       {"the same folder", [](auto&, auto&, auto&) {}, "user", Said::Nothing, ""},
       {"a link to the same folder",
@@ -156,6 +159,11 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
        "user", Said::MadeAgain, ""},
       {"nothing, nor the folder it was in", [](const std::string& place, auto&, auto&) { platform::RemoveTree(place); },
        "user", Said::MadeAgain, ""},
+      {"nothing: the folder renamed to another spelling, which the saves never touch",
+       [](const std::string& place, const std::string& folder, auto&) {
+         ASSERT_EQ(rename(folder.c_str(), (place + "/USER").c_str()), 0);
+       },
+       "user", Said::MadeAgain, "", false, nullptr, "USER"},
       {"nothing, and another copy made it again first",
        [](auto&, const std::string& folder, std::optional<platform::HoldingChild>& otherCopy) {
          platform::RemoveTree(folder);
@@ -280,6 +288,8 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
             if (platform::TreeSnapshot(place) != changed) report += "what stands there was changed\n";
             return 0;
           }
+          if (row.keptAsItWas != nullptr && ReadWhole(place + "/" + row.keptAsItWas + "/Settings.ini") != "before")
+            report += std::string(row.keptAsItWas) + " was saved in\n";
           const std::string savedIn = place + "/" + row.savedIn;
           if (ReadWhole(savedIn + "/Settings.ini") != "again") report += "not saved where expected\n";
           const std::string lockFile = savedIn + "/" + platform::UserFolderLock::kFileName;
@@ -859,11 +869,12 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
   ASSERT_TRUE(platform::MakeFolder(disk));
   platform::ForwardingMount mount(disk, scratch_ / "mount");
   if (!mount.Mounted()) GTEST_SKIP() << "needs bindfs and FUSE to mount a folder that forwards locks";
-  enum class Said { MadeAgain, PutBack, Replaced };
+  enum class Said { MadeAgain, PutBack, Replaced, CannotTell };
   const struct Row {
     const char* what;
     std::function<void(const std::string& below)> change;
     Said said;
+    bool inAFolder = false;  // the user folder lies in a folder of its own on the mount
   } rows[] = {
       {"removed", [](const std::string& below) { platform::RemoveTree(below); }, Said::MadeAgain},
       {"moved away", [](const std::string& below) { ASSERT_EQ(rename(below.c_str(), (below + ".old").c_str()), 0); },
@@ -882,11 +893,17 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
          ASSERT_EQ(rename((below + ".old").c_str(), below.c_str()), 0);
        },
        Said::PutBack},
+      // The mount finds the folder held by its path, gone either way: which
+      // cannot be told, so nothing is made.
+      {"the folder it was in removed",
+       [](const std::string& below) { platform::RemoveTree(below.substr(0, below.rfind('/'))); }, Said::CannotTell,
+       true},
   };
   int number = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string name = "user" + std::to_string(++number);
+    const std::string name =
+        row.inAFolder ? "group" + std::to_string(++number) + "/user" : "user" + std::to_string(++number);
     const std::string below = disk + "/" + name;
     const std::string folder = mount.Path() + "/" + name;
     platform::ChildOptions options;
@@ -899,10 +916,10 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
           row.change(below);
           const std::string changed = platform::TreeSnapshot(below);
           const bool saved = platform::SaveSettings("after", &reason);
-          if (saved != (row.said != Said::Replaced))
-            report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
-          if (row.said == Said::Replaced) {
-            if (platform::TreeSnapshot(below) != changed) report += "the folder restored was changed\n";
+          const bool savesEnd = row.said == Said::Replaced || row.said == Said::CannotTell;
+          if (saved == savesEnd) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
+          if (savesEnd) {
+            if (platform::TreeSnapshot(below) != changed) report += "what stands there was changed\n";
             return 0;
           }
           if (ReadWhole(below + "/Settings.ini") != "after") report += "not saved on the disk below\n";
@@ -914,8 +931,12 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
         options);
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
+    const std::string group = folder.substr(0, folder.rfind('/'));
     const std::string said =
-        row.said == Said::Replaced  ? platform::SavesEndLine(folder, "was replaced by another folder")
+        row.said == Said::Replaced ? platform::SavesEndLine(folder, "was replaced by another folder")
+        : row.said == Said::CannotTell
+            ? platform::SavesEndLine(folder, "cannot be locked again (the folder it was in, " + group +
+                                                 ", is gone, and whether it was removed or moved away cannot be told)")
         : row.said == Said::PutBack ? platform::MadeAgainLine(folder) + platform::PutBackLine(folder)
                                     : platform::MadeAgainLine(folder);
     EXPECT_EQ(end.terminal, said);
@@ -924,10 +945,10 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
 
 // Nothing at the folder's path: it is made again only below the nearest
 // folder of its path that still stands where it stood, the folders between
-// made too where they went (removed, moved away, or removed and made anew
-// by another program). Where a folder of its path was moved away and
-// another put in its place, or a link of its path is gone or leads
-// elsewhere or nowhere, nothing is made.
+// made again too where they were removed (another program may have made
+// one anew). Where a folder of its path was moved away (the folder still
+// in it), or a link of its path is gone or leads elsewhere or nowhere, or
+// a link stands where a folder was, nothing is made.
 TEST_F(UserFolderCheck, AFolderIsMadeAgainOnlyBelowAFolderOfItsPathThatStandsWhereItStood) {
   const auto asLink = [](const std::string& place) {
     ASSERT_EQ(mkdir((place + "/real").c_str(), 0755), 0);
@@ -977,6 +998,14 @@ TEST_F(UserFolderCheck, AFolderIsMadeAgainOnlyBelowAFolderOfItsPathThatStandsWhe
          ASSERT_EQ(symlink("gone", (place + "/mid").c_str()), 0);
        },
        Standing::Lost, "@/mid is a link to gone, which is not there"},
+      {"the folder it was in removed and a link to another folder in its place",
+       [](auto& place) { ASSERT_EQ(mkdir((place + "/mid").c_str(), 0755), 0); },
+       [](auto& place) {
+         platform::RemoveTree(place + "/mid");
+         ASSERT_EQ(mkdir((place + "/other").c_str(), 0755), 0);
+         ASSERT_EQ(symlink("other", (place + "/mid").c_str()), 0);
+       },
+       Standing::Lost, "the folder @/mid of its path was replaced by a link to other"},
       {"reached through a link, the link removed", asLink,
        [](auto& place) { ASSERT_EQ(unlink((place + "/mid").c_str()), 0); }, Standing::Lost,
        "its link @/mid is no longer at its path"},

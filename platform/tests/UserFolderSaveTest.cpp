@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -177,6 +178,44 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
       EXPECT_EQ(TemporariesIn(place), "") << "a temporary was left behind";
     }
   }
+}
+
+// A folder removed at every try of one save: the save gives up after its
+// last try and says why; the terminal says each time that the folder was
+// made again. The next save, left alone, goes into the folder made again.
+TEST(SaveWhileTheFolderChanges, AFolderThatGoesAtEveryTryEndsThatSaveOnly) {
+  platform::ScopedTempFolder scratch("vyre-save-every-try");
+  const std::string folder = scratch / "user";
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  const platform::ChildEnd end = platform::RunInChild(
+      [&](std::string& report) {
+        platform::TakenUserFolder taken(folder, report);
+        const platform::FileAnswers answers = {.makeFile =
+                                                   [](int at, const char* name, int flags, mode_t mode) {
+                                                     platform::RemoveTree(std::getenv("VYRE_USER_DIR"));
+                                                     return openat(at, name, flags, mode);
+                                                   },
+                                               .writeBytes = nullptr,
+                                               .rename = nullptr,
+                                               .syncFolder = nullptr,
+                                               .addName = nullptr,
+                                               .giveAccessList = nullptr};
+        platform::SetFileAnswers(&answers);
+        std::string reason;
+        if (platform::SaveSettings("lost", &reason)) report += "saved while its folder went at every try\n";
+        if (reason != "the user folder was removed or moved away during each try to save the file")
+          report += "said: " + reason + "\n";
+        platform::SetFileAnswers(nullptr);
+        if (!platform::SaveSettings("kept", &reason)) report += "the next save failed: " + reason + "\n";
+        if (ReadWhole(folder + "/Settings.ini") != "kept") report += "the next save is not there\n";
+        return 0;
+      },
+      options);
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  const std::string madeAgain = platform::MadeAgainLine(folder);
+  EXPECT_EQ(end.terminal, madeAgain + madeAgain + madeAgain);
 }
 
 }  // namespace
