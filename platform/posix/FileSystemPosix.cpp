@@ -187,13 +187,6 @@ std::string FirstMissingFolder(const std::string& folder) {
   return folder;
 }
 
-// The folder part of a path ("" for a name alone, "/" for one in the root).
-std::string FolderPart(const std::string& onDisk) {
-  const size_t slash = onDisk.rfind('/');
-  if (slash == std::string::npos) return std::string();
-  return onDisk.substr(0, slash == 0 ? 1 : slash);
-}
-
 // Whether anything stands at the name, a link included (it is not
 // followed). A folder of the path that is missing, is no folder, loops or
 // makes the path too long leaves no room for one; a folder that cannot be

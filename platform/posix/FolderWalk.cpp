@@ -46,8 +46,8 @@ constexpr const char* kOthersLink = "a link of another account's to what is not 
 // A link another account owns is followed only to what that account owns: a
 // run as root in a player's folder never follows the player's link out
 // into a folder or file of root's, nor of a third account's.
-bool MayFollow(const struct stat& link, const struct stat& end) {
-  return link.st_uid == geteuid() || link.st_uid == 0 || link.st_uid == end.st_uid;
+bool MayFollow(uid_t linkOwner, uid_t endOwner) {
+  return linkOwner == geteuid() || linkOwner == 0 || linkOwner == endOwner;
 }
 
 // Opens the folder of the name in the open folder parent (O_PATH) as what
@@ -75,7 +75,7 @@ int OpenFolderAsSeen(int parent, const std::string& name, bool& outOthersLink) {
     const int fd = openat(parent, name.c_str(), flags);
     if (fd < 0) return -1;
     struct stat folder;
-    if (fstat(fd, &folder) == 0 && MayFollow(seen, folder)) return fd;
+    if (fstat(fd, &folder) == 0 && MayFollow(seen.st_uid, folder.st_uid)) return fd;
     close(fd);
     outOthersLink = true;
     errno = EACCES;
@@ -150,6 +150,14 @@ Descriptor StartOfWalk(const std::string& folder, std::string& outBelow, std::st
 
 }  // namespace
 
+std::string FolderPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::string JoinedName(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
   if (folder.back() == '/') return folder + std::string(name);
@@ -182,9 +190,8 @@ Descriptor WalkFolders(int from, const std::string& fromShown, std::string_view 
 
 Descriptor OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName, std::string* outReason,
                         bool* outHeld) {
-  const size_t slash = onDisk.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : onDisk.substr(0, slash == 0 ? 1 : slash);
-  outName = slash == std::string::npos ? onDisk : onDisk.substr(slash + 1);
+  const std::string folder = FolderPart(onDisk);
+  outName = LastName(onDisk);
   std::string below;
   std::string shown;
   bool held = false;
@@ -226,9 +233,7 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
     if (fstatat(outEnd.folder.Get(), outEnd.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) break;
     if (!S_ISLNK(info.st_mode)) {
       for (const uid_t owner : linkOwners) {
-        struct stat link {};
-        link.st_uid = owner;
-        if (MayFollow(link, info)) continue;
+        if (MayFollow(owner, info.st_uid)) continue;
         if (outReason != nullptr) *outReason = kOthersLink;
         errno = EACCES;
         return false;
@@ -250,9 +255,8 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
     }
     const std::string to(target, static_cast<size_t>(length));
     if (first.empty()) first = to;
-    const size_t slash = to.rfind('/');
-    const std::string toFolder = slash == std::string::npos ? std::string() : to.substr(0, slash == 0 ? 1 : slash);
-    std::string toName = slash == std::string::npos ? to : to.substr(slash + 1);
+    const std::string toFolder = FolderPart(to);
+    std::string toName = LastName(to);
     if (toName.empty()) toName = ".";
     const Descriptor root(to[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
     const int from = to[0] == '/' ? root.Get() : outEnd.folder.Get();

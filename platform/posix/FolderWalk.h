@@ -75,6 +75,12 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
 // where it cannot tell (no /proc, or the folder removed).
 std::string FolderPathNow(int folder, const std::string& fallback);
 
+// The folder part of a path: "" for a name alone, "/" for a name in the
+// root.
+std::string FolderPart(const std::string& path);
+// The last name of a path, after its last "/" (all of it where it has none).
+std::string LastName(const std::string& path);
+
 // "folder/name", with one "/" and none before a name of a folder that is
 // empty (a path relative to the working directory).
 std::string JoinedName(const std::string& folder, std::string_view name);

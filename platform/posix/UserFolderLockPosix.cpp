@@ -571,13 +571,12 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
     outReason = "its link is no longer at its path";
     return false;
   }
-  const auto lastName = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
   // The nearest folder of the path that still stands where it stood, from
   // the folder it was in upwards: the folders below it went, and are made
   // again in it. What stands in the place of one that went tells whether
   // it went with its disk or its link.
   size_t start = steps_.size();
-  std::string below = lastName(path_);
+  std::string below = LastName(path_);
   for (size_t level = steps_.size(); level-- > 0 && start == steps_.size();) {
     const PathStep& step = steps_[level];
     struct stat named;
@@ -590,7 +589,7 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
         outReason = "its link " + step.path + " is no longer at its path";
         return false;
       }
-      below = lastName(step.path) + "/" + below;
+      below = LastName(step.path) + "/" + below;
       continue;
     }
     struct stat there;
@@ -618,7 +617,7 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
       outReason = "its disk is no longer at its path";
       return false;
     }
-    below = lastName(step.path) + "/" + below;
+    below = LastName(step.path) + "/" + below;
   }
   if (start == steps_.size()) {
     outReason = "no folder of its path stands where it stood";

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -230,7 +231,7 @@ int TimesUserFolderWasTakenAgain() { return gTakenAgain; }
 Descriptor HeldFolderFor(std::string_view folderPath, std::string& outBelow, bool& outInside) {
   outBelow.clear();
   outInside = false;
-  if (gKeepsOut || gGuard == nullptr || gGuard->FolderDescriptor() < 0) return Descriptor();
+  if (gKeepsOut || gGuard == nullptr) return Descriptor();
   const std::string folder = UserFolder();
   if (folder.empty()) return Descriptor();
   const std::string path = AbsoluteNormalPath(folderPath);
@@ -238,6 +239,10 @@ Descriptor HeldFolderFor(std::string_view folderPath, std::string& outBelow, boo
   if (!IsWithin(path, top)) return Descriptor();
   if (path.size() > top.size()) outBelow = path.substr(top == "/" ? 1 : top.size() + 1);
   outInside = true;
+  if (gGuard->FolderDescriptor() < 0) {
+    errno = EBADF;
+    return Descriptor();
+  }
   return DuplicateOf(gGuard->FolderDescriptor());
 }
 
