@@ -1,7 +1,7 @@
-// The tests' forked children: a child that blocks is ended at its time
-// limit with all it started, so the test that ran it fails instead of
-// hanging; a child that ends is told as it ended, with its report and its
-// terminal.
+// The tests' forked children: a child that blocks is asked where it stands,
+// then ended at its time limit with all it started, so the test that ran it
+// fails, saying where, instead of hanging; a child that ends is told as it
+// ended, with its report and its terminal.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -74,10 +74,18 @@ TEST(ChildProcess, AChildThatBlocksIsEndedAtItsTimeLimit) {
       },
       {.seconds = 1, .captureTerminal = true});
   EXPECT_EQ(end.ended, "no end within 1 s");
-  EXPECT_EQ(end.terminal, "about to wait\n");
-  EXPECT_LT(SecondsSince(start), 10.0);
+  // Before it is killed, its terminal says where it waited.
+  EXPECT_EQ(end.terminal.rfind("about to wait\n", 0), 0u) << end.terminal;
+  EXPECT_NE(end.terminal.find("where the main thread stood when its time ran out"), std::string::npos) << end.terminal;
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_NE(end.terminal.find("ChildProcessTest.cpp"), std::string::npos) << end.terminal;
+#endif
+  EXPECT_LT(SecondsSince(start), 8.0);
   EXPECT_NE(platform::ReportFromChild(
                 [] {
+                  // Its stack would look like a crash in a passing run's log.
+                  const int quiet = open("/dev/null", O_WRONLY);
+                  dup2(quiet, STDERR_FILENO);
                   for (;;) pause();
                   return std::string();
                 },

@@ -32,7 +32,7 @@ TEST(TestCleanup, EveryOtherTestHereLeavesNothingInTmp) {
     GTEST_SKIP() << "no /tmp of the tests' own can be had here (it needs root, and the build outside /tmp)";
   }
   EXPECT_EQ(end.ended, "exit 0") << end.report;
-  EXPECT_EQ(end.report, "");
+  EXPECT_TRUE(end.report.empty()) << end.report;
 }
 
 }  // namespace

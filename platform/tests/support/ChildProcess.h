@@ -7,9 +7,12 @@
 // ending instead of hanging until ctest gives up. Permission bits stop an
 // ordinary account, never root, whom the tests run as.
 
+#include <execinfo.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +28,8 @@ namespace platform {
 inline constexpr uid_t kOrdinaryAccount = 65534;
 
 struct ChildOptions {
-  // The child and all it started are killed once this has passed.
+  // The child and all it started are killed once this has passed, once it
+  // has told where it stood (at most child_detail::kWhereWait more).
   int seconds = 60;
   // The account (group and user, no further groups) the child takes before
   // its body runs; null: the test's own.
@@ -35,7 +39,8 @@ struct ChildOptions {
 };
 
 struct ChildEnd {
-  // "exit N", "signal N", or "no end within N s" (then killed).
+  // "exit N", "signal N", or "no end within N s" (then killed, after its
+  // main thread was asked to write where it stood to its standard error).
   std::string ended;
   // What the body wrote into its report.
   std::string report;
@@ -43,7 +48,48 @@ struct ChildEnd {
   std::string terminal;
 };
 
+// The sanitizers' own printer of the calling thread's stack, with file and
+// line; absent from a build without them.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace child_detail {
+
+// Asks a child whose time ran out where its main thread stands: a hang, seen
+// perhaps once under the load of a whole run, then tells where it hung.
+// Nothing the tests run uses this signal.
+inline constexpr int kWhereSignal = SIGUSR2;
+// How long the child's answer may take: the stack is symbolised first.
+inline constexpr auto kWhereWait = std::chrono::seconds(10);
+inline constexpr char kWhereHeading[] = "\nwhere the main thread stood when its time ran out:\n";
+// In the child: where it says it has told (a byte), so the parent neither
+// kills it halfway nor waits longer than it takes.
+inline int gWhereToldFd = -1;
+
+// Printing a stack takes locks a signal handler should not: should the hung
+// thread hold one, no answer comes, and the child is killed after kWhereWait
+// as it would be unasked. Once it has told, the thread stays where it stood
+// until the kill, so nothing it goes on to print muddies the stack.
+inline void TellWhereThisThreadStands(int) {
+  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kWhereHeading, sizeof kWhereHeading - 1);
+  if (__sanitizer_print_stack_trace != nullptr) {
+    __sanitizer_print_stack_trace();
+  } else {
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+  }
+  written = write(gWhereToldFd, "!", 1);
+  for (;;) pause();
+}
+
+// The first backtrace() of a process loads the unwinder, which takes memory
+// and the loader's lock: done before the fork, a handler's never does it.
+inline void LoadTheUnwinder() {
+  static const bool loaded = [] {
+    void* frame[1];
+    return backtrace(frame, 1) >= 0;
+  }();
+  (void)loaded;
+}
 
 inline void WriteAll(int fd, const std::string& bytes) {
   for (size_t done = 0; done < bytes.size();) {
@@ -65,23 +111,49 @@ inline std::string Ending(int status) {
 // Forks; the child (in a process group of its own) takes the account when
 // one is given, runs the body, sends back its report and ends with the
 // body's status. The parent gathers the report and the terminal while the
-// child runs, and kills the group when the time is up.
+// child runs; when the time is up, it asks the child's main thread where it
+// stands, then kills the group.
 inline ChildEnd RunInChild(const std::function<int(std::string& report)>& body, const ChildOptions& options = {}) {
   using namespace child_detail;
   ChildEnd end;
-  int reportPipe[2];
+  int reportPipe[2] = {-1, -1};
   int terminalPipe[2] = {-1, -1};
-  if (pipe(reportPipe) != 0 || (options.captureTerminal && pipe(terminalPipe) != 0)) {
+  int toldPipe[2] = {-1, -1};
+  auto closeAll = [&] {
+    for (const int fd : {reportPipe[0], reportPipe[1], terminalPipe[0], terminalPipe[1], toldPipe[0], toldPipe[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  };
+  if (pipe(reportPipe) != 0 || (options.captureTerminal && pipe(terminalPipe) != 0) ||
+      pipe2(toldPipe, O_CLOEXEC) != 0) {
+    closeAll();
     end.ended = "no pipe for the child";
     return end;
   }
+  LoadTheUnwinder();
   const pid_t child = fork();
   if (child < 0) {
+    closeAll();
     end.ended = "no child";
     return end;
   }
   if (child == 0) {
     setpgid(0, 0);
+    // The quit signals reach the child as they reach a program started from
+    // a terminal, which the tests of a quit by Ctrl+C or a hang-up expect: a
+    // test run started in the background of a script, or under nohup, hands
+    // them ignored. A handler the test installed stays.
+    for (const int quitSignal : {SIGHUP, SIGINT, SIGTERM}) {
+      struct sigaction current {};
+      if (sigaction(quitSignal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) signal(quitSignal, SIG_DFL);
+    }
+    close(toldPipe[0]);
+    gWhereToldFd = toldPipe[1];
+    signal(kWhereSignal, &TellWhereThisThreadStands);
+    sigset_t where;
+    sigemptyset(&where);
+    sigaddset(&where, kWhereSignal);
+    sigprocmask(SIG_UNBLOCK, &where, nullptr);
     close(reportPipe[0]);
     if (options.captureTerminal) {
       close(terminalPipe[0]);
@@ -100,6 +172,7 @@ inline ChildEnd RunInChild(const std::function<int(std::string& report)>& body, 
   }
   setpgid(child, child);  // both sides, so no signal to the group comes before it exists
   close(reportPipe[1]);
+  close(toldPipe[1]);
   if (options.captureTerminal) close(terminalPipe[1]);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
   pollfd ends[2] = {{reportPipe[0], POLLIN, 0}, {options.captureTerminal ? terminalPipe[0] : -1, POLLIN, 0}};
@@ -139,6 +212,25 @@ inline ChildEnd RunInChild(const std::function<int(std::string& report)>& body, 
       gather(static_cast<int>(left.count() < 50 ? left.count() : 50));
     }
   }
+  bool reaped = false;
+  if (timedOut) {
+    // Its main thread's id is its process id. What it tells comes while it
+    // still runs, and is read meanwhile (a full pipe would stop it); a child
+    // that ends meanwhile has nothing more to tell.
+    syscall(SYS_tgkill, child, child, kWhereSignal);
+    const auto giveUp = std::chrono::steady_clock::now() + kWhereWait;
+    pollfd told{toldPipe[0], POLLIN, 0};
+    while (poll(&told, 1, 0) == 0 && std::chrono::steady_clock::now() < giveUp) {
+      reaped = waitpid(child, &status, WNOHANG) == child;
+      if (reaped) break;
+      if (ends[0].fd < 0 && ends[1].fd < 0) {
+        usleep(2000);
+      } else {
+        gather(20);
+      }
+    }
+  }
+  close(toldPipe[0]);
   // What it wrote last; a process it started and left behind may hold the
   // pipes open, so the ends are read only while they give something.
   for (int round = 0; round < 1000 && (ends[0].fd >= 0 || ends[1].fd >= 0); ++round) {
@@ -147,7 +239,7 @@ inline ChildEnd RunInChild(const std::function<int(std::string& report)>& body, 
     if (end.report.size() + end.terminal.size() == before) break;
   }
   kill(-child, SIGKILL);  // the child when it outlived its time, and whatever it left behind
-  if (timedOut) waitpid(child, &status, 0);
+  if (timedOut && !reaped) waitpid(child, &status, 0);
   for (const pollfd& open : ends) {
     if (open.fd >= 0) close(open.fd);
   }

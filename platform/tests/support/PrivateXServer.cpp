@@ -1,11 +1,16 @@
 #include "platform/tests/support/PrivateXServer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+// Debian 12's C library declares pidfd_open without C linkage for C++.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,7 +25,8 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// How long a server asked to end may take before it is killed.
+// How long the server or its window manager, asked to end, may take before
+// it is killed.
 constexpr auto kEndingTime = std::chrono::seconds(10);
 // How often a wait looks again.
 constexpr auto kLookAgain = std::chrono::milliseconds(20);
@@ -151,20 +157,39 @@ void PrivateXServer::PointVideoHere() const {
   unsetenv("WAYLAND_DISPLAY");
 }
 
+namespace {
+
+// Asks a program of the test's to end and waits for its end; one that does
+// not end in time is killed (a server then leaves its socket behind). Its
+// end wakes the wait at once where the system gives a descriptor for it.
+void EndProgram(pid_t pid) {
+  kill(pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + kEndingTime;
+  const int ending = pidfd_open(pid, 0);
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      break;
+    }
+    if (ending >= 0) {
+      pollfd wait{ending, POLLIN, 0};
+      poll(&wait, 1, static_cast<int>(left.count()));
+    } else {
+      std::this_thread::sleep_for(kLookAgain);
+    }
+  }
+  if (ending >= 0) close(ending);
+}
+
+}  // namespace
+
 void PrivateXServer::Kill() {
   EndWindowManager();
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  // A server that does not end when asked is killed, its socket left behind.
-  const auto deadline = std::chrono::steady_clock::now() + kEndingTime;
-  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      break;
-    }
-    std::this_thread::sleep_for(kLookAgain);
-  }
+  EndProgram(pid_);
   pid_ = -1;
 }
 
@@ -355,8 +380,7 @@ bool PrivateXServer::StartWindowManager() {
 
 void PrivateXServer::EndWindowManager() {
   if (windowManager_ > 0) {
-    kill(windowManager_, SIGTERM);
-    waitpid(windowManager_, nullptr, 0);
+    EndProgram(windowManager_);
     windowManager_ = -1;
   }
   windowManagerHome_.reset();

@@ -97,7 +97,8 @@ class PrivateXServer {
   bool OutlineOfWindowTitled(const char* title, Outline* outline) const;
 
  private:
-  // Ends the window manager, if one runs, and waits for its end.
+  // Ends the window manager, if one runs, and waits for its end (killing it
+  // when it does not end in time).
   void EndWindowManager();
 
   pid_t pid_ = -1;
