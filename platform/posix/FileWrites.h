@@ -66,17 +66,17 @@ int AddName(int folder, const std::string& name, const std::string& newName);
 // that very step and then let the system answer.
 struct FileAnswers {
   // As openat(2) with O_CREAT: the descriptor, or -1 with errno.
-  int (*makeFile)(int folder, const char* name, int flags, mode_t mode);
+  int (*makeFile)(int folder, const char* name, int flags, mode_t mode) = nullptr;
   // As write(2).
-  ssize_t (*writeBytes)(int fd, const void* bytes, size_t count);
+  ssize_t (*writeBytes)(int fd, const void* bytes, size_t count) = nullptr;
   // As renameat(2) within one folder: 0, or the error.
-  int (*rename)(int folder, const char* from, const char* to);
+  int (*rename)(int folder, const char* from, const char* to) = nullptr;
   // As fsync(2) of a folder open for it: 0, or the error.
-  int (*syncFolder)(int fd);
+  int (*syncFolder)(int fd) = nullptr;
   // As linkat(2) within one folder: 0, or the error.
-  int (*addName)(int folder, const char* name, const char* newName);
+  int (*addName)(int folder, const char* name, const char* newName) = nullptr;
   // As fsetxattr(2) of a file's access list: 0, or the error.
-  int (*giveAccessList)(int fd, const void* list, size_t size);
+  int (*giveAccessList)(int fd, const void* list, size_t size) = nullptr;
 };
 // Tests answer in place of the system; null answers, or a null member, ask
 // the system again.

@@ -145,8 +145,6 @@ class AnswersInPlace {
     gLinkAnswer = 0;
     const platform::FileAnswers answers = {.makeFile = MakeAndNoteMode,
                                            .writeBytes = WriteAndNoteAccess,
-                                           .rename = nullptr,
-                                           .syncFolder = nullptr,
                                            .addName = AnswerLink,
                                            .giveAccessList = GiveListAndNoteMode};
     platform::SetFileAnswers(&answers);

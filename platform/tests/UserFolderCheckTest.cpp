@@ -776,33 +776,28 @@ class PlayerBeforeTheNextRename {
 // missing file, and it saves nothing more.
 TEST_F(UserFolderCheck, ASaveWhoseTemporaryAnotherCopyClearedNamesTheLockFileTaken) {
   const std::string settings = user_ + "/Settings.ini";
-  platform::ChildOptions options;
-  options.captureTerminal = true;
-  const platform::ChildEnd end = platform::RunInChild(
-      [&](std::string& report) {
-        platform::TakenUserFolder taken(user_, report);
-        std::string reason;
-        PlayerBeforeTheNextRename second(user_, "Settings.ini.tmp", [this](const std::string& temporary) {
-          unlink(temporary.c_str());
-          unlink(lockFile_.c_str());
-          std::ofstream(lockFile_) << "";
-        });
-        if (!second.Ready()) report += "no second copy\n";
-        // Saves until one is caught between its write and its rename.
-        std::string saved;  // none yet: no file
-        for (int attempt = 0; attempt < 100; ++attempt) {
-          const std::string bytes = "save " + std::to_string(attempt);
-          if (!platform::ReplaceFileAtomically(settings, bytes, &reason)) break;
-          saved = bytes;
-        }
-        if (!second.Played()) report += "no save was caught between its write and its rename\n";
-        const std::string cause =
-            "the user folder may be in use by another copy (Novaliths.lock was replaced), so nothing more is saved";
-        if (reason != cause) report += "the save said: " + reason + "\n";
-        if (ReadWhole(settings) != saved) report += "the last save is not kept whole\n";
-        return 0;
-      },
-      options);
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user_, [&](std::string& report) {
+    std::string reason;
+    PlayerBeforeTheNextRename second(user_, "Settings.ini.tmp", [this](const std::string& temporary) {
+      unlink(temporary.c_str());
+      unlink(lockFile_.c_str());
+      std::ofstream(lockFile_) << "";
+    });
+    if (!second.Ready()) report += "no second copy\n";
+    // Saves until one is caught between its write and its rename.
+    std::string saved;  // none yet: no file
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string bytes = "save " + std::to_string(attempt);
+      if (!platform::ReplaceFileAtomically(settings, bytes, &reason)) break;
+      saved = bytes;
+    }
+    if (!second.Played()) report += "no save was caught between its write and its rename\n";
+    const std::string cause =
+        "the user folder may be in use by another copy (Novaliths.lock was replaced), so nothing more is saved";
+    if (reason != cause) report += "the save said: " + reason + "\n";
+    if (ReadWhole(settings) != saved) report += "the last save is not kept whole\n";
+    return 0;
+  });
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
   EXPECT_EQ(end.terminal, platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced)"));
@@ -825,32 +820,27 @@ TEST_F(UserFolderCheck, ASaveTheFoldersGoingCutShortIsMadeAgainInTheFolderMadeAg
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const std::string folder = scratch_ / ("user" + std::to_string(++number));
-    platform::ChildOptions options;
-    options.captureTerminal = true;
-    const platform::ChildEnd end = platform::RunInChild(
-        [&](std::string& report) {
-          platform::TakenUserFolder taken(folder, report);
-          std::string reason;
-          const std::string file = platform::UserWritePath(row.file);
-          const std::string filesFolder = file.substr(0, file.rfind('/'));
-          const std::string name = file.substr(file.rfind('/') + 1);
-          PlayerBeforeTheNextRename player(filesFolder, name + ".tmp", [&](auto&) {
-            if (!row.movedAway) platform::RemoveTree(folder);
-            if (row.movedAway) rename(folder.c_str(), (folder + ".old").c_str());
-          });
-          if (!player.Ready()) report += "nothing plays the folder's going\n";
-          for (int attempt = 0; attempt < 100 && !player.Played(); ++attempt) {
-            const std::string bytes = "save " + std::to_string(attempt);
-            if (!platform::ReplaceFileAtomically(platform::UserWritePath(row.file), bytes, &reason))
-              report += bytes + " failed: " + reason + "\n";
-            if (player.Played() && ReadWhole(file) != bytes) report += bytes + " is not in the folder made again\n";
-          }
-          if (!player.Played()) report += "no save was caught between its write and its rename\n";
-          if (!Locked(folder + "/" + platform::UserFolderLock::kFileName, Kind::Flock))
-            report += "the folder made again is not held\n";
-          return 0;
-        },
-        options);
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+      std::string reason;
+      const std::string file = platform::UserWritePath(row.file);
+      const std::string filesFolder = file.substr(0, file.rfind('/'));
+      const std::string name = file.substr(file.rfind('/') + 1);
+      PlayerBeforeTheNextRename player(filesFolder, name + ".tmp", [&](auto&) {
+        if (!row.movedAway) platform::RemoveTree(folder);
+        if (row.movedAway) rename(folder.c_str(), (folder + ".old").c_str());
+      });
+      if (!player.Ready()) report += "nothing plays the folder's going\n";
+      for (int attempt = 0; attempt < 100 && !player.Played(); ++attempt) {
+        const std::string bytes = "save " + std::to_string(attempt);
+        if (!platform::ReplaceFileAtomically(platform::UserWritePath(row.file), bytes, &reason))
+          report += bytes + " failed: " + reason + "\n";
+        if (player.Played() && ReadWhole(file) != bytes) report += bytes + " is not in the folder made again\n";
+      }
+      if (!player.Played()) report += "no save was caught between its write and its rename\n";
+      if (!Locked(folder + "/" + platform::UserFolderLock::kFileName, Kind::Flock))
+        report += "the folder made again is not held\n";
+      return 0;
+    });
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
     EXPECT_EQ(end.terminal, platform::MadeAgainLine(folder));
@@ -906,29 +896,24 @@ TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnA
         row.inAFolder ? "group" + std::to_string(++number) + "/user" : "user" + std::to_string(++number);
     const std::string below = disk + "/" + name;
     const std::string folder = mount.Path() + "/" + name;
-    platform::ChildOptions options;
-    options.captureTerminal = true;
-    const platform::ChildEnd end = platform::RunInChild(
-        [&](std::string& report) {
-          platform::TakenUserFolder taken(folder, report);
-          std::string reason;
-          if (!platform::SaveSettings("before")) report += "the first save failed\n";
-          row.change(below);
-          const std::string changed = platform::TreeSnapshot(below);
-          const bool saved = platform::SaveSettings("after", &reason);
-          const bool savesEnd = row.said == Said::Replaced || row.said == Said::CannotTell;
-          if (saved == savesEnd) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
-          if (savesEnd) {
-            if (platform::TreeSnapshot(below) != changed) report += "what stands there was changed\n";
-            return 0;
-          }
-          if (ReadWhole(below + "/Settings.ini") != "after") report += "not saved on the disk below\n";
-          // The copy's lock on the lock file reaches the file below.
-          if (!Locked(below + "/" + platform::UserFolderLock::kFileName, Kind::Flock))
-            report += "its lock file is not held\n";
-          return 0;
-        },
-        options);
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+      std::string reason;
+      if (!platform::SaveSettings("before")) report += "the first save failed\n";
+      row.change(below);
+      const std::string changed = platform::TreeSnapshot(below);
+      const bool saved = platform::SaveSettings("after", &reason);
+      const bool savesEnd = row.said == Said::Replaced || row.said == Said::CannotTell;
+      if (saved == savesEnd) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
+      if (savesEnd) {
+        if (platform::TreeSnapshot(below) != changed) report += "what stands there was changed\n";
+        return 0;
+      }
+      if (ReadWhole(below + "/Settings.ini") != "after") report += "not saved on the disk below\n";
+      // The copy's lock on the lock file reaches the file below.
+      if (!Locked(below + "/" + platform::UserFolderLock::kFileName, Kind::Flock))
+        report += "its lock file is not held\n";
+      return 0;
+    });
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
     const std::string group = folder.substr(0, folder.rfind('/'));
@@ -1057,31 +1042,26 @@ int OpenDescriptors() {
 // often the player removes it. One moved away is kept with its locks, since
 // it may be put back.
 TEST_F(UserFolderCheck, AFolderRemovedIsLetGoOfAndOneMovedAwayKept) {
-  platform::ChildOptions options;
-  options.captureTerminal = true;
-  const platform::ChildEnd end = platform::RunInChild(
-      [&](std::string& report) {
-        platform::TakenUserFolder taken(user_, report);
-        const auto save = [&report](const char* bytes) {
-          if (!platform::SaveSettings(bytes)) report += std::string(bytes) + " not saved\n";
-        };
-        save("first");
-        // The first line on the terminal opens the writer's own copy of it.
-        platform::RemoveTree(user_);
-        save("after the first removal");
-        const int held = OpenDescriptors();
-        for (int removal = 0; removal < 50; ++removal) {
-          platform::RemoveTree(user_);
-          save("after a removal");
-        }
-        if (OpenDescriptors() != held)
-          report += std::to_string(OpenDescriptors() - held) + " more descriptors after 50 removals\n";
-        if (rename(user_.c_str(), (user_ + ".old").c_str()) != 0) report += "not moved away\n";
-        save("after a move");
-        if (OpenDescriptors() <= held) report += "the folder moved away was let go of\n";
-        return 0;
-      },
-      options);
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user_, [&](std::string& report) {
+    const auto save = [&report](const char* bytes) {
+      if (!platform::SaveSettings(bytes)) report += std::string(bytes) + " not saved\n";
+    };
+    save("first");
+    // The first line on the terminal opens the writer's own copy of it.
+    platform::RemoveTree(user_);
+    save("after the first removal");
+    const int held = OpenDescriptors();
+    for (int removal = 0; removal < 50; ++removal) {
+      platform::RemoveTree(user_);
+      save("after a removal");
+    }
+    if (OpenDescriptors() != held)
+      report += std::to_string(OpenDescriptors() - held) + " more descriptors after 50 removals\n";
+    if (rename(user_.c_str(), (user_ + ".old").c_str()) != 0) report += "not moved away\n";
+    save("after a move");
+    if (OpenDescriptors() <= held) report += "the folder moved away was let go of\n";
+    return 0;
+  });
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
 }

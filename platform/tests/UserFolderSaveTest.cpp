@@ -133,35 +133,26 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
             break;
         }
       };
-      platform::ChildOptions options;
-      options.captureTerminal = true;
-      const platform::ChildEnd end = platform::RunInChild(
-          [&](std::string& report) {
-            platform::TakenUserFolder taken(folder, report);
-            std::string reason;
-            if (!platform::SaveSettings("before")) report += "the first save failed\n";
-            const platform::FileAnswers answers = {.makeFile = MakeFileThere,
-                                                   .writeBytes = WriteThere,
-                                                   .rename = RenameThere,
-                                                   .syncFolder = SyncThere,
-                                                   .addName = nullptr,
-                                                   .giveAccessList = nullptr};
-            platform::SetFileAnswers(&answers);
-            gStep = step.step;
-            gChange = play;
-            if (step.step == Step::BeforeTheCheck) PlayAt(Step::BeforeTheCheck);
-            const bool saved = platform::SaveSettings("after", &reason);
-            if (gChange) report += "the change was never played\n";
-            if (saved == swapped) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
-            if (!swapped && ReadWhole(folder + "/Settings.ini") != "after") report += "not in the folder at the path\n";
-            if (swapped && reason != "the user folder was replaced by " +
-                                         std::string(change.change == Change::ALinkSwappedIn ? "a link to " + other
-                                                                                             : "another folder") +
-                                         ", so nothing more is saved")
-              report += "said: " + reason + "\n";
-            return 0;
-          },
-          options);
+      const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+        std::string reason;
+        if (!platform::SaveSettings("before")) report += "the first save failed\n";
+        const platform::FileAnswers answers = {
+            .makeFile = MakeFileThere, .writeBytes = WriteThere, .rename = RenameThere, .syncFolder = SyncThere};
+        platform::SetFileAnswers(&answers);
+        gStep = step.step;
+        gChange = play;
+        if (step.step == Step::BeforeTheCheck) PlayAt(Step::BeforeTheCheck);
+        const bool saved = platform::SaveSettings("after", &reason);
+        if (gChange) report += "the change was never played\n";
+        if (saved == swapped) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
+        if (!swapped && ReadWhole(folder + "/Settings.ini") != "after") report += "not in the folder at the path\n";
+        if (swapped && reason != "the user folder was replaced by " +
+                                     std::string(change.change == Change::ALinkSwappedIn ? "a link to " + other
+                                                                                         : "another folder") +
+                                     ", so nothing more is saved")
+          report += "said: " + reason + "\n";
+        return 0;
+      });
       EXPECT_EQ(end.ended, "exit 0");
       EXPECT_EQ(end.report, "");
       const std::string what = change.change == Change::ALinkSwappedIn ? "was replaced by a link to " + other
@@ -186,32 +177,21 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
 TEST(SaveWhileTheFolderChanges, AFolderThatGoesAtEveryTryEndsThatSaveOnly) {
   platform::ScopedTempFolder scratch("vyre-save-every-try");
   const std::string folder = scratch / "user";
-  platform::ChildOptions options;
-  options.captureTerminal = true;
-  const platform::ChildEnd end = platform::RunInChild(
-      [&](std::string& report) {
-        platform::TakenUserFolder taken(folder, report);
-        const platform::FileAnswers answers = {.makeFile =
-                                                   [](int at, const char* name, int flags, mode_t mode) {
-                                                     platform::RemoveTree(std::getenv("VYRE_USER_DIR"));
-                                                     return openat(at, name, flags, mode);
-                                                   },
-                                               .writeBytes = nullptr,
-                                               .rename = nullptr,
-                                               .syncFolder = nullptr,
-                                               .addName = nullptr,
-                                               .giveAccessList = nullptr};
-        platform::SetFileAnswers(&answers);
-        std::string reason;
-        if (platform::SaveSettings("lost", &reason)) report += "saved while its folder went at every try\n";
-        if (reason != "the user folder was removed or moved away during each try to save the file")
-          report += "said: " + reason + "\n";
-        platform::SetFileAnswers(nullptr);
-        if (!platform::SaveSettings("kept", &reason)) report += "the next save failed: " + reason + "\n";
-        if (ReadWhole(folder + "/Settings.ini") != "kept") report += "the next save is not there\n";
-        return 0;
-      },
-      options);
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+    const platform::FileAnswers answers = {.makeFile = [](int at, const char* name, int flags, mode_t mode) {
+      platform::RemoveTree(std::getenv("VYRE_USER_DIR"));
+      return openat(at, name, flags, mode);
+    }};
+    platform::SetFileAnswers(&answers);
+    std::string reason;
+    if (platform::SaveSettings("lost", &reason)) report += "saved while its folder went at every try\n";
+    if (reason != "the user folder was removed or moved away during each try to save the file")
+      report += "said: " + reason + "\n";
+    platform::SetFileAnswers(nullptr);
+    if (!platform::SaveSettings("kept", &reason)) report += "the next save failed: " + reason + "\n";
+    if (ReadWhole(folder + "/Settings.ini") != "kept") report += "the next save is not there\n";
+    return 0;
+  });
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
   const std::string madeAgain = platform::MadeAgainLine(folder);

@@ -843,12 +843,7 @@ TEST_F(UserFolderTest, ARunAsRootLeavesEverythingItMakesInAPlayersHomeThePlayers
     const std::string table = folder + "/00000000.dat";
     std::ofstream(table) << "damaged";
     if (chown(table.c_str(), player, player) != 0) said += "no table of the player's\n";
-    const platform::FileAnswers noHardLinks = {.makeFile = nullptr,
-                                               .writeBytes = nullptr,
-                                               .rename = nullptr,
-                                               .syncFolder = nullptr,
-                                               .addName = [](int, const char*, const char*) { return EPERM; },
-                                               .giveAccessList = nullptr};
+    const platform::FileAnswers noHardLinks = {.addName = [](int, const char*, const char*) { return EPERM; }};
     platform::SetFileAnswers(&noHardLinks);
     if (platform::MoveAside(table, ".damaged", reason).empty()) said += "not moved aside: " + reason + "\n";
     platform::SetFileAnswers(nullptr);

@@ -4,12 +4,14 @@
 // guards every save with its lock, as the program's start does.
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/AtomicFile.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/tests/support/ChildProcess.h"
 
 namespace platform {
 
@@ -28,6 +30,20 @@ class TakenUserFolder {
  private:
   UserFolderLock lock_;
 };
+
+// Runs the body in a child that has taken the folder first, with its
+// terminal captured: what the copy says comes back with its report.
+inline ChildEnd RunInChildThatTookTheFolder(const std::string& folder,
+                                            const std::function<int(std::string& report)>& body) {
+  ChildOptions options;
+  options.captureTerminal = true;
+  return RunInChild(
+      [&](std::string& report) {
+        TakenUserFolder taken(folder, report);
+        return body(report);
+      },
+      options);
+}
 
 // Saves the settings in the user folder, as the program's exit does; false,
 // with the reason when asked, where they were not saved.
