@@ -115,13 +115,14 @@ std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reaso
 // that went no further, or a file of the same bytes, serves). Where the
 // file can have no second name (a file system without hard links, FAT say),
 // its bytes are copied to the new name, with its owner and permissions,
-// before the old name goes; a copy cut short is removed. For a link, the link stays where it is and the copy is made
-// beside the file it leads to, which stays too until a save through the
-// link replaces it: moved away, it would leave a link that leads nowhere,
-// which no save replaces. The new path, or empty (and the
-// reason) when nothing was moved: nothing there, a link that leads nowhere,
-// no regular file, a folder that cannot be written (named with the file a
-// link leads to), or a run that keeps out of the user folder.
+// before the old name goes; a copy cut short is removed. For a link, the
+// link stays where it is and the copy is made beside the file it leads to,
+// which stays too until a save through the link replaces it: moved away, it
+// would leave a link that leads nowhere, which no save replaces. The new
+// path, or empty (and the reason) when nothing was moved: nothing there, a
+// link that leads nowhere, no regular file, a folder that cannot be written
+// (named with the file a link leads to), or a run that keeps out of the
+// user folder.
 std::string MoveAside(std::string_view path, std::string_view suffix, std::string& outReason);
 
 // Removes a file; true on success. Never one in the user folder of a run

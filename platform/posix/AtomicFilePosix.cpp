@@ -217,15 +217,12 @@ int RemoveStaleTemporaries(std::string_view filePattern) {
   // copy that holds the user folder clears them.
   if (KeepsOutOfUserFolder()) return 0;
   const std::string pattern = ToForwardSlashes(filePattern);
-  const size_t slash = pattern.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
-  const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   std::string name;
-  const Descriptor opened = OpenFolderOf(ResolvePath(folder) + "*", MissingFolders::Fail, name);
+  const Descriptor opened = OpenFolderOf(JoinedName(ResolvePath(FolderPart(pattern)), "*"), MissingFolders::Fail, name);
   // A file saved through a link leaves a killed save's temporary beside the
   // file the link leads to, in a folder this copy holds no lock on: another
   // copy may be saving there, so those stay.
-  return opened.IsOpen() ? RemoveTemporariesIn(opened.Get(), namePattern) : 0;
+  return opened.IsOpen() ? RemoveTemporariesIn(opened.Get(), LastName(pattern)) : 0;
 }
 
 }  // namespace platform

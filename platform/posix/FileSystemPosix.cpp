@@ -211,12 +211,10 @@ std::map<std::string, std::string>& UnreadablePaths() {
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outEntries) {
   outEntries.clear();
   const std::string wanted = ToForwardSlashes(pattern);
-  const size_t slash = wanted.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : wanted.substr(0, slash + 1);
-  const std::string namePattern = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
+  const std::string folder = FolderPart(wanted);
   const std::string folderOnDisk = folder.empty() ? std::string(".") : ResolvePath(folder);
   const Descriptor opened(open(folderOnDisk.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return opened.IsOpen() && ListFolder(opened.Get(), namePattern, outEntries);
+  return opened.IsOpen() && ListFolder(opened.Get(), LastName(wanted), outEntries);
 }
 
 bool MakeFolder(std::string_view path) {

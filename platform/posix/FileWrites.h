@@ -45,7 +45,8 @@ int MakeNewFile(int folder, const std::string& name, const Access* like);
 // not give it away, it stays its maker's.
 void GiveToFolderOwner(int folder, int made);
 
-// Writes all the bytes; false, with errno, when a write fails.
+// Writes all the bytes; false, with errno, when a write fails or takes
+// nothing (ENOSPC).
 bool WriteAllBytes(int fd, std::string_view bytes);
 
 // Renames a name in the open folder over another there: 0, or the error.

@@ -577,7 +577,7 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
   // it went with its disk or its link.
   size_t start = steps_.size();
   std::string below = LastName(path_);
-  for (size_t level = steps_.size(); level-- > 0 && start == steps_.size();) {
+  for (size_t level = steps_.size(); level-- > 0;) {
     const PathStep& step = steps_[level];
     struct stat named;
     if (lstat(step.path.c_str(), &named) != 0) {
@@ -627,13 +627,10 @@ bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromS
   // with the disk (an unmounted disk's mount point removed, say): its
   // folders are never made on the disk beneath.
   const uint64_t device = steps_[start].reached.device;
-  for (size_t level = start + 1; level < steps_.size(); ++level) {
-    if (steps_[level].reached.device != device) {
-      outReason = "its disk is no longer at its path";
-      return false;
-    }
-  }
-  if (held_.folder.device != device) {
+  bool oneDisk = held_.folder.device == device;
+  for (size_t level = start + 1; level < steps_.size(); ++level)
+    oneDisk = oneDisk && steps_[level].reached.device == device;
+  if (!oneDisk) {
     outReason = "its disk is no longer at its path";
     return false;
   }

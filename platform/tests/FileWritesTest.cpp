@@ -692,4 +692,25 @@ TEST(AtomicFile, NothingASaveSyncsStaysOpenInAProgramItStarts) {
   EXPECT_EQ(ReadAll(root / "00000000.dat.damaged"), "damaged");
 }
 
+// A file system that answers a write with nothing written: the save fails
+// with its reason rather than asking again for ever, and the file it was to
+// replace stays as it was.
+TEST(AtomicFile, AWriteThatTakesNothingFailsTheSave) {
+  platform::ScopedTempFolder root("vyre-atomic-nothing-taken");
+  WriteFile(root / "Settings.ini", "kept");
+  const std::string report = platform::ReportFromChild(
+      [&root] {
+        const platform::FileAnswers answers = {.writeBytes = [](int, const void*, size_t) -> ssize_t { return 0; }};
+        platform::SetFileAnswers(&answers);
+        std::string reason;
+        const bool saved = platform::ReplaceFileAtomically(root / "Settings.ini", "lost", &reason);
+        return saved ? std::string("saved\n") : reason.find(std::strerror(ENOSPC)) == std::string::npos ? reason : "";
+      },
+      nullptr, 20);
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(ReadAll(root / "Settings.ini"), "kept");
+  // No temporary is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), std::filesystem::directory_iterator()), 1);
+}
+
 }  // namespace
