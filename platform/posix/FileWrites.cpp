@@ -187,8 +187,8 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       return false;
     }
-    // A write that takes nothing would be asked again for ever: the file
-    // system has no room for the rest (a FUSE one may answer so).
+    // A write that takes nothing would be asked again for ever: it is taken
+    // as a file system with no room for the rest (a FUSE one may answer so).
     if (written == 0) {
       errno = ENOSPC;
       return false;

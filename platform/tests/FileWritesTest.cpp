@@ -704,7 +704,8 @@ TEST(AtomicFile, AWriteThatTakesNothingFailsTheSave) {
         platform::SetFileAnswers(&answers);
         std::string reason;
         const bool saved = platform::ReplaceFileAtomically(root / "Settings.ini", "lost", &reason);
-        return saved ? std::string("saved\n") : reason.find(std::strerror(ENOSPC)) == std::string::npos ? reason : "";
+        if (saved) return std::string("saved\n");
+        return reason.find(std::strerror(ENOSPC)) == std::string::npos ? "said: " + reason + "\n" : std::string();
       },
       nullptr, 20);
   EXPECT_EQ(report, "");

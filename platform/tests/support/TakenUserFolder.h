@@ -32,7 +32,7 @@ class TakenUserFolder {
 };
 
 // Runs the body in a child that has taken the folder first, with its
-// terminal captured: what the copy says comes back with its report.
+// terminal captured: what the copy says comes back as the end's terminal.
 inline ChildEnd RunInChildThatTookTheFolder(const std::string& folder,
                                             const std::function<int(std::string& report)>& body) {
   ChildOptions options;
