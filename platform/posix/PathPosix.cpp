@@ -3,7 +3,7 @@
 
 #include "platform/Path.h"
 #include "platform/posix/Descriptor.h"
-#include "platform/posix/FolderNames.h"
+#include "platform/posix/userfolder/FolderNames.h"
 
 namespace platform {
 namespace {

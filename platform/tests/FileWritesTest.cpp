@@ -20,7 +20,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/TempFolder.h"
-#include "platform/posix/FileWrites.h"
+#include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/FatMount.h"
 

@@ -21,7 +21,7 @@
 #include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
-#include "platform/posix/FileWrites.h"
+#include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/ForwardingMount.h"
 #include "platform/tests/support/LockFileLocks.h"

@@ -1,4 +1,4 @@
-#include "platform/posix/FolderNames.h"
+#include "platform/posix/userfolder/FolderNames.h"
 
 #include <dirent.h>
 #include <fcntl.h>

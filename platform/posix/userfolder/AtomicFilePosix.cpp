@@ -14,9 +14,9 @@
 #include "platform/Path.h"
 #include "platform/UserFolder.h"
 #include "platform/posix/Descriptor.h"
-#include "platform/posix/FileWrites.h"
-#include "platform/posix/FolderNames.h"
-#include "platform/posix/FolderWalk.h"
+#include "platform/posix/userfolder/FileWrites.h"
+#include "platform/posix/userfolder/FolderNames.h"
+#include "platform/posix/userfolder/FolderWalk.h"
 
 namespace platform {
 namespace {

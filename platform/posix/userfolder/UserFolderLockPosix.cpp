@@ -14,9 +14,9 @@
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/posix/Descriptor.h"
-#include "platform/posix/FileWrites.h"
-#include "platform/posix/FolderWalk.h"
 #include "platform/posix/SameFile.h"
+#include "platform/posix/userfolder/FileWrites.h"
+#include "platform/posix/userfolder/FolderWalk.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/FileWrites.h"
+#include "platform/posix/userfolder/FileWrites.h"
 
 #include <fcntl.h>
 #include <sys/xattr.h>

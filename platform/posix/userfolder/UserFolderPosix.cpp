@@ -1,4 +1,4 @@
-#include "platform/posix/UserFolderPosix.h"
+#include "platform/posix/userfolder/UserFolderPosix.h"
 
 #include <fcntl.h>
 #include <pwd.h>

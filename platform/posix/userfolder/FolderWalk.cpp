@@ -1,4 +1,4 @@
-#include "platform/posix/FolderWalk.h"
+#include "platform/posix/userfolder/FolderWalk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <map>
 
 #include "platform/UserFolder.h"
-#include "platform/posix/FileWrites.h"
-#include "platform/posix/FolderNames.h"
-#include "platform/posix/UserFolderPosix.h"
+#include "platform/posix/userfolder/FileWrites.h"
+#include "platform/posix/userfolder/FolderNames.h"
+#include "platform/posix/userfolder/UserFolderPosix.h"
 
 namespace platform {
 namespace {
