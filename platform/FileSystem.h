@@ -24,24 +24,17 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outE
 
 // Creates one folder. True when it was created or already exists; false when
 // its parent does not exist or it cannot be made. A run that keeps out of
-// the user folder makes none there (see UserFolder.h). A folder made in
-// another account's folder is given to that folder's owner, as every file
-// and folder the program makes there: a run as root in a player's folder
-// leaves nothing the player's own runs cannot use.
+// the user folder makes none there (see UserFolder.h). A run as root works
+// in a folder of another account's as that account: what it makes there is
+// that account's, and it makes nothing there the account could not.
 bool MakeFolder(std::string_view path);
 
 // Creates every folder a file path names before its last component; true
 // when they all exist afterwards. Otherwise false, with "cannot make the
 // folder <folder>: <the system's reason>" for the first folder that could
-// not be made in outReason when given; a later write into that folder can
-// tell the same (see WhyFolderIsMissing). In the user folder they are made
-// in the folder the check before it found at its path.
+// not be made in outReason when given. In the user folder they are made in
+// the folder the check before it found at its path.
 bool MakeParentFolders(std::string_view filePath, std::string* outReason = nullptr);
-
-// Why a file of the path has no folder to go in: what MakeParentFolders said
-// the last time it could not make a folder of that path that is still
-// missing. Empty when no such try failed in this run.
-std::string WhyFolderIsMissing(std::string_view filePath);
 
 // True when the path names an existing folder.
 bool IsFolder(std::string_view path);
@@ -109,20 +102,19 @@ bool WasFoundUnreadable(std::string_view path, std::string* outReason = nullptr)
 // names the link names that file too: "the file it leads to, <file>: <reason>".
 std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reason);
 
-// Moves a regular file aside to the path followed by the suffix, or by the
-// suffix and ".1", ".2", ... when that name is taken: never over another
-// file (a name that holds this very file already, left by an earlier move
-// that went no further, or a file of the same bytes, serves). Where the
-// file can have no second name (a file system without hard links, FAT say),
-// its bytes are copied to the new name, with its owner and permissions,
-// before the old name goes; a copy cut short is removed. For a link, the
-// link stays where it is and the copy is made beside the file it leads to,
-// which stays too until a save through the link replaces it: moved away, it
-// would leave a link that leads nowhere, which no save replaces. The new
-// path, or empty (and the reason) when nothing was moved: nothing there, a
-// link that leads nowhere, no regular file, a folder that cannot be written
-// (named with the file a link leads to), or a run that keeps out of the
-// user folder.
+// Keeps the bytes of a regular file aside under the path followed by the
+// suffix, or by the suffix and ".1", ".2", ... when that name is taken: never
+// over another file (a name that holds this very file already, left by an
+// earlier move, or a file of the same bytes, serves). The new name is a
+// second name of the file; where the file can have no second name (a file
+// system without hard links, FAT say), its bytes are copied to it, with its
+// owner and permissions; a copy cut short is removed. The file stays at its
+// name for the save that replaces it, which takes whom it let in and never
+// touches the name aside; for a link, the link stays too, and the new name
+// is made beside the file it leads to. The new path, or empty (and the
+// reason) when nothing was kept aside: nothing there, a link that leads
+// nowhere, no regular file, a folder that cannot be written (named with
+// the file a link leads to), or a run that keeps out of the user folder.
 std::string MoveAside(std::string_view path, std::string_view suffix, std::string& outReason);
 
 // Removes a file; true on success. Never one in the user folder of a run

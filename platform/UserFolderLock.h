@@ -24,7 +24,8 @@ struct stat;
 
 namespace platform {
 
-class Descriptor;
+struct WalkedFolder;
+struct FolderWalk;
 
 class UserFolderLock {
  public:
@@ -65,10 +66,6 @@ class UserFolderLock {
     int (*examineHeldFile)(int fileDescriptor, struct stat* outInfo) = nullptr;
     // The same for the folder held open at the descriptor.
     int (*examineHeldFolder)(int folderDescriptor, struct stat* outInfo) = nullptr;
-    // Examines what stands at the user folder's path, through links (stat):
-    // 0, or the error (EINTR where a signal cut a network file system's
-    // answer short).
-    int (*examinePath)(const char* path, struct stat* outInfo) = nullptr;
   };
   // Tests answer in place of the system; null answers, or a null member
   // (a member left out), ask the system again.
@@ -78,7 +75,7 @@ class UserFolderLock {
   // the cluster file systems GFS2 and OCFS2.
   static bool IsSharedFileSystemType(int64_t type);
 
-  UserFolderLock() = default;
+  UserFolderLock();
   ~UserFolderLock();
   UserFolderLock(const UserFolderLock&) = delete;
   UserFolderLock& operator=(const UserFolderLock&) = delete;
@@ -91,10 +88,13 @@ class UserFolderLock {
   void Release();
 
   // Whether the lock still holds the folder at its path, asked before a
-  // save. What stands at the path decides, by its device and inode:
-  // - the folder held, its lock file too: Holds. A lock file removed since
-  //   it was taken is made and taken again first (every copy makes the file
-  //   and none removes it, so no other copy can have used the folder);
+  // save. The folders of the path are walked again as they were walked
+  // when the folder was taken, and what stands at each name now is
+  // compared with what stood there then:
+  // - the folder held, reached through links or not, its lock file too:
+  //   Holds. A lock file removed since it was taken is made and taken again
+  //   first (every copy makes the file and none removes it, so no other
+  //   copy can have used the folder);
   // - nothing: the folder was removed or moved away. Where the folder it was
   //   in still stands where it stood (or was removed too, and is made again
   //   with it), it is made again there and both its locks taken: MadeAgain
@@ -103,6 +103,8 @@ class UserFolderLock {
   //   is made: Lost;
   // - a folder this copy held earlier in the run and never let go of (moved
   //   away, then put back): held again, PutBack;
+  // - a folder on another disk than the one held (the disk it was, or one
+  //   of its path, no longer at its path): Lost;
   // - anything else: Replaced, never saved in.
   // A lock file replaced by another file (or made where none could be had)
   // may have let in a copy that saved since: Shared. A held folder or file
@@ -111,10 +113,10 @@ class UserFolderLock {
   // reason cannot be known to be held: Lost.
   Standing Confirm(std::string& outReason);
 
-  // The folder held (a descriptor that may only name it, where it cannot be
-  // read), -1 when none: the saves that Confirm lets go on work in it, and
-  // in the folders reached from it, not through its path.
-  int FolderDescriptor() const { return held_.folder.fd; }
+  // The folder held, as the walk that took it reached it (a descriptor of
+  // its own, which is unopened when none is held): the saves that Confirm
+  // lets go on walk from it, not through its path.
+  WalkedFolder HeldFolder() const;
   // The folder's path as it was taken.
   const std::string& Path() const { return path_; }
 
@@ -143,42 +145,45 @@ class UserFolderLock {
   static bool Names(const Opened& opened, const struct stat& info);
   static void Close(Holding& holding);
 
-  // Makes the folder at path_ and the folders of its path when missing, and
-  // takes its locks.
-  Outcome Take(std::string& outReason);
-  // The same for the folder `below` names under the open folder `from`.
-  Outcome TakeBelow(int from, const std::string& fromShown, const std::string& below, std::string& outReason);
+  // Makes the folder that `below` names under the folder `from` (the one of
+  // the path at the place `keep` in walked_, or the root) and the folders
+  // between when missing, and takes its locks. The folders walked from the
+  // root to it become walked_.
+  Outcome TakeBelow(WalkedFolder from, size_t keep, const std::string& below, std::string& outReason);
   // Keeps the folder held among the former ones, with its locks, and takes
   // the one at the path (nothing stood there: it is made, where it may be):
-  // MadeAgain, or what kept it from being taken.
-  Standing TakeAgain(std::string& outReason);
-  // Notes what each folder of the path is now, and holds each open, once
-  // the folder is taken.
-  void RecordPath();
-  // Lets go of the folders of the path noted.
-  void ForgetPath();
-  // Where a folder removed from the path is made again: the nearest folder
-  // of the path that still stands where it stood (outFrom, named
-  // outFromShown) and the folders below it to make, each of which was
+  // MadeAgain, or what kept it from being taken. `now` is the path walked
+  // again.
+  Standing TakeAgain(const FolderWalk& now, std::string& outReason);
+  // Where a folder removed from the path is made again: the place in
+  // walked_ of the nearest folder of the path that still stands where it
+  // stood (outStart) and the folders below it to make, each of which was
   // removed, on that folder's disk. False, with the reason, where none may
   // be made: the path was a link, or leads onto another disk, or a folder of
   // it was moved away.
-  bool WhereToMakeAgain(Descriptor& outFrom, std::string& outFromShown, std::string& outBelow,
-                        std::string& outReason) const;
+  bool WhereToMakeAgain(const FolderWalk& now, size_t& outStart, std::string& outBelow, std::string& outReason) const;
+  // Whether the folders of the path that no longer stand where they stood
+  // (from the place `changed` in walked_ down) went with their disk: one was
+  // a disk's own folder, or another disk stands in one's place.
+  bool DiskLeftItsPath(const FolderWalk& now, size_t changed) const;
+  // The place in walked_ of the first folder that does not stand where it
+  // stood in the path walked again.
+  size_t FirstChanged(const FolderWalk& now) const;
   // Lets go of the former folders that were removed (they cannot be put
   // back), and of the oldest beyond a bound.
   void ForgetRemovedFormers();
   // Holds again the former folder of that place in former_, which stands at
-  // the path: PutBack, or what its lock file tells.
-  Standing HoldAgain(size_t former, std::string& outReason);
+  // the path walked again now: PutBack, or what its lock file tells.
+  Standing HoldAgain(size_t former, FolderWalk& now, std::string& outReason);
   // The place in former_ of the folder this copy held earlier in the run
   // that stands at the path (its status there); former_.size(): none.
   size_t FormerAt(const struct stat& there) const;
   // Whether this copy holds the lock of the folder open at the descriptor
   // through another descriptor of it.
   bool HoldsFolderLockOn(int fd) const;
-  // Whether another copy holds the lock of the folder at the path.
-  bool AnotherCopyHolds() const;
+  // Whether another copy holds the lock of the folder at the path (reached,
+  // a descriptor that may only name it).
+  bool AnotherCopyHolds(int reached) const;
   // Confirm's part in the folder held: its lock file.
   Standing ConfirmLockFile(std::string& outReason);
   // Takes the lock file where nothing stands at its name now: one held
@@ -187,20 +192,11 @@ class UserFolderLock {
   // Remembers what stands at the lock file's name when no lock file is held.
   void NoteNameWithoutFile();
 
-  // A folder of the path as it stood when the folder was taken: what stood
-  // at its name (a link or not) and the folder it led to, held open.
-  struct PathStep {
-    std::string path;
-    bool link = false;
-    Opened name;     // as lstat saw it (device and inode only)
-    Opened reached;  // opened through the path (O_PATH), or -1
-  };
-
   std::string path_;
-  // The root and every folder of the path, down to the one the folder is in.
-  std::vector<PathStep> steps_;
-  // The path itself was a link to the folder when it was taken.
-  bool pathWasLink_ = false;
+  // The root, every folder of the path and the folder itself, as the walk
+  // that took it opened them, each held open: what stands at each name
+  // later is compared with them.
+  std::vector<WalkedFolder> walked_;
   bool shared_ = false;
   Holding held_;
   // Folders held before the one at the path now, kept with their locks: a

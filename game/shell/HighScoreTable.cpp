@@ -126,6 +126,9 @@ HighScoreTable::FileState HighScoreTable::Load(HighScoreRows& rows) {
   }
   LogWarning("High-score file %s is damaged (record %d : %s); moved aside to %s, the tables start afresh", path.c_str(),
              record, fault, aside.c_str());
+  // The damaged file keeps its name until a save replaces it: saved at
+  // once, the fresh tables take whom it let in, and later starts find them.
+  Save(rows);
   return FileState::Missing;
 }
 

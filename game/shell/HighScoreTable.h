@@ -14,7 +14,7 @@
 class HighScoreTable {
  public:
   static constexpr const char* kFileName = "00000000.dat";
-  // A damaged file is moved aside under its name and this ending.
+  // A damaged file's bytes are kept aside under its name and this ending.
   static constexpr const char* kDamagedSuffix = ".damaged";
   // Longest name a record may hold: that of a profile.
   static constexpr uint32_t kMaxNameBytes = kMaxProfileFileName;
@@ -25,7 +25,7 @@ class HighScoreTable {
 
   // What a load found of the file.
   enum class FileState {
-    Missing,  // no file (or a damaged one, now moved aside): a save makes one
+    Missing,  // no file, or a damaged one, kept aside and saved afresh
     Read,     // read, whole or cut short
     Kept,     // there but unreadable: never saved over
   };
@@ -35,7 +35,9 @@ class HighScoreTable {
   // reaches and logs one line. A file that cannot be read, or that holds a
   // record no game writes (a name that is not text of at most kMaxNameBytes,
   // a score or star count past the most a row holds), leaves the rows as
-  // they were and is reported on the terminal; a damaged one is moved aside.
+  // they were and is reported on the terminal; a damaged one's bytes are
+  // kept aside, and the rows are saved in its place at once, with whom it
+  // let in.
   static FileState Load(HighScoreRows& rows);
   // Writes both tables atomically; false (one line on the terminal naming
   // the file and the reason) when it fails.

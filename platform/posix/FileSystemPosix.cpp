@@ -16,6 +16,7 @@
 #include "platform/UserFolder.h"
 #include "platform/posix/Descriptor.h"
 #include "platform/posix/SameFile.h"
+#include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderNames.h"
 #include "platform/posix/userfolder/FolderWalk.h"
@@ -30,9 +31,8 @@ constexpr const char* kNotRegularFile = "not a regular file";
 // open(2) flags given and keeps the descriptor only when it names a regular
 // file. Never waits: a FIFO would hold open(2) until a writer (for reading)
 // or a reader (for writing) came, so it is opened non-blocking and refused
-// once seen. A file the open makes is given to the folder's owner where the
-// folder belongs to another account. -1 otherwise, with the system's
-// reason; outMissing tells that no file of that name exists.
+// once seen. -1 otherwise, with the system's reason; outMissing tells that
+// no file of that name exists.
 int OpenRegularFile(int folder, const std::string& name, int flags, std::string& outReason, bool& outMissing) {
   outMissing = false;
   flags |= O_NONBLOCK | O_CLOEXEC;
@@ -40,7 +40,6 @@ int OpenRegularFile(int folder, const std::string& name, int flags, std::string&
   if ((flags & O_CREAT) != 0) {
     // Made only as a new file, so that it is known to be this open's.
     fd = openat(folder, name.c_str(), flags | O_EXCL, 0666);
-    if (fd >= 0 && folder != AT_FDCWD) GiveToFolderOwner(folder, fd);
     if (fd < 0 && errno == EEXIST) flags &= ~O_CREAT;
   }
   if (fd < 0 && (flags & O_CREAT) == 0) fd = openat(folder, name.c_str(), flags);
@@ -225,9 +224,10 @@ bool MakeFolder(std::string_view path) {
   // there already is there.
   if (!MayWriteInUserFolder(onDisk)) return IsFolder(onDisk);
   std::string name;
-  const Descriptor folder = OpenFolderOf(onDisk, MissingFolders::Fail, name);
-  if (!folder.IsOpen()) return false;
-  return name.empty() || WalkFolders(folder.Get(), FolderPart(onDisk), name, MissingFolders::Make).IsOpen();
+  const ActingScope acting;
+  const FolderWalk walk = OpenFolderOf(onDisk, MissingFolders::Fail, name);
+  if (!walk.Reached()) return false;
+  return name.empty() || WalkFolders(CopyOf(walk.Last()), name, MissingFolders::Make).Reached();
 }
 
 bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
@@ -243,10 +243,9 @@ bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
     return false;
   }
   std::string name;
-  return OpenFolderOf(onDisk, MissingFolders::Make, name, outReason).IsOpen();
+  const ActingScope acting;
+  return OpenFolderOf(onDisk, MissingFolders::Make, name, outReason).Reached();
 }
-
-std::string WhyFolderIsMissing(std::string_view filePath) { return WhyFolderWasNotMade(ResolvePath(filePath)); }
 
 bool IsFolder(std::string_view path) {
   struct stat info;
@@ -356,9 +355,10 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     // save goes through it.
     if (!MayWriteInUserFolder(onDisk, &outReason)) return FileOpen::Refused;
     std::string name;
-    Descriptor folder = OpenFolderOf(onDisk, MissingFolders::Fail, name, &outReason);
+    const ActingScope acting;
+    FolderWalk walk = OpenFolderOf(onDisk, MissingFolders::Fail, name, &outReason);
     LinkEnd end;
-    if (folder.IsOpen() && FollowLinks(std::move(folder), name, end, &outReason)) {
+    if (walk.Reached() && FollowLinks(std::move(walk.folders.back().folder), name, end, &outReason)) {
       fd = OpenRegularFile(end.folder.Get(), end.name, flags | O_NOFOLLOW, outReason, missing);
     } else {
       // No folder for it, or a link that leads nowhere: nothing of that
@@ -409,10 +409,11 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
   const std::string from = ResolvePath(path);
   if (!MayWriteInUserFolder(from, &outReason)) return std::string();
   std::string name;
-  Descriptor folder = OpenFolderOf(from, MissingFolders::Fail, name, &outReason);
-  if (!folder.IsOpen()) return std::string();
+  const ActingScope acting;
+  FolderWalk walk = OpenFolderOf(from, MissingFolders::Fail, name, &outReason);
+  if (!walk.Reached()) return std::string();
   LinkEnd end;
-  if (!FollowLinks(std::move(folder), name, end, &outReason)) return std::string();
+  if (!FollowLinks(std::move(walk.folders.back().folder), name, end, &outReason)) return std::string();
   const int at = end.folder.Get();
   const std::string shownFolder = end.throughLink ? FolderPathNow(at, "") : FolderPart(from);
   const auto fail = [&](const std::string& reason) {
@@ -438,12 +439,10 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
     const bool made = linked == 0 || (TakesNoSecondName(linked) && CopyTo(at, end.name, like, to));
     if (!made && errno != EEXIST) return fail(std::strerror(errno));
     if (!made && !HoldsTheSameBytes(at, to, end.name, like.info)) continue;
-    // Through a link the file stays for the save that replaces it; a name
-    // of its own goes, now that the copy holds its bytes.
-    if (end.throughLink || unlinkat(at, end.name.c_str(), 0) == 0) return JoinedName(shownFolder, to);
-    const std::string reason = std::strerror(errno);
-    if (made) unlinkat(at, to.c_str(), 0);
-    return fail(reason);
+    // The file stays at its name for the save that replaces it, which takes
+    // whom it let in; its bytes stay under the new name, which that save
+    // never touches.
+    return JoinedName(shownFolder, to);
   }
   return fail("every name for it is taken");
 }
@@ -454,11 +453,13 @@ bool RemoveFile(std::string_view path) {
   while (onDisk.size() > 1 && onDisk.back() == '/') onDisk.pop_back();
   if (!MayWriteInUserFolder(onDisk)) return false;
   std::string name;
-  const Descriptor folder = OpenFolderOf(onDisk, MissingFolders::Fail, name);
-  if (!folder.IsOpen() || name.empty()) return false;
+  const ActingScope acting;
+  const FolderWalk walk = OpenFolderOf(onDisk, MissingFolders::Fail, name);
+  if (!walk.Reached() || name.empty()) return false;
   // As remove(3): a file, or else an empty folder.
-  return unlinkat(folder.Get(), name.c_str(), 0) == 0 ||
-         (errno == EISDIR && unlinkat(folder.Get(), name.c_str(), AT_REMOVEDIR) == 0);
+  const int folder = walk.Last().folder.Get();
+  return unlinkat(folder, name.c_str(), 0) == 0 ||
+         (errno == EISDIR && unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0);
 }
 
 std::string CurrentDirectory() {

@@ -407,26 +407,28 @@ TEST(CheckFolder, AFolderIsReadableMissingOrUnreadableWithTheReason) {
   }
 }
 
+// The bytes are kept aside under a name of their own, never over an earlier
+// copy; the file stays at its name, and a save replaces it as any file.
 TEST(MoveAside, NeverOverAnEarlierCopy) {
   platform::ScopedTempFolder root("vyre-aside");
   const std::string path = root / "00000000.dat";
   std::string reason;
   for (const char* bytes : {"first", "second", "third"}) {
-    std::ofstream(path) << bytes;
+    ASSERT_TRUE(platform::ReplaceFileAtomically(path, bytes, &reason)) << reason;
     EXPECT_FALSE(platform::MoveAside(path, ".damaged", reason).empty()) << reason;
+    EXPECT_EQ(ReadAll(path), bytes) << "the file stays for the save that replaces it";
   }
-  EXPECT_FALSE(platform::PathExists(path));
   EXPECT_EQ(ReadAll(path + ".damaged"), "first");
   EXPECT_EQ(ReadAll(path + ".damaged.1"), "second");
   EXPECT_EQ(ReadAll(path + ".damaged.2"), "third");
+  // Kept already by an earlier start: kept once.
+  EXPECT_EQ(platform::MoveAside(path, ".damaged", reason), path + ".damaged.2");
+  ASSERT_EQ(unlink(path.c_str()), 0);
   EXPECT_EQ(platform::MoveAside(path, ".damaged", reason), "");
   EXPECT_EQ(reason, "No such file or directory");
-  // A move that made its new name and went no further: that name serves.
-  std::ofstream(path) << "fourth";
-  ASSERT_EQ(link(path.c_str(), (path + ".damaged.3").c_str()), 0);
-  EXPECT_EQ(platform::MoveAside(path, ".damaged", reason), path + ".damaged.3");
-  EXPECT_FALSE(platform::PathExists(path));
-  EXPECT_EQ(ReadAll(path + ".damaged.3"), "fourth");
+  std::vector<platform::DirectoryEntry> entries;
+  platform::SearchDirectory(root / "*.*", entries);
+  EXPECT_EQ(Names(entries), "00000000.dat.damaged 00000000.dat.damaged.1 00000000.dat.damaged.2 ");
 }
 
 // A damaged file kept through a link keeps its link: its bytes are kept

@@ -339,87 +339,6 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
   gListRefusal = 0;
 }
 
-// A link that another account owns (the player's, in a folder a run as root
-// saves in) is followed only to a file or folder of that account's: never
-// out into root's files, which root's save would replace or fill. A link of
-// the saving account's own, one of root's, or one that leads to its
-// owner's, is followed as any link.
-TEST(AtomicFile, ALinkOfAnotherAccountsIsFollowedOnlyToWhatThatAccountOwns) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another account's";
-  const uid_t player = platform::kOrdinaryAccount;
-  platform::ScopedTempFolder root("vyre-atomic-others-link");
-  ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
-  for (const char* folder : {"user", "roots", "players", "user/Vyre"}) ASSERT_TRUE(platform::MakeFolder(root / folder));
-  for (const char* folder : {"user", "players"}) ASSERT_EQ(chown((root / folder).c_str(), player, player), 0);
-  for (const char* file : {"roots/cron", "roots/own", "players/Settings.ini"}) WriteFile(root / file, "kept");
-  ASSERT_EQ(chown((root / "players/Settings.ini").c_str(), player, player), 0);
-  const auto link = [&root](const char* to, const char* name, uid_t owner) {
-    ASSERT_EQ(symlink((root / to).c_str(), (root / name).c_str()), 0);
-    ASSERT_EQ(lchown((root / name).c_str(), owner, owner), 0);
-  };
-  link("roots/cron", "user/Settings.ini", player);
-  link("players/Settings.ini", "user/own.ini", player);
-  link("roots/own", "user/roots.ini", 0);
-  link("roots", "user/Profiles", player);
-  link("players", "user/Logs", player);
-  const std::string refused = "a link of another account's to what is not that account's, which is not followed";
-  const struct {
-    const char* name;
-    const char* reason;  // empty: saved through the link
-    const char* landed;  // where the bytes land when saved
-  } cases[] = {
-      {"user/Settings.ini", refused.c_str(), nullptr},
-      {"user/own.ini", "", "players/Settings.ini"},
-      {"user/roots.ini", "", "roots/own"},
-      {"user/Profiles/amy.profile", refused.c_str(), nullptr},
-      {"user/Logs/run.txt", "", "players/run.txt"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string reason;
-    const bool saved = platform::ReplaceFileAtomically(root / c.name, "saved", &reason);
-    EXPECT_EQ(saved, c.landed != nullptr);
-    EXPECT_EQ(reason, c.reason);
-    if (c.landed != nullptr) {
-      EXPECT_EQ(ReadAll(root / c.landed), "saved");
-    }
-    EXPECT_EQ(ReadAll(root / "roots/cron"), "kept");
-  }
-  EXPECT_EQ(Names(root / "roots"), "cron own ");
-  std::string reason;
-  EXPECT_EQ(platform::MoveAside(root / "user/Settings.ini", ".damaged", reason), "");
-  EXPECT_EQ(reason, refused);
-  // Nor is a log appended, or a file truncated, through it.
-  for (const char* mode : {"a", "w"}) {
-    std::FILE* stream = nullptr;
-    EXPECT_EQ(platform::OpenFileStream(root / "user/Settings.ini", mode, stream, reason), platform::FileOpen::Refused);
-    EXPECT_EQ(reason, refused) << mode;
-    EXPECT_EQ(stream, nullptr);
-  }
-  EXPECT_EQ(ReadAll(root / "roots/cron"), "kept");
-  EXPECT_EQ(platform::MakeParentFolders(root / "user/Profiles/deeper/amy.profile", &reason), false);
-  EXPECT_EQ(reason, "cannot make the folder " + root / "user/Profiles: " + refused);
-  EXPECT_EQ(Names(root / "roots"), "cron own ");
-  // The player's own run saves through root's links to the player's files
-  // and folders (a home that an administrator leads to another disk).
-  link("players", "user/Data", 0);
-  link("players/Settings.ini", "user/fromRoot.ini", 0);
-  const std::string playersRun = platform::ReportFromChild(
-      [&root]() -> std::string {
-        std::string said;
-        for (const char* name : {"user/Data/new.ini", "user/fromRoot.ini", "user/own.ini"}) {
-          std::string why;
-          if (!platform::ReplaceFileAtomically(root / name, "the player's", &why))
-            said += std::string(name) + ": " + why + "\n";
-        }
-        return said;
-      },
-      &player);
-  EXPECT_EQ(playersRun, "");
-  EXPECT_EQ(ReadAll(root / "players/new.ini"), "the player's");
-  EXPECT_EQ(ReadAll(root / "players/Settings.ini"), "the player's");
-}
-
 // Every answer link(2) can give a move aside, for a plain name and through
 // a link, with what stands after. Where the file can have no second name
 // there (a file system without hard links, the file mounted over its name,
@@ -494,15 +413,12 @@ TEST(MoveAside, EveryAnswerOfLinkKeepsTheBytesWholeAndLeavesTheNameAsItShould) {
       const std::string said = c.reason[0] == '\0' || !throughLink ? std::string(c.reason)
                                                                    : platform::BesideTheFileItLeadsTo(file, c.reason);
       EXPECT_EQ(reason, said);
-      // The file stays where it moved not, and for a link's save.
-      const bool fileStays = !moved || throughLink;
-      std::string names = fileStays ? "00000000.dat " : "";
+      // The file stays for the save that replaces it.
+      std::string names = "00000000.dat ";
       if (before != "" || std::string(c.aside) == ".damaged") names += "00000000.dat.damaged ";
       if (std::string(c.aside) == ".damaged.1") names += "00000000.dat.damaged.1 ";
       EXPECT_EQ(Names(root / "disk"), names) << "no copy cut short, nor anything else, is left";
-      if (fileStays) {
-        EXPECT_EQ(ReadAll(file), kBytes);
-      }
+      EXPECT_EQ(ReadAll(file), kBytes);
       if (throughLink) {
         EXPECT_EQ(std::filesystem::read_symlink(name), "../disk/00000000.dat");
       }
@@ -524,10 +440,9 @@ TEST(MoveAside, EveryAnswerOfLinkKeepsTheBytesWholeAndLeavesTheNameAsItShould) {
 }
 
 // On a FAT file system (a memory card, a disk shared with another system),
-// which has no hard links, a damaged file's bytes are copied aside: for a
-// plain name the name goes, through a link the link and the file it leads
-// to stay (a copy of the same bytes there serves later starts), and the
-// next save through the link replaces that file.
+// which has no hard links, a damaged file's bytes are copied aside; the file
+// stays (and through a link, the link), a copy of the same bytes there
+// serves later starts, and the next save replaces the file.
 TEST(MoveAside, OnAFileSystemWithoutHardLinksTheBytesAreCopiedAside) {
   platform::ScopedTempFolder root("vyre-aside-fat");
   platform::FatMount fat(root / "fat.img", root / "fat");
@@ -542,7 +457,7 @@ TEST(MoveAside, OnAFileSystemWithoutHardLinksTheBytesAreCopiedAside) {
 
   std::string reason;
   EXPECT_EQ(platform::MoveAside(plain, ".damaged", reason), plain + ".damaged") << reason;
-  EXPECT_FALSE(platform::PathExists(plain));
+  EXPECT_EQ(ReadAll(plain), "plain damaged");
   EXPECT_EQ(ReadAll(plain + ".damaged"), "plain damaged");
 
   // Each start that finds the file damaged, before a game's save replaces
@@ -553,20 +468,19 @@ TEST(MoveAside, OnAFileSystemWithoutHardLinksTheBytesAreCopiedAside) {
     EXPECT_EQ(ReadAll(linked + ".damaged"), "linked damaged");
     EXPECT_EQ(ReadAll(linked), "linked damaged");
   }
-  EXPECT_EQ(Names(root / "fat"), "00000000.dat 00000000.dat.damaged PLAIN.DAT.damaged ");
+  EXPECT_EQ(Names(root / "fat"), "00000000.dat 00000000.dat.damaged PLAIN.DAT PLAIN.DAT.damaged ");
   EXPECT_TRUE(platform::ReplaceFileAtomically(root / "user/00000000.dat", "saved", &reason)) << reason;
   EXPECT_EQ(ReadAll(linked), "saved");
   EXPECT_EQ(ReadAll(linked + ".damaged"), "linked damaged");
   EXPECT_EQ(std::filesystem::read_symlink(root / "user/00000000.dat"), linked);
-  EXPECT_EQ(Names(root / "fat"), "00000000.dat 00000000.dat.damaged PLAIN.DAT.damaged ");
+  EXPECT_EQ(Names(root / "fat"), "00000000.dat 00000000.dat.damaged PLAIN.DAT PLAIN.DAT.damaged ");
 }
 
-// Where a file cannot be moved aside at all, nothing moves and no copy,
-// whole or cut short, is left: on a read-only mount (EROFS); mounted over
-// its name, whose removal the kernel refuses once the copy is made (EXDEV,
-// then EBUSY; through a link the copy serves); on a disk without hard links
-// that has no room for the copy (ENOSPC). The mounts are made in a mount
-// namespace of a child's own, which ends with it.
+// Where a file's bytes cannot be kept aside at all, nothing is kept and no
+// copy, whole or cut short, is left: on a read-only mount (EROFS); on a disk
+// without hard links that has no room for the copy (ENOSPC). A file mounted
+// over its name takes no second name there (EXDEV): a copy serves. The
+// mounts are made in a mount namespace of a child's own, which ends with it.
 TEST(MoveAside, WhatCannotBeMovedStaysWithNoCopyLeft) {
   AnswersInPlace answers;
   platform::ScopedTempFolder root("vyre-aside-mounts");
@@ -620,9 +534,8 @@ TEST(MoveAside, WhatCannotBeMovedStaysWithNoCopyLeft) {
   EXPECT_EQ(end.report,
             "readOnly/00000000.dat: Read-only file system\n"
             "user/readOnly.dat: " +
-                said + root / "readOnly/00000000.dat: Read-only file system\n" +
-                "user/mounted.dat: Device or resource busy\n"
-                "user/toMounted.dat: kept at " +
+                said + root / "readOnly/00000000.dat: Read-only file system\n" + "user/mounted.dat: kept at " +
+                root / "user/mounted.dat.damaged\n" + "user/toMounted.dat: kept at " +
                 root / "user/mounted.dat.damaged\n" +
                 "small/00000000.dat: No space left on device\n"
                 "user/small.dat: " +

@@ -32,6 +32,7 @@
 #include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/ForwardingMount.h"
 #include "platform/tests/support/LockFileLocks.h"
@@ -380,7 +381,8 @@ int NextAnswer(std::deque<int>& errors, const std::function<int()>& systemAnswer
   return error;
 }
 
-// While it lives, the lock's examinations answer as scripted in gScripted.
+// While it lives, the lock's examinations answer as scripted in gScripted,
+// and so do the looks of a walk at the user folder's own name ("user").
 class AsScripted : public platform::AsIfTheFileSystemAnswered {
  public:
   AsScripted()
@@ -395,12 +397,20 @@ class AsScripted : public platform::AsIfTheFileSystemAnswered {
                 [](int fd, struct stat* info) {
                   return NextAnswer(gScripted.heldFolder, [&] { return fstat(fd, info) == 0 ? 0 : errno; });
                 },
-            .examinePath =
-                [](const char* path, struct stat* info) {
-                  return NextAnswer(gScripted.path, [&] { return stat(path, info) == 0 ? 0 : errno; });
-                },
-        }) {}
-  ~AsScripted() { gScripted = ScriptedErrors(); }
+        }) {
+    platform::SetFileAnswers(&kLooks);
+  }
+  ~AsScripted() {
+    platform::SetFileAnswers(nullptr);
+    gScripted = ScriptedErrors();
+  }
+
+ private:
+  static int LookAt(int folder, const char* name, struct stat* info) {
+    const auto system = [&] { return fstatat(folder, name, info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno; };
+    return std::strcmp(name, "user") == 0 ? NextAnswer(gScripted.path, system) : system();
+  }
+  static constexpr platform::FileAnswers kLooks = {.lookAt = LookAt};
 };
 
 // What the file system answers for the folder held, the path and the lock

@@ -176,29 +176,32 @@ TEST_F(HighScores, AShortOrEndlessFileFillsOnlyTheRowsItReaches) {
 }
 
 // Records no game writes would be shown, and saved back, for good: the
-// whole file is refused, moved aside (never over an earlier copy), and the
-// tables start from their defaults; the next save makes a fresh file.
+// whole file is refused, its bytes kept aside (never over an earlier copy),
+// and the tables start from their defaults, saved at once in its place with
+// whom it let in (a private file stays private).
 TEST_F(HighScores, ADamagedFileIsMovedAsideAndTheTablesStartAfresh) {
   const std::string good = std::string("ann\0", 4) + Words({70, 1});
   struct Case {
     const char* what;
     std::string bytes;
     const char* fault;
+    mode_t mode;
   } cases[] = {
-      {"a control byte in a name", good + std::string("b\x01o\0", 4) + Words({5, 1}),
-       "record 1 : its name is not text"},
+      {"a control byte in a name", good + std::string("b\x01o\0", 4) + Words({5, 1}), "record 1 : its name is not text",
+       0600},
       {"an unreachable score", good + std::string("bo\0", 3) + Words({4052733499u, 1}),
-       "record 1 : its score is more than a game can reach"},
+       "record 1 : its score is more than a game can reach", 0640},
       {"an unreachable star count", good + std::string("bo\0", 3) + Words({5, 1000}),
-       "record 1 : its star count is more than a game can reach"},
+       "record 1 : its star count is more than a game can reach", 0644},
       {"a name longer than a profile's", std::string(16, 'x') + std::string("\0", 1) + Words({5, 1}),
-       "record 0 : its name is longer than a profile name"},
-      {"no zero byte at all", std::string(100000, 'x'), "record 0 : its name is longer than a profile name"},
+       "record 0 : its name is longer than a profile name", 0600},
+      {"no zero byte at all", std::string(100000, 'x'), "record 0 : its name is longer than a profile name", 0644},
   };
   int moved = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(filePath_, c.bytes);
+    std::filesystem::permissions(filePath_, static_cast<std::filesystem::perms>(c.mode));
     FillDefaultHighScores(rows_);
     TerminalCapture terminal;
     EXPECT_EQ(HighScoreTable::Load(rows_), HighScoreTable::FileState::Missing);
@@ -206,9 +209,14 @@ TEST_F(HighScores, ADamagedFileIsMovedAsideAndTheTablesStartAfresh) {
     EXPECT_EQ(Table(rows_, 1), std::vector<std::string>(10, "Dur:0"));
     const std::string aside = filePath_ + ".damaged" + (moved > 0 ? "." + std::to_string(moved) : "");
     ++moved;
-    EXPECT_FALSE(platform::PathExists(filePath_));
     EXPECT_EQ(ReadBytes(aside), c.bytes);
     EXPECT_TRUE(terminal.Says({filePath_ + " is damaged (" + c.fault + ")", "moved aside to " + aside}));
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(filePath_).permissions()), c.mode);
+    HighScoreRows fresh;
+    FillDefaultHighScores(fresh);
+    fresh[1][0].score = 1;
+    EXPECT_EQ(HighScoreTable::Load(fresh), HighScoreTable::FileState::Read);
+    EXPECT_EQ(Table(fresh, 1), std::vector<std::string>(10, "Dur:0")) << "the fresh tables were saved";
   }
   EXPECT_EQ(ReadBytes(filePath_ + ".damaged"), cases[0].bytes) << "the first copy is kept";
 
@@ -223,7 +231,7 @@ TEST_F(HighScores, ADamagedFileIsMovedAsideAndTheTablesStartAfresh) {
 
 // A high-score file kept through a link (on another disk, say) keeps its
 // link when it is damaged: the damaged bytes are kept beside the file it
-// leads to, and the next save replaces that file through the link.
+// leads to, and the fresh tables replace that file through the link.
 TEST_F(HighScores, ADamagedFileThatIsALinkKeepsItsLinkAndItsBytes) {
   const std::string damaged = std::string("b\x01o\0", 4) + Words({5, 1});
   WriteBytes(folders_.scratch / "disk/00000000.dat", damaged);
@@ -238,6 +246,9 @@ TEST_F(HighScores, ADamagedFileThatIsALinkKeepsItsLinkAndItsBytes) {
   EXPECT_EQ(ReadBytes(file + ".damaged"), damaged);
   EXPECT_EQ(std::filesystem::read_symlink(filePath_), "../disk/00000000.dat");
   EXPECT_FALSE(platform::PathExists(filePath_ + ".damaged"));
+  HighScoreRows fresh;
+  FillDefaultHighScores(fresh);
+  EXPECT_EQ(HighScoreTable::Load(fresh), HighScoreTable::FileState::Read) << "saved afresh through the link";
 
   Profile bob;
   bob.SetName("bob");

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/UserFolder.h"
 #include "platform/posix/Descriptor.h"
+#include "platform/posix/SameFile.h"
+#include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderNames.h"
 #include "platform/posix/userfolder/FolderWalk.h"
@@ -33,8 +36,9 @@ bool IsTemporaryTail(std::string_view tail) {
   return true;
 }
 
-// A save cut short by the user folder's going is made again in the folder
-// held then; a folder that keeps going stops it after this many tries.
+// A save cut short by the user folder's going, or a folder's of its path in
+// it, is made again at its path; a folder that keeps going stops it after
+// this many tries.
 constexpr int kMostSaves = 3;
 
 // A file this run's last read of it could not read is never replaced: it
@@ -108,24 +112,25 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
 
 // One try at a save: every step works in the folder the file's path led to
 // when the try began (for a path in the user folder, the folder the lock
-// holds), whatever stands at that path meanwhile. outHeld tells that it
-// was that folder.
-bool SaveOnce(const std::string& target, std::string_view bytes, MissingFolders folders, std::string& outReason,
+// holds, with the folders of the path made there), whatever stands at that
+// path meanwhile. outWalk has the folders walked; outHeld tells that the
+// walk started in the folder held.
+bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& outWalk, std::string& outReason,
               bool& outHeld) {
   std::string name;
   std::string reason;
-  Descriptor folder = OpenFolderOf(target, folders, name, &reason, &outHeld);
-  if (!folder.IsOpen()) {
-    // The file's folder is missing because it could not be made (nothing
-    // there, a plain file or a link that loops in its place): the player
-    // hears which folder that was and why, rather than of the file.
-    const std::string unmade = WhyFolderIsMissing(target);
-    outReason = unmade.empty() ? reason : unmade;
+  outWalk = OpenFolderOf(target, MissingFolders::MakeInUserFolder, name, &reason, &outHeld);
+  if (!outWalk.Reached()) {
+    // Something no folder is reached through stands in the place of a
+    // folder of the path (a plain file, a link that leads nowhere): the
+    // player hears which folder that is and why, rather than of the file.
+    const WalkStop& stop = outWalk.stop;
+    outReason = stop.named ? "cannot make the folder " + stop.folder + ": " + stop.why : reason;
     return false;
   }
   if (!WasReadWhole(target, outReason)) return false;
   LinkEnd end;
-  if (!FollowLinks(std::move(folder), name, end, &outReason)) return false;
+  if (!FollowLinks(DuplicateOf(outWalk.Last().folder.Get()), name, end, &outReason)) return false;
   Access replaced;
   bool replacing = false;
   if (!MayReplace(end, replaced, replacing, outReason)) return false;
@@ -142,12 +147,9 @@ bool SaveOnce(const std::string& target, std::string_view bytes, MissingFolders 
   // its new bytes are written.
   std::string temp;
   const int fd = MakeTemporary(end.folder.Get(), end.name, replacing ? &replaced : nullptr, temp);
-  if (fd < 0) {
-    const int error = errno;
-    const std::string unmade = WhyFolderIsMissing(target);
-    return failThere(unmade.empty() ? std::strerror(error) : unmade);
-  }
-  bool ok = WriteAllBytes(fd, bytes) && fsync(fd) == 0;
+  if (fd < 0) return failThere(std::strerror(errno));
+  struct stat written;
+  bool ok = WriteAllBytes(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
   int error = ok ? 0 : errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -162,9 +164,28 @@ bool SaveOnce(const std::string& target, std::string_view bytes, MissingFolders 
     unlinkat(end.folder.Get(), temp.c_str(), 0);
     return failThere(std::strerror(error));
   }
+  // Whoever may write in the folder may put something else at the
+  // temporary's name while it is written, which the rename then puts in
+  // the file's place: the save counts only where its name holds the file
+  // written.
+  struct stat named;
+  if (fstatat(end.folder.Get(), end.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, written))
+    return failThere("its temporary file was replaced by something else while it was written");
   // Make the rename itself durable.
   SyncFolder(end.folder.Get());
   return true;
+}
+
+// The first folder a save walked to below the user folder that no longer
+// stands where it stood, walked again: its path, else empty.
+std::string FolderThatLeft(const FolderWalk& walked) {
+  if (walked.folders.size() < 2) return std::string();
+  const FolderWalk now = WalkAgain(walked.folders);
+  for (size_t level = 1; level < walked.folders.size(); ++level) {
+    if (level >= now.folders.size() || !SameAsWalked(now.folders[level], walked.folders[level]))
+      return walked.folders[level].shown;
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -181,28 +202,37 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     reason = std::strerror(ENOENT);
     return fail();
   }
-  int takenAgain = TimesUserFolderWasTakenAgain();
   if (!MayWriteInUserFolder(target, &reason)) return fail();
-  // A folder made again by the check has none of the folders of the file's
-  // path: they are made first, as the caller made them for the first.
-  MissingFolders folders = TimesUserFolderWasTakenAgain() == takenAgain ? MissingFolders::Fail : MissingFolders::Make;
+  const ActingScope acting;
   for (int save = 1;; ++save) {
-    takenAgain = TimesUserFolderWasTakenAgain();
+    const int timesTaken = TimesUserFolderWasTakenAgain();
     bool held = false;
-    const bool saved = SaveOnce(target, bytes, folders, reason, held);
+    FolderWalk walked;
+    const bool saved = SaveOnce(target, bytes, walked, reason, held);
     if (held) {
       // The folder held takes the save even once it has left its path
       // (moved away, another folder swapped in) or gone (removed) while the
-      // save went on. The check after it tells, and takes the folder at the
-      // path again where it may: the save is then made once more there. A
-      // temporary another copy cleared is told the same way.
+      // save went on, and so do the folders walked to in it. The check after
+      // it tells, and takes the folder at the path again where it may; a
+      // folder below it that left its path is walked to again. The save is
+      // then made once more at its path. A temporary another copy cleared
+      // is told the same way.
       if (!MayWriteInUserFolder(target, &reason)) return fail();
-      if (TimesUserFolderWasTakenAgain() != takenAgain) {
+      const bool takenAgain = TimesUserFolderWasTakenAgain() != timesTaken;
+      const std::string left = takenAgain ? std::string() : FolderThatLeft(walked);
+      if (!left.empty()) {
+        DebugOutput(("The folder " + left +
+                     " was removed, moved away or replaced during a save; the save is made once more at its path.\n")
+                        .c_str(),
+                    Severity::Warning);
+      }
+      if (takenAgain || !left.empty()) {
         if (save == kMostSaves) {
-          reason = "the user folder was removed or moved away during each try to save the file";
+          reason = left.empty()
+                       ? "the user folder was removed or moved away during each try to save the file"
+                       : "the folder " + left + " was removed, moved away or replaced during each try to save the file";
           return fail();
         }
-        folders = MissingFolders::Make;
         continue;
       }
     }
@@ -218,11 +248,12 @@ int RemoveStaleTemporaries(std::string_view filePattern) {
   if (KeepsOutOfUserFolder()) return 0;
   const std::string pattern = ToForwardSlashes(filePattern);
   std::string name;
-  const Descriptor opened = OpenFolderOf(JoinedName(ResolvePath(FolderPart(pattern)), "*"), MissingFolders::Fail, name);
+  const ActingScope acting;
+  const FolderWalk walk = OpenFolderOf(JoinedName(ResolvePath(FolderPart(pattern)), "*"), MissingFolders::Fail, name);
   // A file saved through a link leaves a killed save's temporary beside the
   // file the link leads to, in a folder this copy holds no lock on: another
   // copy may be saving there, so those stay.
-  return opened.IsOpen() ? RemoveTemporariesIn(opened.Get(), LastName(pattern)) : 0;
+  return walk.Reached() ? RemoveTemporariesIn(walk.Last().folder.Get(), LastName(pattern)) : 0;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/posix/Descriptor.h"
+#include "platform/posix/userfolder/FolderNames.h"
 
 namespace platform {
 namespace {
@@ -36,8 +37,14 @@ int SystemGiveAccessList(int fd, const void* list, size_t size) {
   return fsetxattr(fd, kAccessList, list, size, 0) == 0 ? 0 : errno;
 }
 
-constexpr FileAnswers kSystemAnswers = {SystemMakeFile,   SystemWriteBytes, SystemRename,
-                                        SystemSyncFolder, SystemAddName,    SystemGiveAccessList};
+int SystemLookAt(int folder, const char* name, struct stat* outInfo) {
+  return fstatat(folder, name, outInfo, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int SystemOpenFolder(int folder, const char* name, int flags) { return openat(folder, name, flags); }
+
+constexpr FileAnswers kSystemAnswers = {SystemMakeFile, SystemWriteBytes,     SystemRename, SystemSyncFolder,
+                                        SystemAddName,  SystemGiveAccessList, SystemLookAt, SystemOpenFolder};
 FileAnswers gAnswers = kSystemAnswers;
 
 // The access list of the file into outList: through the system's own name
@@ -158,9 +165,7 @@ int MakeNewFile(int folder, const std::string& name, const Access* like) {
     // The kernel takes the umask away, or in its place applies a default
     // ACL of the folder, as it makes the file: a new file is left as the
     // kernel made it.
-    const int fd = gAnswers.makeFile(folder, name.c_str(), flags, 0666);
-    if (fd >= 0) GiveToFolderOwner(folder, fd);
-    return fd;
+    return gAnswers.makeFile(folder, name.c_str(), flags, 0666);
   }
   // Open to its maker alone until it lets in just whom the file it takes the
   // bytes of let in: a default ACL of the folder grants no one through a
@@ -168,15 +173,6 @@ int MakeNewFile(int folder, const std::string& name, const Access* like) {
   const int fd = gAnswers.makeFile(folder, name.c_str(), flags, like->info.st_mode & 0700);
   if (fd >= 0) TakeAccessOf(fd, *like);
   return fd;
-}
-
-void GiveToFolderOwner(int folder, int made) {
-  struct stat owner;
-  struct stat is;
-  if (fstat(folder, &owner) != 0 || fstat(made, &is) != 0 || is.st_uid == owner.st_uid) return;
-  // Where this process may not give it away (an ordinary account's run, a
-  // server that takes root for nobody), it stays its maker's.
-  [[maybe_unused]] const int given = fchownat(made, "", owner.st_uid, owner.st_gid, AT_EMPTY_PATH);
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -203,7 +199,7 @@ int RenameInFolder(int folder, const std::string& from, const std::string& to) {
 }
 
 void SyncFolder(int folder) {
-  const Descriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const Descriptor readable = OpenForReading(folder);
   if (readable.IsOpen()) gAnswers.syncFolder(readable.Get());
 }
 
@@ -220,6 +216,12 @@ void SetFileAnswers(const FileAnswers* answers) {
   if (answers->syncFolder != nullptr) gAnswers.syncFolder = answers->syncFolder;
   if (answers->addName != nullptr) gAnswers.addName = answers->addName;
   if (answers->giveAccessList != nullptr) gAnswers.giveAccessList = answers->giveAccessList;
+  if (answers->lookAt != nullptr) gAnswers.lookAt = answers->lookAt;
+  if (answers->openFolder != nullptr) gAnswers.openFolder = answers->openFolder;
 }
+
+int AnswerLookAt(int folder, const char* name, struct stat* outInfo) { return gAnswers.lookAt(folder, name, outInfo); }
+
+int AnswerOpenFolder(int folder, const char* name, int flags) { return gAnswers.openFolder(folder, name, flags); }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // What a save of a player's file and a move of a damaged one aside share: a
 // new file that lets in no one the file whose bytes it takes kept out, its
 // bytes written whole, and its name made to last. Each works in a folder
-// open at a descriptor (see FolderWalk.h), never through a path.
+// open at a descriptor (see FolderWalk.h), never through a path, as the
+// account the thread acts as there.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -32,18 +33,11 @@ bool ReadAccess(int folder, const std::string& name, Access& outAccess);
 // account never opens it where it could not open that file. A group it
 // cannot keep gets no more than others had. Without like, it gets what the
 // umask or a default ACL of the folder leaves of 0666, as any new file, and
-// is given to the folder's owner where the folder belongs to another
-// account. -1, with errno, when it cannot be made (EEXIST: the name is
-// taken). Where the access list of like could not be read, none is given,
-// and the group gets no more than others.
+// belongs to whom the thread acts as (see ActingAccount.h). -1, with errno,
+// when it cannot be made (EEXIST: the name is taken). Where the access list
+// of like could not be read, none is given, and the group gets no more than
+// others.
 int MakeNewFile(int folder, const std::string& name, const Access* like);
-
-// Gives what was just made in the folder (open at made, any descriptor,
-// O_PATH included) to the folder's owner and group where the folder belongs
-// to another account: a run as root in a player's folder never leaves
-// anything there the player's own runs cannot use. Where this process may
-// not give it away, it stays its maker's.
-void GiveToFolderOwner(int folder, int made);
 
 // Writes all the bytes; false, with errno, when a write fails or takes
 // nothing (ENOSPC).
@@ -78,9 +72,21 @@ struct FileAnswers {
   int (*addName)(int folder, const char* name, const char* newName) = nullptr;
   // As fsetxattr(2) of a file's access list: 0, or the error.
   int (*giveAccessList)(int fd, const void* list, size_t size) = nullptr;
+  // As fstatat(2) of a name in a folder, a link not followed: 0, or the
+  // error. A walk looks at each name of its path so.
+  int (*lookAt)(int folder, const char* name, struct stat* outInfo) = nullptr;
+  // As openat(2) of a folder by its name: the descriptor, or -1 with errno.
+  // A walk opens each folder of its path so; the first open of a save's
+  // walk comes right after the check before the save.
+  int (*openFolder)(int folder, const char* name, int flags) = nullptr;
 };
 // Tests answer in place of the system; null answers, or a null member, ask
 // the system again.
 void SetFileAnswers(const FileAnswers* answers);
+
+// The walk's look at a name and open of a folder, as answered (see
+// FileAnswers).
+int AnswerLookAt(int folder, const char* name, struct stat* outInfo);
+int AnswerOpenFolder(int folder, const char* name, int flags);
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <string>
 
 #include "platform/posix/Descriptor.h"
 
@@ -36,16 +38,19 @@ bool MatchesWildcard(const char* pattern, const char* name) {
   return *pattern == '\0';
 }
 
-// The folder open for reading: a copy of a descriptor that reads already,
-// else the folder opened again through one that only names it (a walk holds
-// those, which list nothing).
+}  // namespace
+
 Descriptor OpenForReading(int folder) {
   const int flags = fcntl(folder, F_GETFL);
   if (flags != -1 && (flags & O_PATH) == 0) return DuplicateOf(folder);
-  return Descriptor(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A folder opens for reading whoever owns what stands in it: through the
+  // system's name for its descriptor, which needs no right to enter it;
+  // through the folder itself where there is no /proc.
+  Descriptor readable(open(("/proc/self/fd/" + std::to_string(folder)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!readable.IsOpen() && (errno == ENOENT || errno == ENOTDIR))
+    readable = Descriptor(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return readable;
 }
-
-}  // namespace
 
 std::string NameInFolder(int folder, const std::string& name) {
   struct stat info;

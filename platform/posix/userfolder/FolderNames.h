@@ -7,8 +7,15 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/posix/Descriptor.h"
 
 namespace platform {
+
+// The open folder open for reading (listed, locked, made to last): a copy
+// of a descriptor that reads already, else the folder opened again from one
+// that only names it (a walk holds those). Unopened, with errno, where it
+// may not be read.
+Descriptor OpenForReading(int folder);
 
 // The name as the open folder holds it: the name itself when anything stands
 // there under it (a link included), else the smallest name there that

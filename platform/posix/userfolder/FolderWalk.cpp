@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
 
 #include "platform/UserFolder.h"
+#include "platform/posix/SameFile.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderNames.h"
 #include "platform/posix/userfolder/UserFolderPosix.h"
@@ -19,64 +19,93 @@ namespace {
 // The most links a name may lead through, as the system allows a path.
 constexpr int kMostLinks = 40;
 
-// The folders WalkFolders last failed to make, as the disk spells them, with
-// what it said: a write into one of them can then say why it fails.
-std::map<std::string, std::string>& UnmadeFolders() {
-  static std::map<std::string, std::string> folders;
-  return folders;
-}
-
-// What stands at the name in the folder in the place of a folder that could
-// not be made there: a link whose end is missing says where it leads, as the
-// readers tell it; anything else is "File exists".
-std::string WhatStandsInTheFoldersPlace(int parent, const std::string& name) {
-  struct stat info;
-  if (fstatat(parent, name.c_str(), &info, 0) == 0) return std::strerror(EEXIST);
-  if (errno == ELOOP) return std::strerror(ELOOP);
-  char target[4096];
-  const ssize_t length = readlinkat(parent, name.c_str(), target, sizeof target);
-  if (length <= 0) return std::strerror(EEXIST);
-  return "a link to " + std::string(target, static_cast<size_t>(length)) + ", which is not there";
-}
-
-// What a link another account owns is refused with, as it reads after the
+// What a link of a third account's is refused with, as it reads after the
 // name of what it was to reach.
 constexpr const char* kOthersLink = "a link of another account's to what is not that account's, which is not followed";
 
-// A link another account owns is followed only to what that account owns: a
-// run as root in a player's folder never follows the player's link out
-// into a folder or file of root's, nor of a third account's.
+// A link is followed as the account the thread acts as would follow it; one
+// a third account owns only to what that account owns, so that no other
+// account's link leads the player's run to the player's own files. Root's
+// links lead anywhere: a home an administrator led to another disk.
 bool MayFollow(uid_t linkOwner, uid_t endOwner) {
-  return linkOwner == geteuid() || linkOwner == 0 || linkOwner == endOwner;
+  return linkOwner == ActingNow().user || linkOwner == 0 || linkOwner == endOwner;
+}
+
+// The mount the open file or folder lies on: the system's number for it,
+// else (a system older than that number) its device.
+uint64_t DiskOf(int fd, const struct stat& info) {
+  struct statx mount;
+  if (statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &mount) == 0 &&
+      (mount.stx_mask & STATX_MNT_ID) != 0)
+    return mount.stx_mnt_id;
+  return static_cast<uint64_t>(info.st_dev);
+}
+
+// What stands at the name in the folder, a link not followed: 0, or the
+// error (ENOENT: nothing). A signal that cuts a network file system's
+// answer short asks again.
+int LookAt(int folder, const std::string& name, struct stat& outInfo) {
+  int error = 0;
+  do {
+    error = AnswerLookAt(folder, name.c_str(), &outInfo);
+  } while (error == EINTR);
+  return error;
+}
+
+// What stands at the name in the place of a folder that cannot be reached
+// through it: a link whose end is missing says where it leads, as the
+// readers tell it; anything else is "File exists".
+std::string WhatStandsInTheFoldersPlace(int parent, const std::string& name, const struct stat& atName, int error) {
+  const std::string link = S_ISLNK(atName.st_mode) && error == ENOENT ? WhereLinkLeadsIn(parent, name) : "";
+  return link.empty() ? std::strerror(EEXIST) : link + ", which is not there";
 }
 
 // Opens the folder of the name in the open folder parent (O_PATH) as what
 // was seen standing there a moment before: a folder without following a
 // link, a link only where MayFollow lets it lead to what it reaches. So a
 // link swapped in for a folder between the look and the open is never
-// followed unlooked-at. -1, with errno (EACCES where a link may not be
-// followed, and outOthersLink set), when it cannot.
-int OpenFolderAsSeen(int parent, const std::string& name, bool& outOthersLink) {
+// followed unlooked-at. outSeen has what stood at the name (outNamed: if
+// anything did); -1, with errno (EACCES where a link may not be followed,
+// and outOthersLink set), when it cannot be opened.
+int OpenFolderAsSeen(int parent, const std::string& name, struct stat& outSeen, bool& outNamed, bool& outOthersLink) {
+  outNamed = false;
   outOthersLink = false;
   const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   // A name that keeps changing between the look and the open is looked at
   // again a few times, then given up.
   constexpr int kMostLooks = 3;
   for (int look = 0; look < kMostLooks; ++look) {
-    struct stat seen;
-    if (fstatat(parent, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return -1;
-    if (!S_ISLNK(seen.st_mode)) {
-      const int fd = openat(parent, name.c_str(), flags | O_NOFOLLOW);
-      if (fd >= 0 || !S_ISDIR(seen.st_mode)) return fd;
+    const int error = LookAt(parent, name, outSeen);
+    outNamed = error == 0;
+    if (error != 0) {
+      errno = error;
+      return -1;
+    }
+    if (!S_ISLNK(outSeen.st_mode)) {
+      const int fd = AnswerOpenFolder(parent, name.c_str(), flags | O_NOFOLLOW);
+      // What was opened stood at the name: a folder swapped in between
+      // counts, not the one seen.
+      if (fd >= 0 && fstat(fd, &outSeen) == 0) return fd;
+      if (fd >= 0) {
+        const int fstatError = errno;
+        close(fd);
+        errno = fstatError;
+        return -1;
+      }
+      if (!S_ISDIR(outSeen.st_mode)) return -1;
       // A folder seen, something else met: changed in between.
       if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) continue;
       return -1;
     }
-    const int fd = openat(parent, name.c_str(), flags);
-    if (fd < 0) return -1;
-    struct stat folder;
-    if (fstat(fd, &folder) == 0 && MayFollow(seen.st_uid, folder.st_uid)) return fd;
-    close(fd);
+    Descriptor folder(AnswerOpenFolder(parent, name.c_str(), flags));
+    if (!folder.IsOpen()) return -1;
+    struct stat reached;
+    struct stat still;
+    if (fstat(folder.Get(), &reached) != 0) return -1;
+    // Another link put at the name between the look and the open: looked
+    // at again.
+    if (LookAt(parent, name, still) != 0 || !SameFile(still, outSeen)) continue;
+    if (MayFollow(outSeen.st_uid, reached.st_uid)) return folder.Release();
     outOthersLink = true;
     errno = EACCES;
     return -1;
@@ -86,35 +115,32 @@ int OpenFolderAsSeen(int parent, const std::string& name, bool& outOthersLink) {
 }
 
 // Opens the folder of the name in the open folder parent (O_PATH, through a
-// link), making it when missing and asked. -1, with the error and why, when
-// it cannot.
-int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, int& outError, std::string& outWhy) {
+// link), making it when missing and asked. -1, with the stop (what stood at
+// the name, the error and why), when it cannot.
+int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, struct stat& outAtName,
+                  WalkStop& outStop) {
   bool othersLink = false;
-  int fd = OpenFolderAsSeen(parent, name, othersLink);
+  outAtName = {};
+  int fd = OpenFolderAsSeen(parent, name, outAtName, outStop.named, othersLink);
   if (fd >= 0) return fd;
-  outError = errno;
-  if (missing == MissingFolders::Make && outError == ENOENT) {
-    if (mkdirat(parent, name.c_str(), 0777) == 0) {
-      // The folder just made, not whatever may be put at its name since.
-      fd = openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (fd >= 0) {
-        GiveToFolderOwner(parent, fd);
-        return fd;
-      }
-      outError = errno;
-    } else {
-      outError = errno;
-      // Made meanwhile by another, or a link whose end is missing.
-      if (outError == EEXIST && (fd = OpenFolderAsSeen(parent, name, othersLink)) >= 0) return fd;
-      if (outError == EEXIST && othersLink) outError = EACCES;
+  int error = errno;
+  if (missing == MissingFolders::Make && error == ENOENT && !outStop.named) {
+    if (mkdirat(parent, name.c_str(), 0777) == 0 || errno == EEXIST) {
+      // The folder just made (or made meanwhile by another), as it stands.
+      fd = OpenFolderAsSeen(parent, name, outAtName, outStop.named, othersLink);
+      if (fd >= 0) return fd;
     }
+    error = errno;
   }
+  outStop.error = error;
+  outStop.atName = outAtName;
   if (othersLink) {
-    outWhy = kOthersLink;
-  } else if (missing == MissingFolders::Make && (outError == EEXIST || outError == ENOTDIR)) {
-    outWhy = WhatStandsInTheFoldersPlace(parent, name);
+    outStop.why = kOthersLink;
+  } else if (outStop.named && (error == ENOENT || error == ENOTDIR || error == EEXIST)) {
+    // Something stands there that no folder is reached through.
+    outStop.why = WhatStandsInTheFoldersPlace(parent, name, outAtName, error);
   } else {
-    outWhy = std::strerror(outError);
+    outStop.why = std::strerror(error);
   }
   return -1;
 }
@@ -134,21 +160,47 @@ std::vector<std::string> NamesOf(std::string_view path) {
 
 // The folder a walk to a folder of the path starts from, and the path below
 // it: the folder the lock holds for a path in the user folder, else the
-// root or the working directory.
-Descriptor StartOfWalk(const std::string& folder, std::string& outBelow, std::string& outShown, bool& outHeld) {
-  Descriptor held = HeldFolderFor(folder, outBelow, outHeld);
+// root or the working directory, as the process's own account.
+WalkedFolder StartOfWalk(const std::string& folder, std::string& outBelow, bool& outHeld) {
+  WalkedFolder held = HeldFolderFor(folder, outBelow, outHeld);
   // Where the folder held cannot be had, its path is never walked instead.
-  if (outHeld) {
-    outShown = UserFolder();
-    return held;
-  }
+  if (outHeld) return held;
   const bool absolute = !folder.empty() && folder[0] == '/';
   outBelow = absolute ? folder.substr(1) : folder;
-  outShown = absolute ? "/" : "";
-  return Descriptor(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const Descriptor start(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return StartAt(start.Get(), absolute ? std::string("/") : std::string(), OwnAccount());
 }
 
 }  // namespace
+
+WalkedFolder StartAt(int folder, const std::string& shown, const Acting& actingAs) {
+  WalkedFolder start;
+  start.shown = shown;
+  start.actingAs = actingAs;
+  start.error = folder < 0 ? errno : 0;
+  if (folder >= 0) start.folder = DuplicateOf(folder);
+  if (start.folder.IsOpen() && fstat(start.folder.Get(), &start.reached) == 0) {
+    start.atName = start.reached;
+    start.disk = DiskOf(start.folder.Get(), start.reached);
+  } else if (start.error == 0) {
+    start.error = errno;
+    start.folder.Reset();
+  }
+  return start;
+}
+
+WalkedFolder CopyOf(const WalkedFolder& folder) {
+  WalkedFolder copy;
+  copy.shown = folder.shown;
+  copy.name = folder.name;
+  copy.atName = folder.atName;
+  copy.folder = folder.folder.IsOpen() ? DuplicateOf(folder.folder.Get()) : Descriptor();
+  copy.error = copy.folder.IsOpen() ? 0 : folder.folder.IsOpen() ? errno : folder.error;
+  copy.reached = folder.reached;
+  copy.disk = folder.disk;
+  copy.actingAs = folder.actingAs;
+  return copy;
+}
 
 std::string FolderPart(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -164,62 +216,70 @@ std::string JoinedName(const std::string& folder, std::string_view name) {
   return folder + "/" + std::string(name);
 }
 
-Descriptor WalkFolders(int from, const std::string& fromShown, std::string_view below, MissingFolders missing,
-                       WalkStop* outStop, Spelling spelling) {
-  Descriptor reached = DuplicateOf(from);
-  std::string shown = fromShown;
+FolderWalk WalkFolders(WalkedFolder from, std::string_view below, MissingFolders missing, Spelling spelling) {
+  FolderWalk walk;
+  const auto stopAt = [&walk](const std::string& folder, int error) {
+    walk.stop.folder = folder;
+    walk.stop.error = error;
+    walk.stop.why = std::strerror(error);
+    return std::move(walk);
+  };
+  if (!from.folder.IsOpen()) return stopAt(from.shown, from.error != 0 ? from.error : EBADF);
+  // The walk acts as the folder it starts in was reached, or as its owner.
+  if (!ActAs(from.actingAs) || !ActAsOwnerOf(from.reached)) return stopAt(from.shown, errno);
+  from.actingAs = ActingNow();
+  walk.folders.push_back(std::move(from));
   for (const std::string& wanted : NamesOf(below)) {
-    if (!reached.IsOpen()) break;
-    const std::string name =
-        wanted == ".." || spelling == Spelling::AsWritten ? wanted : NameInFolder(reached.Get(), wanted);
-    shown = JoinedName(shown, name);
-    int error = 0;
-    std::string why;
-    const int next = OpenOneFolder(reached.Get(), name, missing, error, why);
-    if (next < 0) {
-      if (missing == MissingFolders::Make) UnmadeFolders()[shown] = "cannot make the folder " + shown + ": " + why;
-      if (outStop != nullptr) *outStop = {shown, why, error};
-      return Descriptor();
-    }
-    if (missing == MissingFolders::Make) UnmadeFolders().erase(shown);
-    reached = Descriptor(next);
+    const WalkedFolder& parent = walk.folders.back();
+    const int at = parent.folder.Get();
+    WalkedFolder next;
+    next.name = wanted == ".." || spelling == Spelling::AsWritten ? wanted : NameInFolder(at, wanted);
+    next.shown = JoinedName(parent.shown, next.name);
+    walk.stop.folder = next.shown;
+    next.folder = Descriptor(OpenOneFolder(at, next.name, missing, next.atName, walk.stop));
+    if (!next.folder.IsOpen()) return walk;
+    if (fstat(next.folder.Get(), &next.reached) != 0) return stopAt(next.shown, errno);
+    // A run as root enters a folder of the player's as the player.
+    if (!ActAsOwnerOf(next.reached)) return stopAt(next.shown, errno);
+    next.disk = DiskOf(next.folder.Get(), next.reached);
+    next.actingAs = ActingNow();
+    walk.folders.push_back(std::move(next));
   }
-  if (!reached.IsOpen() && outStop != nullptr) *outStop = {fromShown, std::strerror(errno), errno};
-  return reached;
+  walk.stop = WalkStop();
+  return walk;
 }
 
-Descriptor OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName, std::string* outReason,
+FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked) {
+  if (walked.empty()) return FolderWalk();
+  std::string names;
+  for (size_t level = 1; level < walked.size(); ++level) names = JoinedName(names, walked[level].name);
+  return WalkFolders(CopyOf(walked.front()), names, MissingFolders::Fail, Spelling::AsWritten);
+}
+
+bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked) {
+  return SameFile(now.atName, walked.atName) && SameFile(now.reached, walked.reached);
+}
+
+FolderWalk OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName, std::string* outReason,
                         bool* outHeld) {
   const std::string folder = FolderPart(onDisk);
   outName = LastName(onDisk);
   std::string below;
-  std::string shown;
   bool held = false;
-  const Descriptor start = StartOfWalk(folder, below, shown, held);
+  WalkedFolder start = StartOfWalk(folder, below, held);
   if (outHeld != nullptr) *outHeld = held;
-  WalkStop stop;
-  Descriptor opened = start.IsOpen() ? WalkFolders(start.Get(), shown, below, missing, &stop) : Descriptor();
-  if (!opened.IsOpen()) {
-    if (!start.IsOpen()) stop = {shown, std::strerror(errno), errno};
+  if (missing == MissingFolders::MakeInUserFolder)
+    missing = held || LiesInUserFolder(folder) ? MissingFolders::Make : MissingFolders::Fail;
+  FolderWalk walk = WalkFolders(std::move(start), below, missing);
+  if (!walk.Reached()) {
     if (outReason != nullptr)
-      *outReason =
-          missing == MissingFolders::Make ? "cannot make the folder " + stop.folder + ": " + stop.why : stop.why;
-    errno = stop.error;
-    return opened;
+      *outReason = missing == MissingFolders::Make ? "cannot make the folder " + walk.stop.folder + ": " + walk.stop.why
+                                                   : walk.stop.why;
+    errno = walk.stop.error;
+    return walk;
   }
-  if (!outName.empty()) outName = NameInFolder(opened.Get(), outName);
-  return opened;
-}
-
-std::string WhyFolderWasNotMade(const std::string& onDisk) {
-  // The outermost folder of the path that is still missing: the ones inside
-  // it could not be made for its sake.
-  for (const auto& [folder, reason] : UnmadeFolders()) {
-    const bool onPath = onDisk.size() > folder.size() && onDisk.compare(0, folder.size(), folder) == 0 &&
-                        (onDisk[folder.size()] == '/' || folder == "/");
-    if (onPath && !IsFolder(folder)) return reason;
-  }
-  return std::string();
+  if (!outName.empty()) outName = NameInFolder(walk.Last().folder.Get(), outName);
+  return walk;
 }
 
 bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, std::string* outReason) {
@@ -228,73 +288,69 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
   outEnd.throughLink = false;
   std::string first;              // where the name's own link leads, as it says
   std::vector<uid_t> linkOwners;  // of the links on the way
+  const auto fail = [&](int error, const std::string& reason) {
+    if (outReason != nullptr) *outReason = reason;
+    errno = error;
+    return false;
+  };
+  const auto nowhere = [&](int error) {
+    return error == ENOENT || error == ENOTDIR ? fail(ENOENT, "a link to " + first + ", which is not there")
+                                               : fail(error, std::strerror(error));
+  };
   for (int links = 0;; ++links) {
     struct stat info;
-    if (fstatat(outEnd.folder.Get(), outEnd.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) break;
+    const int error = LookAt(outEnd.folder.Get(), outEnd.name, info);
+    // Nothing at the name: a new file, unless a link led here.
+    if (error != 0) return outEnd.throughLink ? nowhere(error) : true;
     if (!S_ISLNK(info.st_mode)) {
       for (const uid_t owner : linkOwners) {
-        if (MayFollow(owner, info.st_uid)) continue;
-        if (outReason != nullptr) *outReason = kOthersLink;
-        errno = EACCES;
-        return false;
+        if (!MayFollow(owner, info.st_uid)) return fail(EACCES, kOthersLink);
       }
       return true;
     }
     linkOwners.push_back(info.st_uid);
-    if (links == kMostLinks) {
-      if (outReason != nullptr) *outReason = std::strerror(ELOOP);
-      errno = ELOOP;
-      return false;
-    }
+    if (links == kMostLinks) return fail(ELOOP, std::strerror(ELOOP));
     char target[4096];
     const ssize_t length = readlinkat(outEnd.folder.Get(), outEnd.name.c_str(), target, sizeof target);
     if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
-      errno = length < 0 ? errno : ENAMETOOLONG;
-      if (outReason != nullptr) *outReason = std::strerror(errno);
-      return false;
+      const int readError = length < 0 ? errno : ENAMETOOLONG;
+      return fail(readError, std::strerror(readError));
     }
     const std::string to(target, static_cast<size_t>(length));
     if (first.empty()) first = to;
-    const std::string toFolder = FolderPart(to);
+    const bool absolute = to[0] == '/';
     std::string toName = LastName(to);
     if (toName.empty()) toName = ".";
-    const Descriptor root(to[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
-    const int from = to[0] == '/' ? root.Get() : outEnd.folder.Get();
-    WalkStop stop;
-    // Taken as the system takes a link: each name as it is written.
-    Descriptor reached = WalkFolders(from, "", to[0] == '/' ? toFolder.substr(1) : toFolder, MissingFolders::Fail,
-                                     &stop, Spelling::AsWritten);
-    if (!reached.IsOpen()) {
-      if (outReason != nullptr)
-        *outReason =
-            stop.error == ENOENT || stop.error == ENOTDIR ? "a link to " + first + ", which is not there" : stop.why;
-      errno = stop.error == ENOTDIR ? ENOENT : stop.error;
-      return false;
-    }
-    outEnd.folder = std::move(reached);
+    const Descriptor root(absolute ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+    // Taken as the system takes a link: each name as it is written, and as
+    // the thread acts now.
+    const std::string toFolder = FolderPart(to);
+    FolderWalk reached =
+        WalkFolders(StartAt(absolute ? root.Get() : outEnd.folder.Get(), "", ActingNow()),
+                    absolute ? toFolder.substr(1) : toFolder, MissingFolders::Fail, Spelling::AsWritten);
+    if (!reached.Reached()) return nowhere(reached.stop.error);
+    outEnd.folder = std::move(reached.folders.back().folder);
     outEnd.name = toName;
     outEnd.throughLink = true;
   }
-  // Nothing at the name: a new file, unless a link led here.
-  if (!outEnd.throughLink) return true;
-  const int error = errno;
-  if (outReason != nullptr)
-    *outReason =
-        error == ENOENT || error == ENOTDIR ? "a link to " + first + ", which is not there" : std::strerror(error);
-  errno = error == ENOTDIR ? ENOENT : error;
-  return false;
+}
+
+std::string WhereLinkLeadsIn(int folder, const std::string& name) {
+  char target[4096];
+  const ssize_t length = readlinkat(folder, name.c_str(), target, sizeof target);
+  if (length <= 0) return std::string();
+  return "a link to " + std::string(target, static_cast<size_t>(length));
 }
 
 std::string FolderPathNow(int folder, const std::string& fallback) {
+  // A folder removed has no path; the name the system gives it says so by
+  // a mark that a folder's own name may also end in.
+  struct stat info;
+  if (fstat(folder, &info) != 0 || info.st_nlink == 0) return fallback;
   char path[4096];
   const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), path, sizeof path);
   if (length <= 0 || static_cast<size_t>(length) == sizeof path || path[0] != '/') return fallback;
-  const std::string named(path, static_cast<size_t>(length));
-  // A folder removed is named so by the system: it has no path.
-  constexpr std::string_view kRemoved = " (deleted)";
-  if (named.size() > kRemoved.size() && named.compare(named.size() - kRemoved.size(), kRemoved.size(), kRemoved) == 0)
-    return fallback;
-  return named;
+  return std::string(path, static_cast<size_t>(length));
 }
 
 }  // namespace platform

@@ -2,60 +2,107 @@
 // A folder looked at once is worked in through its descriptor from then on:
 // whatever is put at its path afterwards (another folder swapped in, a link,
 // the folder moved away) never receives a write meant for the folder that
-// was looked at. Every writer of the player's files reaches its folder
-// here, one name at a time.
+// was looked at. Every writer of the player's files, and the lock of the
+// user folder, reach their folders here, one name at a time and under one
+// rule for links; the walk hands back each folder it opened, with what
+// stood at its name, so that what stands there later is compared with what
+// was walked, never looked up a second way.
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix/Descriptor.h"
+#include "platform/posix/userfolder/ActingAccount.h"
 
 namespace platform {
 
-// Whether a walk makes the folders it finds missing.
-enum class MissingFolders { Fail, Make };
+// Whether a walk makes the folders it finds missing: never, always, or for
+// a path in the user folder (see LiesInUserFolder), whose folders the
+// program makes as it needs them.
+enum class MissingFolders { Fail, Make, MakeInUserFolder };
 
 // How a walk takes the names it is given: a name missing under its own
 // spelling found ignoring case (the program's own names), or each as it is
-// written (a link's, as the system follows it).
+// written (a link's, as the system follows it, and the names of a path
+// walked before).
 enum class Spelling { IgnoringCase, AsWritten };
 
-// Where a walk stopped short.
-struct WalkStop {
-  std::string folder;  // the folder it could not open or make, as the disk spells it
-  std::string why;     // why: the system's words, or what stands in the folder's place
-  int error = 0;       // the system's error (ENOENT: missing, and not made)
+// One folder of a path as a walk found it.
+struct WalkedFolder {
+  std::string shown;       // its path, as lines name it
+  std::string name;        // its name in the folder before it; empty where the walk started
+  struct stat atName {};   // what stood at that name (a link is not followed)
+  Descriptor folder;       // the folder it led to (O_PATH): its inode is not given to another while it is held
+  struct stat reached {};  // that folder's status
+  uint64_t disk = 0;       // the mount it lies on
+  Acting actingAs;         // whom the walk acted as in it (see ActingAccount.h)
+  int error = 0;           // where no descriptor of it could be had, the system's error
+
+  bool IsLink() const { return S_ISLNK(atName.st_mode); }
 };
 
-// Opens (O_PATH) the folder that `below` ("Profiles", "Logs/2026", "") names
-// under the open folder `from`, which lines name `fromShown`. Each name is
-// taken in the folder reached so far: a link is followed (a relative one
-// from the folder it lies in; one another account owns only to a folder of
-// that account's), a name missing under its own spelling is found ignoring
-// case unless asked otherwise, and with MissingFolders::Make a folder
-// missing is made and given to the owner of the folder it is made in where
-// that is another account. When it stops short, outStop (when given) says
-// where and why; with MissingFolders::Make the reason is also kept for
-// WhyFolderWasNotMade, and forgotten once that folder is made.
-Descriptor WalkFolders(int from, const std::string& fromShown, std::string_view below, MissingFolders missing,
-                       WalkStop* outStop = nullptr, Spelling spelling = Spelling::IgnoringCase);
+// Where a walk stopped short, and what stood there.
+struct WalkStop {
+  std::string folder;     // the folder it could not open or make, as the disk spells it
+  std::string why;        // why: the system's words, or what stands in the folder's place
+  int error = 0;          // the system's error (ENOENT: nothing a folder is reached through); 0: it went all the way
+  bool named = false;     // something stood at the folder's name (a link that leads nowhere, a file)
+  struct stat atName {};  // what, a link not followed
+};
 
-// The folder a file of the path lies in, opened as WalkFolders opens it,
-// with the file's name there (as the folder spells it) in outName. A path in
-// the user folder of a run whose saves a lock guards is reached from the
-// folder the lock holds, which the caller's check before the write has just
-// found at its path (outHeld says so); any other from the root, or from the
+// A walk down the folders of a path.
+struct FolderWalk {
+  std::vector<WalkedFolder> folders;  // where it started, then each folder it opened, in order
+  WalkStop stop;
+
+  bool Reached() const { return stop.error == 0 && !folders.empty(); }
+  // The last folder reached.
+  const WalkedFolder& Last() const { return folders.back(); }
+};
+
+// Where a walk starts: the open folder, which lines name `shown`, reached
+// as the account given. The descriptor is the walk's own copy; a folder
+// given as -1 keeps errno as its error.
+WalkedFolder StartAt(int folder, const std::string& shown, const Acting& actingAs);
+// The same folder again, with a descriptor of its own: unopened where none
+// can be had.
+WalkedFolder CopyOf(const WalkedFolder& folder);
+
+// Walks from the folder `from` down the names `below` ("Profiles",
+// "Logs/2026", ""), each taken in the folder reached so far: a link is
+// followed (a relative one from the folder it lies in; one of a third
+// account's only to a folder of that account's), a name missing under its
+// own spelling is found ignoring case unless asked otherwise, and with
+// MissingFolders::Make a folder missing is made. The thread acts as `from`
+// was reached, and as the owner of the first folder of another account's
+// it enters (ActAsOwnerOf), which the caller's ActingScope ends. Where it
+// stops short, the stop says where and why.
+FolderWalk WalkFolders(WalkedFolder from, std::string_view below, MissingFolders missing,
+                       Spelling spelling = Spelling::IgnoringCase);
+
+// Walks again from where a walk started down the names it took, as it
+// acted there, making nothing: what stands on the path now, to be compared
+// with what was walked (SameAsWalked).
+FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked);
+
+// Whether the folder found now at a place of a path is the one walked
+// there: the same at its name, leading to the same folder.
+bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked);
+
+// The folder a file of the path lies in, walked as WalkFolders walks, with
+// the file's name there (as the folder spells it) in outName. A path in the
+// user folder of a run whose saves a lock guards is walked from the folder
+// the lock holds, which the caller's check before the write has just found
+// at its path (outHeld says so); any other from the root, or from the
 // working directory for a relative path. On failure, outReason has "cannot
-// make the folder <folder>: <why>" when making, else the system's reason,
-// and errno the system's error.
-Descriptor OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName,
+// make the folder <folder>: <why>" when making, else the stop's reason, and
+// errno the stop's error.
+FolderWalk OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName,
                         std::string* outReason = nullptr, bool* outHeld = nullptr);
-
-// What WalkFolders last said when it could not make a folder of the path
-// that is still missing ("cannot make the folder <folder>: <why>"); empty
-// when no such try failed in this run.
-std::string WhyFolderWasNotMade(const std::string& onDisk);
 
 // A file at the end of the links at a name.
 struct LinkEnd {
@@ -65,11 +112,17 @@ struct LinkEnd {
 };
 // Follows the links at the name in the open folder to the file at their
 // end, each link's relative target taken from the folder the link lies in,
-// an absolute one from the root, each name as written. Nothing there, or no
-// link, is the end itself. False, with the reason, for a link whose end is
-// missing ("a link to <where it leads>, which is not there"), that loops,
-// or that another account owns and leads to what that account does not own.
+// an absolute one from the root, each name as written, as the thread acts
+// now. Nothing there, or no link, is the end itself. False, with the
+// reason, for a link whose end is missing ("a link to <where it leads>,
+// which is not there"), that loops, or that a third account owns and leads
+// to what that account does not own.
 bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, std::string* outReason);
+
+// For a link at the name in the open folder: "a link to <where it leads>",
+// as the link says it. Empty for anything else, or a link that cannot be
+// read.
+std::string WhereLinkLeadsIn(int folder, const std::string& name);
 
 // The path of the open folder as the system names it now, or the fallback
 // where it cannot tell (no /proc, or the folder removed).

@@ -15,7 +15,8 @@
 #include "platform/UserFolderLock.h"
 #include "platform/posix/Descriptor.h"
 #include "platform/posix/SameFile.h"
-#include "platform/posix/userfolder/FileWrites.h"
+#include "platform/posix/userfolder/ActingAccount.h"
+#include "platform/posix/userfolder/FolderNames.h"
 #include "platform/posix/userfolder/FolderWalk.h"
 
 namespace platform {
@@ -91,10 +92,8 @@ bool SystemSaysShared(int folderFd) {
 
 int SystemExaminesDescriptor(int fd, struct stat* outInfo) { return fstat(fd, outInfo) == 0 ? 0 : errno; }
 
-int SystemExaminesPath(const char* path, struct stat* outInfo) { return stat(path, outInfo) == 0 ? 0 : errno; }
-
-constexpr UserFolderLock::FileSystemAnswers kSystemAnswers = {
-    SystemSaysShared, SystemTakesRecordLock, SystemExaminesDescriptor, SystemExaminesDescriptor, SystemExaminesPath};
+constexpr UserFolderLock::FileSystemAnswers kSystemAnswers = {SystemSaysShared, SystemTakesRecordLock,
+                                                              SystemExaminesDescriptor, SystemExaminesDescriptor};
 UserFolderLock::FileSystemAnswers gFileSystem = kSystemAnswers;
 
 // An examination asked again while a signal cuts its answer short (a FUSE
@@ -168,10 +167,8 @@ bool IsRefused(int error) { return error == EACCES || error == EPERM || error ==
 // so. One this account may only read is opened for reading, and locked all
 // the same: another account's copy, or one through a mount, locks it. Only a
 // regular file serves: a link is not followed (it may lead into another
-// folder, or nowhere), and what is no file is never waited on. A file this
-// process makes is given to the folder's owner: a run as root in a player's
-// folder must not leave a file the player's own runs cannot lock. Where it
-// is not opened, outReason says why, as it reads after the file's name.
+// folder, or nowhere), and what is no file is never waited on. Where it is
+// not opened, outReason says why, as it reads after the file's name.
 Opening OpenLockFile(int folderFd, int& outFd, struct stat& outInfo, std::string& outReason) {
   const char* name = UserFolderLock::kFileName;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -201,7 +198,6 @@ Opening OpenLockFile(int folderFd, int& outFd, struct stat& outInfo, std::string
     outReason = "is not a regular file";
     return Opening::NotHad;
   }
-  if (made) GiveToFolderOwner(folderFd, fd);
   outFd = fd;
   return opening;
 }
@@ -252,13 +248,16 @@ FileLock LockFileIn(int folderFd, bool shared, int& outFd, struct stat& outInfo,
 // its path.
 constexpr const char* kTakenByAnotherCopy = "another copy took the folder now at its path";
 
-// What stands at the user folder's path in the place of the folder held
-// (its status as stat gives it, through links).
-std::string WhatStandsInItsPlace(const std::string& path, const struct stat& info) {
-  const std::string link = WhereLinkLeads(path);
-  if (!link.empty()) return link;
-  if (S_ISDIR(info.st_mode)) return "another folder";
-  return S_ISREG(info.st_mode) ? "a file" : "something that is no folder";
+// Why nothing is made nor saved where the path now leads onto another disk.
+constexpr const char* kDiskLeft = "its disk is no longer at its path";
+
+// What stands at the name in the open folder in the place of the folder
+// held, as the line tells it (reachedFolder: a folder, through links or
+// not, was reached through it).
+std::string WhatStandsInItsPlace(int folder, const std::string& name, const struct stat& atName, bool reachedFolder) {
+  if (S_ISLNK(atName.st_mode)) return WhereLinkLeadsIn(folder, name);
+  if (reachedFolder) return "another folder";
+  return S_ISREG(atName.st_mode) ? "a file" : "something that is no folder";
 }
 
 }  // namespace
@@ -270,13 +269,14 @@ void UserFolderLock::SetFileSystemAnswers(const FileSystemAnswers* answers) {
   if (answers->takeRecordLock != nullptr) gFileSystem.takeRecordLock = answers->takeRecordLock;
   if (answers->examineHeldFile != nullptr) gFileSystem.examineHeldFile = answers->examineHeldFile;
   if (answers->examineHeldFolder != nullptr) gFileSystem.examineHeldFolder = answers->examineHeldFolder;
-  if (answers->examinePath != nullptr) gFileSystem.examinePath = answers->examinePath;
 }
 
 bool UserFolderLock::IsSharedFileSystemType(int64_t type) {
   return std::find(std::begin(kSharedFileSystemTypes), std::end(kSharedFileSystemTypes), type) !=
          std::end(kSharedFileSystemTypes);
 }
+
+UserFolderLock::UserFolderLock() = default;
 
 UserFolderLock::~UserFolderLock() { Release(); }
 
@@ -299,42 +299,38 @@ void UserFolderLock::Close(Holding& holding) {
   holding = Holding();
 }
 
+WalkedFolder UserFolderLock::HeldFolder() const {
+  if (held_.folder.fd < 0 || walked_.empty()) {
+    WalkedFolder none;
+    none.error = EBADF;
+    return none;
+  }
+  return CopyOf(walked_.back());
+}
+
 UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason) {
   Release();
   path_ = folder;
-  return Take(outReason);
-}
-
-UserFolderLock::Outcome UserFolderLock::Take(std::string& outReason) {
+  const ActingScope acting;
   const Descriptor root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!root.IsOpen()) {
-    outReason = std::strerror(errno);
-    return Outcome::Failed;
-  }
-  return TakeBelow(root.Get(), "/", path_.substr(1), outReason);
+  return TakeBelow(StartAt(root.Get(), "/", OwnAccount()), 0, path_.substr(1), outReason);
 }
 
-UserFolderLock::Outcome UserFolderLock::TakeBelow(int from, const std::string& fromShown, const std::string& below,
+UserFolderLock::Outcome UserFolderLock::TakeBelow(WalkedFolder from, size_t keep, const std::string& below,
                                                   std::string& outReason) {
   outReason.clear();
   // The folders of the path are made as a save makes the folders of a
-  // file's path, each given to the owner of the folder it is made in.
-  WalkStop stop;
-  // Each name as it was written when the folder was first taken: one of
-  // another spelling is another folder (the folder renamed, say).
-  Descriptor named = WalkFolders(from, fromShown, below, MissingFolders::Make, &stop, Spelling::AsWritten);
-  if (!named.IsOpen()) {
-    outReason = "cannot make the folder " + stop.folder + ": " + stop.why;
+  // file's path. Each name as it was written when the folder was first
+  // taken: one of another spelling is another folder (the folder renamed,
+  // say).
+  FolderWalk walk = WalkFolders(std::move(from), below, MissingFolders::Make, Spelling::AsWritten);
+  if (!walk.Reached()) {
+    outReason = "cannot make the folder " + walk.stop.folder + ": " + walk.stop.why;
     return Outcome::Failed;
   }
   // A folder opens for reading whoever owns what stands in it, and a lock
-  // needs no write access, so a read-only folder is locked all the same: the
-  // folder just reached is opened again for reading through the system's
-  // name for its descriptor (through itself where there is no /proc, which
-  // needs the right to enter it).
-  int fd = open(("/proc/self/fd/" + std::to_string(named.Get())).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
-    fd = openat(named.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // needs no write access, so a read-only folder is locked all the same.
+  int fd = OpenForReading(walk.Last().folder.Get()).Release();
   const int openError = errno;
   const bool readable = fd >= 0;
   if (!readable) {
@@ -344,12 +340,12 @@ UserFolderLock::Outcome UserFolderLock::TakeBelow(int from, const std::string& f
       outReason = std::strerror(openError);
       return Outcome::Failed;
     }
-    fd = named.Release();
+    fd = DuplicateOf(walk.Last().folder.Get()).Release();
   }
   struct stat info;
-  if (fstat(fd, &info) != 0) {
+  if (fd < 0 || fstat(fd, &info) != 0) {
     outReason = std::strerror(errno);
-    close(fd);
+    if (fd >= 0) close(fd);
     return Outcome::Failed;
   }
   bool folderLocked = false;
@@ -408,7 +404,10 @@ UserFolderLock::Outcome UserFolderLock::TakeBelow(int from, const std::string& f
   shared_ = shared;
   if (fileFd >= 0) held_.file = Record(fileFd, fileInfo);
   if (fileFd < 0) NoteNameWithoutFile();
-  RecordPath();
+  // The folders of the path are the ones this walk opened: the same ones
+  // above the place it started from.
+  walked_.resize(keep);
+  for (WalkedFolder& folder : walk.folders) walked_.push_back(std::move(folder));
   return Outcome::Held;
 }
 
@@ -417,7 +416,7 @@ void UserFolderLock::Release() {
   Close(held_);
   for (Holding& former : former_) Close(former);
   former_.clear();
-  ForgetPath();
+  walked_.clear();
 }
 
 void UserFolderLock::NoteNameWithoutFile() {
@@ -437,15 +436,13 @@ bool UserFolderLock::HoldsFolderLockOn(int fd) const {
   return locks(held_) || std::any_of(former_.begin(), former_.end(), locks);
 }
 
-bool UserFolderLock::AnotherCopyHolds() const {
-  const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool UserFolderLock::AnotherCopyHolds(int reached) const {
+  const Descriptor readable = OpenForReading(reached);
+  if (!readable.IsOpen()) return false;
   int error = 0;
   // Taken for a moment when none holds it: a copy starting in that moment
   // says that one runs.
-  const bool held = TakeFlock(fd, error) == Try::Busy && !HoldsFolderLockOn(fd);
-  close(fd);
-  return held;
+  return TakeFlock(readable.Get(), error) == Try::Busy && !HoldsFolderLockOn(readable.Get());
 }
 
 size_t UserFolderLock::FormerAt(const struct stat& there) const {
@@ -462,10 +459,17 @@ size_t UserFolderLock::FormerAt(const struct stat& there) const {
   return former_.size();
 }
 
+size_t UserFolderLock::FirstChanged(const FolderWalk& now) const {
+  size_t level = 0;
+  while (level < walked_.size() && level < now.folders.size() && SameAsWalked(now.folders[level], walked_[level]))
+    ++level;
+  return level;
+}
+
 UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   outReason.clear();
   ForgetRemovedFormers();
-  if (held_.folder.fd < 0) {
+  if (held_.folder.fd < 0 || walked_.empty()) {
     outReason = "it is not held";
     return Standing::Lost;
   }
@@ -475,48 +479,64 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
     outReason = std::string("the folder held cannot be examined: ") + std::strerror(heldError);
     return Standing::Lost;
   }
-  struct stat there;
-  const int pathError = Examined([&] { return gFileSystem.examinePath(path_.c_str(), &there); });
-  if (pathError != 0) {
-    struct stat name;
-    // Nothing stands at the path (the folder was removed or moved away): it
-    // is made and taken again as at the start.
-    if ((pathError == ENOENT || pathError == ENOTDIR) && lstat(path_.c_str(), &name) != 0) return TakeAgain(outReason);
-    // A link that leads nowhere now (into a disk no longer mounted, say)
-    // is not made through: the folder it led to may come back.
-    const std::string nowhere = WhyLinkLeadsNowhere(path_);
-    outReason = nowhere.empty() ? std::string("it cannot be examined: ") + std::strerror(pathError) : nowhere;
-    return Standing::Lost;
-  }
-  if (S_ISDIR(there.st_mode)) {
-    if (heldError == 0 && Names(held_.folder, held) && Names(held_.folder, there)) return ConfirmLockFile(outReason);
-    const size_t former = FormerAt(there);
-    if (former < former_.size()) return HoldAgain(former, outReason);
+  // The path walked again from the root, as it was walked when the folder
+  // was taken.
+  const ActingScope acting;
+  FolderWalk now = WalkAgain(walked_);
+  const size_t last = walked_.size() - 1;
+  if (now.Reached()) {
+    const WalkedFolder& there = now.Last();
+    if (heldError == 0 && Names(held_.folder, held) && Names(held_.folder, there.reached))
+      return ConfirmLockFile(outReason);
+    // The folder itself is the root: nothing else can stand there.
+    if (last == 0) return ConfirmLockFile(outReason);
+    const size_t former = FormerAt(there.reached);
+    if (former < former_.size()) return HoldAgain(former, now, outReason);
     // A copy started since made the folder again, or took the one put in
     // its place.
-    if (AnotherCopyHolds()) {
+    if (AnotherCopyHolds(there.folder.Get())) {
       outReason = kTakenByAnotherCopy;
       return Standing::Shared;
     }
+    if (DiskLeftItsPath(now, FirstChanged(now))) {
+      outReason = kDiskLeft;
+      return Standing::Lost;
+    }
+    // A folder restored from a backup, say: the player's own files, which
+    // what this copy holds would write over.
+    outReason = WhatStandsInItsPlace(now.folders[now.folders.size() - 2].folder.Get(), there.name, there.atName, true);
+    return Standing::Replaced;
   }
-  // A folder restored from a backup, say: the player's own files, which
-  // what this copy holds would write over.
-  outReason = WhatStandsInItsPlace(path_, there);
-  return Standing::Replaced;
+  const WalkStop& stop = now.stop;
+  const bool atItsName = now.folders.size() == last;
+  if (stop.error == ENOENT || stop.error == ENOTDIR) {
+    // Nothing stands at the path (the folder was removed or moved away, or
+    // a folder of its path): it is made and taken again as at the start.
+    if (!atItsName || !stop.named) return TakeAgain(now, outReason);
+    // A link that leads nowhere now (into a disk no longer mounted, say)
+    // is not made through: the folder it led to may come back.
+    if (S_ISLNK(stop.atName.st_mode) && stop.error == ENOENT) {
+      outReason = stop.why;
+      return Standing::Lost;
+    }
+    outReason = WhatStandsInItsPlace(now.Last().folder.Get(), walked_[last].name, stop.atName, false);
+    return Standing::Replaced;
+  }
+  outReason = (atItsName ? std::string("it") : stop.folder) + " cannot be examined: " + stop.why;
+  return Standing::Lost;
 }
 
-UserFolderLock::Standing UserFolderLock::TakeAgain(std::string& outReason) {
-  Descriptor from;
-  std::string fromShown;
+UserFolderLock::Standing UserFolderLock::TakeAgain(const FolderWalk& now, std::string& outReason) {
+  size_t start = 0;
   std::string below;
-  if (!WhereToMakeAgain(from, fromShown, below, outReason)) return Standing::Lost;
+  if (!WhereToMakeAgain(now, start, below, outReason)) return Standing::Lost;
   // What was held stays held, for a copy that opened it just before it
   // went, and in case it is put back: with what stood at its lock file's
   // name where none could be had, which the folder put back is judged by.
   former_.push_back(std::move(held_));
   held_ = Holding();
   std::string why;
-  switch (TakeBelow(from.Get(), fromShown, below, why)) {
+  switch (TakeBelow(CopyOf(walked_[start]), start, below, why)) {
     case Outcome::Held:
       return Standing::MadeAgain;
     case Outcome::Busy:
@@ -529,134 +549,112 @@ UserFolderLock::Standing UserFolderLock::TakeAgain(std::string& outReason) {
   return Standing::Lost;
 }
 
-void UserFolderLock::RecordPath() {
-  ForgetPath();
-  struct stat info;
-  pathWasLink_ = lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-  // The root, then every folder of the path down to the one the folder is in.
-  std::vector<std::string> folders = {"/"};
-  for (size_t slash = path_.find('/', 1); slash != std::string::npos; slash = path_.find('/', slash + 1))
-    folders.push_back(path_.substr(0, slash));
-  for (const std::string& folder : folders) {
-    PathStep step;
-    step.path = folder;
-    if (lstat(folder.c_str(), &info) == 0) {
-      step.link = S_ISLNK(info.st_mode);
-      step.name = Record(-1, info);
-    }
-    // Held open: whether it was removed or moved away is asked of it later,
-    // and its inode is not given to another folder meanwhile.
-    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && fstat(fd, &info) == 0) {
-      step.reached = Record(fd, info);
-    } else if (fd >= 0) {
-      close(fd);
-    }
-    steps_.push_back(step);
+bool UserFolderLock::DiskLeftItsPath(const FolderWalk& now, size_t changed) const {
+  for (size_t level = std::max<size_t>(changed, 1); level < walked_.size(); ++level) {
+    // A disk's own folder that went: what was below it is never made on
+    // the disk beneath.
+    if (walked_[level].disk != walked_[level - 1].disk) return true;
+    // Another disk in the place of a folder of the path.
+    if (level < now.folders.size() && !SameAsWalked(now.folders[level], walked_[level]) &&
+        now.folders[level].disk != walked_[level].disk)
+      return true;
   }
+  return false;
 }
 
-void UserFolderLock::ForgetPath() {
-  for (PathStep& step : steps_) {
-    if (step.reached.fd >= 0) close(step.reached.fd);
-  }
-  steps_.clear();
-}
-
-bool UserFolderLock::WhereToMakeAgain(Descriptor& outFrom, std::string& outFromShown, std::string& outBelow,
+bool UserFolderLock::WhereToMakeAgain(const FolderWalk& now, size_t& outStart, std::string& outBelow,
                                       std::string& outReason) const {
+  const size_t last = walked_.size() - 1;
   // The path was a link to the folder held: that folder may stand where it
   // stood, and one made at the path would pass it over at every start.
-  if (pathWasLink_) {
+  if (walked_[last].IsLink()) {
     outReason = "its link is no longer at its path";
     return false;
   }
   // The nearest folder of the path that still stands where it stood, from
   // the folder it was in upwards: the folders below it went, and are made
   // again in it. What stands in the place of one that went tells whether
-  // it went with its disk or its link.
-  size_t start = steps_.size();
-  std::string below = LastName(path_);
-  for (size_t level = steps_.size(); level-- > 0;) {
-    const PathStep& step = steps_[level];
-    struct stat named;
-    if (lstat(step.path.c_str(), &named) != 0) {
-      if (errno != ENOENT && errno != ENOTDIR) {
-        outReason = step.path + " cannot be examined: " + std::strerror(errno);
+  // it went with its link. Below where the walk stopped, nothing stands,
+  // or nothing that can be examined.
+  const size_t reached = now.folders.size();
+  const WalkStop& stop = now.stop;
+  const bool nothingBelow = stop.error == ENOENT || stop.error == ENOTDIR;
+  size_t start = last;
+  for (size_t level = last; level-- > 0;) {
+    const WalkedFolder& was = walked_[level];
+    if (level < reached) {
+      const WalkedFolder& is = now.folders[level];
+      if (SameAsWalked(is, was)) {
+        start = level;
+        break;
+      }
+      if (was.IsLink()) {
+        outReason = "its link " + was.shown + " no longer leads where it did";
         return false;
       }
-      if (step.link) {
-        outReason = "its link " + step.path + " is no longer at its path";
+      if (is.IsLink()) {
+        outReason = "the folder " + was.shown + " of its path was replaced by " +
+                    WhereLinkLeadsIn(now.folders[level - 1].folder.Get(), was.name);
         return false;
       }
-      below = LastName(step.path) + "/" + below;
+      // Another folder: its disk decides below.
       continue;
     }
-    struct stat there;
-    if (stat(step.path.c_str(), &there) != 0) {
-      const std::string nowhere = WhyLinkLeadsNowhere(step.path);
-      outReason =
-          nowhere.empty() ? step.path + " cannot be examined: " + std::strerror(errno) : step.path + " is " + nowhere;
+    if (level == reached && stop.named) {
+      // Something stands there that no folder is reached through.
+      if (stop.error == ENOTDIR) {
+        if (was.IsLink()) {
+          outReason = "its link " + was.shown + " no longer leads where it did";
+          return false;
+        }
+        if (S_ISLNK(stop.atName.st_mode)) {
+          outReason = "the folder " + was.shown + " of its path was replaced by " +
+                      WhereLinkLeadsIn(now.Last().folder.Get(), was.name);
+          return false;
+        }
+        continue;
+      }
+      outReason = S_ISLNK(stop.atName.st_mode) && stop.error == ENOENT
+                      ? was.shown + " is " + stop.why
+                      : stop.folder + " cannot be examined: " + stop.why;
       return false;
     }
-    if (Names(step.name, named) && Names(step.reached, there)) {
-      start = level;
-      break;
-    }
-    if (step.link) {
-      outReason = "its link " + step.path + " no longer leads where it did";
+    // Nothing stands at its name, or below where the walk stopped, nothing
+    // can be examined.
+    if (!nothingBelow) {
+      outReason = stop.folder + " cannot be examined: " + stop.why;
       return false;
     }
-    if (S_ISLNK(named.st_mode)) {
-      outReason = "the folder " + step.path + " of its path was replaced by " + WhereLinkLeads(step.path);
+    if (was.IsLink()) {
+      outReason = "its link " + was.shown + " is no longer at its path";
       return false;
     }
-    // Another disk mounted at its path, or none where one was (unmounted):
-    // made there, the folder would be out of sight once the disk is back.
-    if (static_cast<uint64_t>(there.st_dev) != step.reached.device) {
-      outReason = "its disk is no longer at its path";
-      return false;
-    }
-    below = LastName(step.path) + "/" + below;
   }
-  if (start == steps_.size()) {
+  if (start == last) {
     outReason = "no folder of its path stands where it stood";
     return false;
   }
-  // A folder below it on another disk was that disk's mount point, gone
-  // with the disk (an unmounted disk's mount point removed, say): its
-  // folders are never made on the disk beneath.
-  const uint64_t device = steps_[start].reached.device;
-  bool oneDisk = held_.folder.device == device;
-  for (size_t level = start + 1; level < steps_.size(); ++level)
-    oneDisk = oneDisk && steps_[level].reached.device == device;
-  if (!oneDisk) {
-    outReason = "its disk is no longer at its path";
+  if (DiskLeftItsPath(now, start + 1)) {
+    outReason = kDiskLeft;
     return false;
   }
   // Each folder below it that went was removed. One moved away still holds
   // the folder, where the player will look for it.
-  for (size_t level = start + 1; level < steps_.size(); ++level) {
-    const PathStep& step = steps_[level];
-    const Went went = WhatBecameOf(step.reached.fd);
+  for (size_t level = start + 1; level < last; ++level) {
+    const WalkedFolder& was = walked_[level];
+    const Went went = WhatBecameOf(was.folder.Get());
     if (went == Went::Removed) continue;
-    struct stat named;
-    const bool replaced = lstat(step.path.c_str(), &named) == 0;
-    const std::string which = level + 1 == steps_.size() ? "the folder it was in, " + step.path + ","
-                                                         : "the folder " + step.path + " of its path";
+    const bool replaced = level < reached || (level == reached && stop.named);
+    const std::string which =
+        level + 1 == last ? "the folder it was in, " + was.shown + "," : "the folder " + was.shown + " of its path";
     outReason = went == Went::MovedAway ? which + " was moved away" + (replaced ? " and another put in its place" : "")
                                         : which + (replaced ? " was replaced" : " is gone") +
                                               ", and whether it was removed or moved away cannot be told";
     return false;
   }
-  const PathStep& from = steps_[start];
-  outFrom = from.reached.fd >= 0 ? DuplicateOf(from.reached.fd) : Descriptor();
-  if (!outFrom.IsOpen()) {
-    outReason = from.path + " cannot be examined: " + std::strerror(from.reached.fd >= 0 ? errno : EBADF);
-    return false;
-  }
-  outFromShown = from.path;
-  outBelow = below;
+  outStart = start;
+  outBelow.clear();
+  for (size_t level = start + 1; level <= last; ++level) outBelow = JoinedName(outBelow, walked_[level].name);
   return true;
 }
 
@@ -681,10 +679,12 @@ void UserFolderLock::ForgetRemovedFormers() {
   }
 }
 
-UserFolderLock::Standing UserFolderLock::HoldAgain(size_t former, std::string& outReason) {
+UserFolderLock::Standing UserFolderLock::HoldAgain(size_t former, FolderWalk& now, std::string& outReason) {
   // Its locks were held throughout, so no other copy can have used it; its
-  // lock file is looked at as any held folder's.
+  // lock file is looked at as any held folder's. The folders of the path
+  // are the ones just walked to it.
   std::swap(held_, former_[former]);
+  walked_ = std::move(now.folders);
   const Standing standing = ConfirmLockFile(outReason);
   return standing == Standing::Holds ? Standing::PutBack : standing;
 }

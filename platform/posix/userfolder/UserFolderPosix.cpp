@@ -228,22 +228,23 @@ bool MaySavePlayersFiles(std::string* outReason) {
 
 int TimesUserFolderWasTakenAgain() { return gTakenAgain; }
 
-Descriptor HeldFolderFor(std::string_view folderPath, std::string& outBelow, bool& outInside) {
+bool LiesInUserFolder(std::string_view path) {
+  const std::string folder = UserFolder();
+  return !folder.empty() && IsWithin(AbsoluteNormalPath(path), AbsoluteNormalPath(folder));
+}
+
+WalkedFolder HeldFolderFor(std::string_view folderPath, std::string& outBelow, bool& outInside) {
   outBelow.clear();
   outInside = false;
-  if (gKeepsOut || gGuard == nullptr) return Descriptor();
+  if (gKeepsOut || gGuard == nullptr) return WalkedFolder();
   const std::string folder = UserFolder();
-  if (folder.empty()) return Descriptor();
+  if (folder.empty()) return WalkedFolder();
   const std::string path = AbsoluteNormalPath(folderPath);
   const std::string top = AbsoluteNormalPath(folder);
-  if (!IsWithin(path, top)) return Descriptor();
+  if (!IsWithin(path, top)) return WalkedFolder();
   if (path.size() > top.size()) outBelow = path.substr(top == "/" ? 1 : top.size() + 1);
   outInside = true;
-  if (gGuard->FolderDescriptor() < 0) {
-    errno = EBADF;
-    return Descriptor();
-  }
-  return DuplicateOf(gGuard->FolderDescriptor());
+  return gGuard->HeldFolder();
 }
 
 void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }

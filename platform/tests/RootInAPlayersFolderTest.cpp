@@ -1,0 +1,333 @@
+// A run as root in a player's folder (a `su` that keeps HOME, say) does
+// there only what the player's own run could: it works there as the
+// player, so every name it makes, replaces, moves or removes, and every
+// link it follows, is judged as the player's, and what it makes is the
+// player's. Nothing of root's is ever touched through the player's folder,
+// and the player's own runs see no difference.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/RegistryStore.h"
+#include "platform/TempFolder.h"
+#include "platform/UserFolder.h"
+#include "platform/UserFolderLock.h"
+#include "platform/posix/userfolder/FileWrites.h"
+#include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TakenUserFolder.h"
+#include "platform/tests/support/UntakeableUserFolders.h"
+#include "platform/tests/support/UserFolderLines.h"
+
+namespace {
+
+constexpr uid_t kPlayer = platform::kOrdinaryAccount;
+
+void WriteFile(const std::string& path, const std::string& bytes, uid_t owner, mode_t mode = 0644) {
+  std::ofstream(path) << bytes;
+  if (chown(path.c_str(), owner, owner) != 0 || chmod(path.c_str(), mode) != 0) std::abort();
+}
+
+void MakeFolder(const std::string& path, uid_t owner, mode_t mode = 0755) {
+  if (mkdir(path.c_str(), mode) != 0 || chown(path.c_str(), owner, owner) != 0 || chmod(path.c_str(), mode) != 0)
+    std::abort();
+}
+
+void MakeLink(const std::string& to, const std::string& name, uid_t owner) {
+  if (symlink(to.c_str(), name.c_str()) != 0 || lchown(name.c_str(), owner, owner) != 0) std::abort();
+}
+
+// Every file and folder under the folder that does not belong to the
+// account (its user and group), by its path, in name order.
+std::string NotOwnedBy(const std::string& folder, uid_t account) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return "cannot list " + folder + "\n";
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  std::string found;
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (info.st_uid != account || info.st_gid != account) found += path + "\n";
+    if (S_ISDIR(info.st_mode)) found += NotOwnedBy(path, account);
+  }
+  return found;
+}
+
+// What a player's folder can hold for a run as root, and what each thing
+// there answers when the run saves, keeps aside, appends to, makes or
+// removes through it. Root's run and the player's own run, each holding
+// the folder in turn, get the same answers; nothing of root's changes, and
+// all the root run made is the player's.
+TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  platform::ScopedTempFolder scratch("vyre-root-in-players");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  const std::string home = scratch / "home";
+  const std::string user = home + "/user";
+  const std::string roots = scratch / "roots";
+  const std::string rootOnly = scratch / "rootOnly";
+  const std::string players = scratch / "players";
+  MakeFolder(home, kPlayer);
+  MakeFolder(user, kPlayer);
+  MakeFolder(players, kPlayer);
+  MakeFolder(roots, 0);
+  MakeFolder(rootOnly, 0, 0700);
+  WriteFile(roots + "/cron", "root's", 0);
+  WriteFile(roots + "/players.dat", "the player's, damaged", kPlayer);
+  WriteFile(rootOnly + "/secret", "root's secret", 0, 0600);
+  WriteFile(players + "/other.ini", "the player's", kPlayer);
+  MakeLink(roots + "/cron", user + "/Settings.ini", kPlayer);
+  MakeLink("../../roots/players.dat", user + "/00000000.dat", kPlayer);
+  MakeLink(rootOnly + "/secret", user + "/Secret.ini", kPlayer);
+  MakeLink("../../roots", user + "/Profiles", kPlayer);
+  MakeLink(roots + "/cron", user + "/Admin.ini", 0);
+  MakeLink(players + "/other.ini", user + "/Other.ini", 4242);
+  MakeLink(players, user + "/Logs", kPlayer);
+  MakeLink(players, user + "/Data", 0);
+  const std::string rootsBefore = platform::TreeSnapshot(roots);
+  const std::string rootOnlyBefore = platform::TreeSnapshot(rootOnly);
+
+  const std::string denied = std::strerror(EACCES);
+  const auto beside = [&denied](const std::string& file) { return platform::BesideTheFileItLeadsTo(file, denied); };
+  const auto save = [](const char* name) {
+    std::string reason;
+    return platform::ReplaceFileAtomically(platform::UserWritePath(name), "saved", &reason) ? "saved" : reason;
+  };
+  const struct Row {
+    const char* what;
+    std::function<std::string()> act;
+    std::string said;
+  } rows[] = {
+      {"a save through the player's link to root's file", [&] { return save("Settings.ini"); }, beside(roots + "/cron")},
+      {"a damaged file kept aside through the player's link to the player's file in root's folder",
+       [&] {
+         std::string reason;
+         const std::string aside = platform::MoveAside(user + "/00000000.dat", ".damaged", reason);
+         return aside.empty() ? reason : "kept at " + aside;
+       },
+       beside(roots + "/players.dat")},
+      {"a save through that link", [&] { return save("00000000.dat"); }, beside(roots + "/players.dat")},
+      {"a log appended through the player's link into a folder the player may not enter",
+       [&] {
+         std::FILE* stream = nullptr;
+         std::string reason;
+         const platform::FileOpen opened = platform::OpenFileStream(user + "/Secret.ini", "a", stream, reason);
+         if (stream != nullptr) std::fclose(stream);
+         return opened == platform::FileOpen::Opened ? "appended" : reason;
+       },
+       denied},
+      {"a save in a sub-folder that is the player's link to root's folder",
+       [&] { return save("Profiles/amy.profile"); }, denied},
+      {"a folder made in that sub-folder",
+       [&] {
+         std::string reason;
+         return platform::MakeParentFolders(user + "/Profiles/deeper/amy.profile", &reason) ? "made" : reason;
+       },
+       "cannot make the folder " + user + "/Profiles/deeper: " + denied},
+      {"root's file removed through that sub-folder",
+       [&] { return platform::RemoveFile(user + "/Profiles/cron") ? "removed" : "kept"; }, "kept"},
+      {"a save through root's own link to root's file", [&] { return save("Admin.ini"); }, beside(roots + "/cron")},
+      {"a save through a third account's link to the player's file", [&] { return save("Other.ini"); },
+       "a link of another account's to what is not that account's, which is not followed"},
+      {"a save in a sub-folder that is the player's link to a folder of the player's",
+       [&] { return save("Logs/run.txt"); }, "saved"},
+      {"a save in a sub-folder that is root's link to a folder of the player's (a home led to another disk)",
+       [&] { return save("Data/new.ini"); }, "saved"},
+  };
+  for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
+    SCOPED_TRACE(account == nullptr ? "root's run" : "the player's run");
+    platform::ChildOptions options;
+    options.account = account;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          platform::TakenUserFolder taken(user, report);
+          for (const Row& row : rows) {
+            const std::string said = row.act();
+            if (said != row.said) report += std::string(row.what) + ": " + said + "\n";
+          }
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(platform::TreeSnapshot(roots), rootsBefore);
+    EXPECT_EQ(platform::TreeSnapshot(rootOnly), rootOnlyBefore);
+    // Only the links the player's folder held of other accounts'.
+    EXPECT_EQ(NotOwnedBy(home, kPlayer), user + "/Admin.ini\n" + user + "/Data\n" + user + "/Other.ini\n");
+    EXPECT_EQ(NotOwnedBy(players, kPlayer), "");
+  }
+}
+
+// The folder above the user folder exchanged for a link (RENAME_EXCHANGE)
+// in the moment the folder is made again there, after it was removed: the
+// folders of the path are the ones the walk that made it opened, so the
+// link is never taken for the folder it replaced. The next checks find the
+// link where the folder stood and save nothing more; nothing is ever made
+// or written where the link leads. As the test's own account with a folder
+// of its own, and as root in the player's folders with root's folders.
+TEST(RootInAPlayersFolder, AFolderOfThePathSwappedForALinkAsTheFolderIsMadeAgainIsNeverMadeThrough) {
+  const struct Row {
+    const char* what;
+    bool asRoot;         // in the player's folders; else all the test account's own
+    const char* target;  // where the link leads, below the scratch folder
+    mode_t mode;         // of that folder
+    bool withUser;       // it holds a folder "user" with a file of its own
+    const char* said;    // after "The user folder ... ", "@" for the scratch folder
+  } rows[] = {
+      {"the test's own folder", false, "other", 0755, false,
+       "cannot be locked again (the folder @/pl/par of its path was replaced by a link to @/other)"},
+      {"root's folder the player may not enter", true, "rootOnly", 0700, false,
+       "cannot be locked again (it cannot be examined: Permission denied)"},
+      {"root's own save folder", true, "roots", 0755, true, "was replaced by another folder"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.asRoot && geteuid() != 0) {
+      std::printf("\"%s\" needs root: not tried here.\n", row.what);
+      continue;
+    }
+    platform::ScopedTempFolder scratch("vyre-swapped-as-made");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    const uid_t player = row.asRoot ? kPlayer : geteuid();
+    const std::string place = scratch / "pl";
+    MakeFolder(place, player);
+    MakeFolder(place + "/par", player);
+    const std::string target = scratch / row.target;
+    MakeFolder(target, geteuid(), row.mode);
+    if (row.withUser) {
+      MakeFolder(target + "/user", geteuid());
+      WriteFile(target + "/user/Settings.ini", "root's own", geteuid());
+    }
+    MakeLink(target, place + "/link", player);
+    const std::string targetBefore = platform::TreeSnapshot(target);
+    static std::string gPlace;
+    gPlace = place;
+    const std::string folder = place + "/par/user";
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+      if (!platform::SaveSettings("first")) report += "the first save failed\n";
+      platform::RemoveTree(folder);
+      // The player's exchange, played in the moment the folder made again
+      // is opened.
+      const platform::FileAnswers swap = {.openFolder = [](int at, const char* name, int flags) {
+        if (std::strcmp(name, "user") == 0) {
+          renameat2(AT_FDCWD, (gPlace + "/par").c_str(), AT_FDCWD, (gPlace + "/link").c_str(), RENAME_EXCHANGE);
+          platform::SetFileAnswers(nullptr);
+        }
+        return openat(at, name, flags);
+      }};
+      platform::SetFileAnswers(&swap);
+      for (const char* bytes : {"second", "third", "fourth"}) platform::SaveSettings(bytes);
+      platform::SetFileAnswers(nullptr);
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    std::string said = row.said;
+    for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@', at + 1))
+      said.replace(at, 1, scratch.Path());
+    EXPECT_EQ(end.terminal, platform::MadeAgainLine(folder) + platform::SavesEndLine(folder, said));
+    EXPECT_EQ(platform::TreeSnapshot(target), targetBefore) << "written where the link leads";
+  }
+}
+
+// A first run as root in a player's home leaves everything it makes there
+// the player's: the folders of the user folder's path and the user folder,
+// the layout's and the profiles' folders, a run's log folder and file, new
+// files, the registry store's folder and file, and the copy of a damaged
+// file kept aside (on a disk without hard links) are all made as the
+// player. The player's own next run takes the folder and saves in it.
+TEST(RootInAPlayersFolder, ARunAsRootLeavesEverythingItMakesInAPlayersHomeThePlayers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  platform::ScopedTempFolder scratch("vyre-root-in-home");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  const std::string home = scratch / "home";
+  MakeFolder(home, kPlayer);
+  const std::string folder = home + "/.local/share/Novaliths";
+  const auto asPlayersRun = [&home] {
+    unsetenv("VYRE_USER_DIR");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("VYRE_REGISTRY");
+    setenv("HOME", home.c_str(), 1);
+  };
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    asPlayersRun();
+    std::string said;
+    platform::UserFolderLock lock;
+    std::string reason;
+    if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held)
+      return "not held: " + reason + "\n";
+    platform::GuardSaves(lock);
+    umask(077);
+    for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile"}) {
+      if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
+        said += std::string(file) + " not saved: " + reason + "\n";
+    }
+    const std::string logs = folder + "/Logs/2026-12-13 @ 10-00-00/";
+    std::FILE* log = nullptr;
+    if (!platform::MakeParentFolders(logs) ||
+        platform::OpenFileStream(logs + "Vyre.txt", "a", log, reason) != platform::FileOpen::Opened)
+      said += "no log: " + reason + "\n";
+    if (log != nullptr) std::fclose(log);
+    const char value[] = "amy";
+    if (!platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                                 platform::RegistryValueType::Text, value, sizeof value))
+      said += "the store was not written\n";
+    // A damaged high-score table of the player's, on a disk that takes no
+    // second name for a file: its bytes are copied aside.
+    const std::string table = folder + "/00000000.dat";
+    std::ofstream(table) << "damaged";
+    if (chown(table.c_str(), kPlayer, kPlayer) != 0) said += "no table of the player's\n";
+    const platform::FileAnswers noHardLinks = {.addName = [](int, const char*, const char*) { return EPERM; }};
+    platform::SetFileAnswers(&noHardLinks);
+    if (platform::MoveAside(table, ".damaged", reason).empty()) said += "not kept aside: " + reason + "\n";
+    platform::SetFileAnswers(nullptr);
+    return said;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(NotOwnedBy(home, kPlayer), "");
+  EXPECT_TRUE(platform::PathExists(folder + "/00000000.dat.damaged"));
+  EXPECT_TRUE(platform::PathExists(home + "/.config/Velk Software Studio/Novaliths.reg"));
+  // The player's own run, which permission bits and ownership stop.
+  const std::string playersRun = platform::ReportFromChild(
+      [&]() -> std::string {
+        asPlayersRun();
+        platform::UserFolderLock lock;
+        std::string reason;
+        if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held)
+          return "not held: " + reason + "\n";
+        platform::GuardSaves(lock);
+        std::string said;
+        for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile", "Profiles/bob.profile"}) {
+          if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "the player's", &reason))
+            said += std::string(file) + " not saved: " + reason + "\n";
+        }
+        return said;
+      },
+      &kPlayer);
+  EXPECT_EQ(playersRun, "");
+}
+
+}  // namespace
