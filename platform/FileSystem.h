@@ -63,9 +63,9 @@ enum class FileRead { Read, Missing, Unreadable };
 // folder, looping, or the path too long); whatever else stops the read (a
 // link that leads nowhere, a folder, a FIFO or a device, which are never
 // waited on, or an error of the system) is Unreadable, with the reason in
-// outReason. This is the reader of the player's own files: what it finds
-// unreadable is remembered (see WasFoundUnreadable), so game data never goes
-// through it.
+// outReason. This is the reader of the player's own files: it reaches them
+// as their saves do (see AtomicFile.h), and what it finds unreadable is
+// remembered (see WasFoundUnreadable), so game data never goes through it.
 FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outBytes, std::string& outReason);
 
 // How an open of a file as a stream went.
@@ -82,15 +82,6 @@ enum class FileOpen { Opened, Missing, Refused };
 // a line about a file that was there can name it as the player sees it.
 FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& outStream, std::string& outReason,
                         std::string* outOnDisk = nullptr);
-
-// For a name that is a link: "a link to <where it leads>", as the link
-// says it. Empty for anything else, or a link that cannot be read.
-std::string WhereLinkLeads(std::string_view path);
-
-// For a name that is a link whose end is missing: "a link to <where it
-// leads>, which is not there". Empty for anything else: nothing there, a
-// file, a link that leads to something.
-std::string WhyLinkLeadsNowhere(std::string_view path);
 
 // True when the last read of the path in this run by ReadFileBytes found it
 // there but could not read it (outReason, when given, says why): the

@@ -45,10 +45,11 @@ int OpenRegularFile(int folder, const std::string& name, int flags, std::string&
   if (fd < 0 && (flags & O_CREAT) == 0) fd = openat(folder, name.c_str(), flags);
   if (fd < 0) {
     const int error = errno;
-    // A plain file where a folder of the path should be leaves no room for a
-    // file of that name: it is missing, not something there that cannot be
-    // read (nothing there is kept from a save, nor reported as kept).
-    outMissing = error == ENOENT || error == ENOTDIR;
+    // A plain file where a folder of the path should be, or a name longer
+    // than the file system takes, leaves no room for a file of that name: it
+    // is missing, not something there that cannot be read (nothing there is
+    // kept from a save, nor reported as kept).
+    outMissing = error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
     // A FIFO with no reader, or a socket, answers a non-blocking write open so.
     outReason = error == ENXIO ? kNotRegularFile : std::strerror(error);
     return -1;
@@ -177,23 +178,27 @@ bool FlagsOfMode(const char* mode, int& outFlags) {
   }
 }
 
-// The first folder of the path (a folder's own) that is no folder now, as
-// written; the folder itself when every folder above it is one.
-std::string FirstMissingFolder(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
-    if (!IsFolder(folder.substr(0, slash))) return folder.substr(0, slash);
-  }
-  return folder;
-}
-
-// Whether anything stands at the name, a link included (it is not
-// followed). A folder of the path that is missing, is no folder, loops or
-// makes the path too long leaves no room for one; a folder that cannot be
-// searched may hide one, which counts as there.
-bool NameIsThere(const std::string& onDisk) {
-  struct stat info;
-  if (lstat(onDisk.c_str(), &info) == 0) return true;
-  return errno != ENOENT && errno != ENOTDIR && errno != ELOOP && errno != ENAMETOOLONG;
+// Opens the player's file at the path for reading, walked to as its saves
+// walk (from the folder held, each link followed under the one rule, as the
+// account whose folder it is), so a read goes nowhere a save could not.
+// -1 where it cannot be read, with the reason; outMissing tells that
+// nothing stands at its name, nor can: a folder of the path is missing,
+// is no folder, loops, or makes the path too long. A link that leads
+// nowhere is the player's file all the same (into a folder not mounted now,
+// say), and a folder that cannot be searched may hide one: both are there.
+int OpenPlayersFile(const std::string& onDisk, std::string& outReason, bool& outMissing) {
+  const auto missingFor = [](int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
+  };
+  const ActingScope acting;
+  std::string name;
+  FolderWalk walk = OpenFolderOf(onDisk, MissingFolders::Fail, name, &outReason);
+  LinkEnd end;
+  outMissing = !walk.Reached() && missingFor(walk.stop.error);
+  if (!walk.Reached() || !FollowLinks(std::move(walk.folders.back().folder), name, end, &outReason)) return -1;
+  const int fd = OpenRegularFile(end.folder.Get(), end.name, O_RDONLY | O_NOFOLLOW, outReason, outMissing);
+  outMissing = outMissing && !end.throughLink;
+  return fd;
 }
 
 // The player's files whose last read (ReadFileBytes) found them there and
@@ -210,10 +215,10 @@ std::map<std::string, std::string>& UnreadablePaths() {
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outEntries) {
   outEntries.clear();
   const std::string wanted = ToForwardSlashes(pattern);
-  const std::string folder = FolderPart(wanted);
-  const std::string folderOnDisk = folder.empty() ? std::string(".") : ResolvePath(folder);
-  const Descriptor opened(open(folderOnDisk.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return opened.IsOpen() && ListFolder(opened.Get(), LastName(wanted), outEntries);
+  std::string name;
+  const ActingScope acting;
+  const FolderWalk walk = OpenFolderOf(JoinedName(ResolvePath(FolderPart(wanted)), "*"), MissingFolders::Fail, name);
+  return walk.Reached() && ListFolder(walk.Last().folder.Get(), LastName(wanted), outEntries);
 }
 
 bool MakeFolder(std::string_view path) {
@@ -237,14 +242,13 @@ bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
   // Nothing is made in the user folder of a run that keeps out of it, or
   // must from now on: the folders there already serve.
   std::string why;
-  if (!MayWriteInUserFolder(folder, &why)) {
-    if (IsFolder(folder)) return true;
-    if (outReason != nullptr) *outReason = "cannot make the folder " + FirstMissingFolder(folder) + ": " + why;
-    return false;
-  }
+  const bool mayMake = MayWriteInUserFolder(folder, &why);
   std::string name;
   const ActingScope acting;
-  return OpenFolderOf(onDisk, MissingFolders::Make, name, outReason).Reached();
+  const FolderWalk walk = OpenFolderOf(onDisk, mayMake ? MissingFolders::Make : MissingFolders::Fail, name, outReason);
+  if (!walk.Reached() && !mayMake && outReason != nullptr)
+    *outReason = "cannot make the folder " + walk.stop.folder + ": " + why;
+  return walk.Reached();
 }
 
 bool IsFolder(std::string_view path) {
@@ -296,17 +300,12 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   outReason.clear();
   const std::string onDisk = ResolvePath(path);
   bool missing = false;
-  const int fd = OpenRegularFile(AT_FDCWD, onDisk, O_RDONLY, outReason, missing);
+  const int fd = OpenPlayersFile(onDisk, outReason, missing);
   if (fd < 0) {
-    // A link that leads nowhere is the player's file all the same (into a
-    // folder not mounted now, say); a name below a folder that loops is no
-    // file of theirs.
-    if (!NameIsThere(onDisk)) {
+    if (missing) {
       UnreadablePaths().erase(onDisk);
       return FileRead::Missing;
     }
-    const std::string nowhere = WhyLinkLeadsNowhere(onDisk);
-    if (!nowhere.empty()) outReason = nowhere;
     UnreadablePaths()[onDisk] = outReason;
     return FileRead::Unreadable;
   }
@@ -375,22 +374,6 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     return FileOpen::Refused;
   }
   return FileOpen::Opened;
-}
-
-std::string WhereLinkLeads(std::string_view path) {
-  char target[4096];
-  const ssize_t length = readlink(ResolvePath(path).c_str(), target, sizeof target);
-  if (length <= 0) return std::string();
-  return "a link to " + std::string(target, static_cast<size_t>(length));
-}
-
-std::string WhyLinkLeadsNowhere(std::string_view path) {
-  const std::string onDisk = ResolvePath(path);
-  struct stat info;
-  if (lstat(onDisk.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::string();
-  if (stat(onDisk.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) return std::string();
-  const std::string link = WhereLinkLeads(onDisk);
-  return link.empty() ? "a link that leads nowhere" : link + ", which is not there";
 }
 
 bool WasFoundUnreadable(std::string_view path, std::string* outReason) {

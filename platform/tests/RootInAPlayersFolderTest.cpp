@@ -76,8 +76,8 @@ std::string NotOwnedBy(const std::string& folder, uid_t account) {
 }
 
 // What a player's folder can hold for a run as root, and what each thing
-// there answers when the run saves, keeps aside, appends to, makes or
-// removes through it. Root's run and the player's own run, each holding
+// there answers when the run saves, keeps aside, appends to, reads, makes
+// or removes through it. Root's run and the player's own run, each holding
 // the folder in turn, get the same answers; nothing of root's changes, and
 // all the root run made is the player's.
 TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
@@ -120,7 +120,8 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
     std::function<std::string()> act;
     std::string said;
   } rows[] = {
-      {"a save through the player's link to root's file", [&] { return save("Settings.ini"); }, beside(roots + "/cron")},
+      {"a save through the player's link to root's file", [&] { return save("Settings.ini"); },
+       beside(roots + "/cron")},
       {"a damaged file kept aside through the player's link to the player's file in root's folder",
        [&] {
          std::string reason;
@@ -136,6 +137,14 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
          const platform::FileOpen opened = platform::OpenFileStream(user + "/Secret.ini", "a", stream, reason);
          if (stream != nullptr) std::fclose(stream);
          return opened == platform::FileOpen::Opened ? "appended" : reason;
+       },
+       denied},
+      {"a read through the player's link to root's file in a folder the player may not enter",
+       [&] {
+         std::string bytes;
+         std::string reason;
+         const platform::FileRead read = platform::ReadFileBytes(user + "/Secret.ini", 100, bytes, reason);
+         return read == platform::FileRead::Read ? "read: " + bytes : reason;
        },
        denied},
       {"a save in a sub-folder that is the player's link to root's folder",

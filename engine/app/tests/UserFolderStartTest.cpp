@@ -2,11 +2,13 @@
 // program per folder, a place for the player's files or no run at all, and
 // no leftovers of saves that were killed mid-way.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -41,11 +43,17 @@ class UserFolderStart : public ::testing::Test {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
   }
+  // The names in the folder, in order, as root lists them whoever may read
+  // it.
   std::vector<std::string> Names(const std::string& folder) {
-    std::vector<platform::DirectoryEntry> entries;
-    platform::SearchDirectory(folder + "/*", entries);
     std::vector<std::string> names;
-    for (const auto& entry : entries) names.push_back(entry.name);
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+      }
+      closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
     return names;
   }
 

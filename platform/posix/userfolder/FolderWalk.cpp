@@ -52,12 +52,16 @@ int LookAt(int folder, const std::string& name, struct stat& outInfo) {
   return error;
 }
 
-// What stands at the name in the place of a folder that cannot be reached
-// through it: a link whose end is missing says where it leads, as the
-// readers tell it; anything else is "File exists".
-std::string WhatStandsInTheFoldersPlace(int parent, const std::string& name, const struct stat& atName, int error) {
+// Why no folder is reached through the name, where something stands
+// there: a link whose end is missing says where it leads, as the readers
+// tell it; anything else, to a walk that makes folders, is "File exists";
+// else the system's words.
+std::string WhatStandsInTheFoldersPlace(int parent, const std::string& name, const struct stat& atName, int error,
+                                        MissingFolders missing) {
   const std::string link = S_ISLNK(atName.st_mode) && error == ENOENT ? WhereLinkLeadsIn(parent, name) : "";
-  return link.empty() ? std::strerror(EEXIST) : link + ", which is not there";
+  if (!link.empty()) return link + ", which is not there";
+  const bool inTheWay = error == ENOTDIR || error == EEXIST || error == ENOENT;
+  return std::strerror(missing == MissingFolders::Make && inTheWay ? EEXIST : error);
 }
 
 // Opens the folder of the name in the open folder parent (O_PATH) as what
@@ -138,7 +142,7 @@ int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, s
     outStop.why = kOthersLink;
   } else if (outStop.named && (error == ENOENT || error == ENOTDIR || error == EEXIST)) {
     // Something stands there that no folder is reached through.
-    outStop.why = WhatStandsInTheFoldersPlace(parent, name, outAtName, error);
+    outStop.why = WhatStandsInTheFoldersPlace(parent, name, outAtName, error, missing);
   } else {
     outStop.why = std::strerror(error);
   }
