@@ -78,7 +78,15 @@ void PrepareRunFolder() {
   // copy that holds the folder may be logging into the same second's folder.
   if (platform::KeepsOutOfUserFolder()) return;
   std::string folder = Log::RunFolderName(platform::UserFolder(), platform::CurrentLocalTime());
-  platform::MakeParentFolders(folder + "/");
+  std::string reason;
+  // A folder of its path that cannot be made (a plain file named "Logs", a
+  // link that may not be followed) is named once; no file is tried after.
+  if (!platform::MakeParentFolders(folder + "/", &reason)) {
+    platform::DebugOutput(
+        ("The log files cannot be written (" + reason + "); this run's lines are kept in memory only.\n").c_str(),
+        platform::Severity::Warning);
+    return;
+  }
   gLog.runFolder = folder.c_str();
 }
 

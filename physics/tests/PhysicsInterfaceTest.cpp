@@ -616,7 +616,9 @@ TEST(PhysicsInterface, WorldOrShapesThatCannotBeAllocatedAreNull) {
     } else {
       EXPECT_TRUE(boxRefused) << "a null box although no block was refused";
     }
-    if (!floor) EXPECT_TRUE(floorRefused) << "a null floor although no block was refused";
+    if (!floor) {
+      EXPECT_TRUE(floorRefused) << "a null floor although no block was refused";
+    }
     if (!box || !floor) sawNoShape = true;
     if (box && floor) sawShapes = true;
     gBlocksLeft = 1 << 20;

@@ -377,7 +377,9 @@ TEST(PhysicsSoupBuilder, VerticesAddedInChunksBuildAsOnesReadInOneBlock) {
             ASSERT_TRUE(builder.AddMesh(xyz.data(), static_cast<int>(xyz.size() / 3), 12, quadCount, counts.data(),
                                         quads.data(), attributes.data(), dgGetIdentityMatrix()));
           }
-          if (readEarly && q == 0) ASSERT_NE(builder.GetVertices(), nullptr);
+          if (readEarly && q == 0) {
+            ASSERT_NE(builder.GetVertices(), nullptr);
+          }
         }
         builder.Optimize(merge);
         built[readEarly] = Arrays(builder);

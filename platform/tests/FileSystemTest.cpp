@@ -493,6 +493,13 @@ TEST(MoveAside, ALinkStaysAndItsFilesBytesAreKeptBesideThatFile) {
   platform::SearchDirectory(root / "user/*.*", entries);
   EXPECT_EQ(Names(entries), "absolute chained dangling folder/ kept loop relative taken ");
   EXPECT_EQ(ReadAll(disk + "taken.damaged"), "an earlier copy");
+  // A folder whose own name ends as the system marks a removed folder's is
+  // named as it is.
+  ASSERT_TRUE(platform::MakeFolder(root / "disk (deleted)"));
+  std::ofstream(root / "disk (deleted)/named") << "named";
+  ASSERT_EQ(symlink("../disk (deleted)/named", (root / "user/named").c_str()), 0);
+  std::string reason;
+  EXPECT_EQ(platform::MoveAside(root / "user/named", ".damaged", reason), root / "disk (deleted)/named.damaged");
 }
 
 TEST(Time, CountersAreMonotonicAndSleepWaits) {

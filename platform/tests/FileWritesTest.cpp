@@ -627,4 +627,51 @@ TEST(AtomicFile, AWriteThatTakesNothingFailsTheSave) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), std::filesystem::directory_iterator()), 1);
 }
 
+// Where a save's temporary was made, and what a row puts in its place at
+// its first write.
+std::string gTemporary;
+std::function<void(const std::string& temporary)> gReplaceTemporary;
+
+// Whoever may write in the folder may put something else at a save's
+// temporary while it is written, which the rename then puts at the file's
+// name: the save fails, saying so, rather than count what it never wrote.
+TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedWhileItIsWrittenFails) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& temporary)> replace;
+  } cases[] = {
+      {"a link", [](const std::string& temporary) { symlink("elsewhere", temporary.c_str()); }},
+      {"another file", [](const std::string& temporary) { WriteFile(temporary, "another's"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScopedTempFolder root("vyre-atomic-replaced-temporary");
+    WriteFile(root / "Settings.ini", "old");
+    gReplaceTemporary = c.replace;
+    const std::string report = platform::ReportFromChild([&root] {
+      const platform::FileAnswers answers = {.makeFile =
+                                                 [](int folder, const char* name, int flags, mode_t mode) {
+                                                   gTemporary = PathIn(folder, name);
+                                                   return openat(folder, name, flags, mode);
+                                                 },
+                                             .writeBytes =
+                                                 [](int fd, const void* bytes, size_t count) {
+                                                   if (gReplaceTemporary) {
+                                                     unlink(gTemporary.c_str());
+                                                     gReplaceTemporary(gTemporary);
+                                                     gReplaceTemporary = nullptr;
+                                                   }
+                                                   return write(fd, bytes, count);
+                                                 }};
+      platform::SetFileAnswers(&answers);
+      std::string reason;
+      if (platform::ReplaceFileAtomically(root / "Settings.ini", "new", &reason)) return std::string("saved\n");
+      return reason == "its temporary file was replaced by something else while it was written"
+                 ? std::string()
+                 : "said: " + reason + "\n";
+    });
+    EXPECT_EQ(report, "");
+  }
+}
+
 }  // namespace

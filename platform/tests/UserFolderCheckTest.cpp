@@ -107,6 +107,19 @@ std::string MountADiskAt(const std::string& place) {
   return "";
 }
 
+// Binds a folder of its own (made beside it) at the place, made first, in a
+// mount namespace of the calling child's own: a mount of the same disk, as
+// an administrator binds a home elsewhere. "" when done, else why not.
+std::string BindAFolderAt(const std::string& place) {
+  const std::string bound = place + ".bound";
+  if (!platform::MakeParentFolders(place + "/") || !platform::MakeFolder(bound)) return "no place";
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("no mount namespace: ") + std::strerror(errno);
+  if (mount(bound.c_str(), place.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    return std::string("no mount: ") + std::strerror(errno);
+  return "";
+}
+
 // The folder moved away and made again by a save, then that one moved away
 // too and the first put back, as a player undoes a move: what the lock file
 // of the first meets while it is away is played by whileAway.
@@ -251,6 +264,14 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
        },
        nullptr, Said::SavesEnd, "cannot be locked again (its disk is no longer at its path)", false,
        [](const std::string& place) { return MountADiskAt(place + "/user"); }},
+      {"the folder beneath: the disk it was the folder of unmounted",
+       [](auto&, const std::string& folder, auto&) { ASSERT_EQ(umount2(folder.c_str(), MNT_DETACH), 0); }, nullptr,
+       Said::SavesEnd, "cannot be locked again (its disk is no longer at its path)", false,
+       [](const std::string& place) { return MountADiskAt(place + "/user"); }},
+      {"nothing: the folder bound where the folder it was in stood unbound",
+       [](const std::string& place, auto&, auto&) { ASSERT_EQ(umount2(place.c_str(), MNT_DETACH), 0); }, nullptr,
+       Said::SavesEnd, "cannot be locked again (its disk is no longer at its path)", false,
+       [](const std::string& place) { return BindAFolderAt(place); }},
       {"nothing: the link it was reached through removed",
        [](auto&, const std::string& folder, auto&) { ASSERT_EQ(unlink(folder.c_str()), 0); }, nullptr, Said::SavesEnd,
        "cannot be locked again (its link is no longer at its path)", false,

@@ -1,8 +1,6 @@
-// A save against its user folder changing while it goes on: at each of its
-// steps the folder is removed, moved away, or swapped with another folder or
-// a link to one. The save lands in the folder at the path (made again where
-// nothing stands there) or nowhere, never in what was swapped in; the
-// terminal says which once; no temporary is left behind.
+// A save against its user folder, or a folder of its path in it, changing
+// while it goes on: at each of its steps the folder is removed, moved away,
+// or swapped with another folder or a link to one.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -39,18 +38,28 @@ std::string ReadWhole(const std::string& path) {
   return bytes.str();
 }
 
-// The steps of a save, in order.
-enum class Step { BeforeTheCheck, Temporary, Write, Rename, FolderSync };
+// The steps of a save, in order: the check before it and the walk to its
+// folder (between them, the moment after the check's own walk has opened
+// each folder of the user folder's path), then its own.
+enum class Step { BeforeTheCheck, BetweenTheCheckAndTheOpen, Temporary, Write, Rename, FolderSync };
 
 // The change a row plays once, at its step.
 Step gStep = Step::BeforeTheCheck;
 std::function<void()> gChange;
+// Folders opened since the row was set up, and how many the check opens.
+int gOpens = 0;
+int gOpensOfTheCheck = 0;
 
 void PlayAt(Step step) {
   if (step != gStep || !gChange) return;
   const std::function<void()> change = std::move(gChange);
   gChange = nullptr;
   change();
+}
+
+int OpenFolderThere(int folder, const char* name, int flags) {
+  if (++gOpens == gOpensOfTheCheck + 1) PlayAt(Step::BetweenTheCheckAndTheOpen);
+  return openat(folder, name, flags);
 }
 
 int MakeFileThere(int folder, const char* name, int flags, mode_t mode) {
@@ -73,16 +82,30 @@ int SyncThere(int fd) {
   return fsync(fd) == 0 ? 0 : errno;
 }
 
-// Every temporary of a save of the settings in the tree, by its path.
+// Every temporary of a save in the tree, by its path.
 std::string TemporariesIn(const std::string& folder) {
   std::string found;
   std::istringstream tree(platform::TreeSnapshot(folder));
   for (std::string line; std::getline(tree, line);) {
-    if (line.find("Settings.ini.tmp") != std::string::npos) found += line + "\n";
+    if (line.find(".tmp") != std::string::npos && line.find("tmpQwErTy") == std::string::npos) found += line + "\n";
   }
   return found;
 }
 
+// The folders of an absolute path below the root.
+int FoldersOf(const std::string& path) {
+  int folders = 0;
+  for (size_t slash = 0; (slash = path.find('/', slash)) != std::string::npos; ++slash) ++folders;
+  return folders;
+}
+
+// The user folder, or a folder of a file's path in it, changes at a step of
+// the file's save. A change of the user folder: the save lands in the
+// folder at its path (made again where nothing stands there) or nowhere,
+// never in what was swapped in, and the terminal says which once. A change
+// of a folder in it: the save lands at its path, in what stands there
+// then, and where the save had gone on in the folder that left, the
+// terminal says that it is made once more. No temporary is left behind.
 TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAnother) {
   platform::ScopedTempFolder scratch("vyre-save-folder");
   enum class Change { Removed, MovedAway, AnotherFolderSwappedIn, ALinkSwappedIn };
@@ -90,8 +113,11 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
     Step step;
     const char* name;
   } steps[] = {
-      {Step::BeforeTheCheck, "before the check"},  {Step::Temporary, "as its temporary is made"},
-      {Step::Write, "at its first write"},         {Step::Rename, "at its rename"},
+      {Step::BeforeTheCheck, "before the check"},
+      {Step::BetweenTheCheckAndTheOpen, "between the check and the open of its folder"},
+      {Step::Temporary, "as its temporary is made"},
+      {Step::Write, "at its first write"},
+      {Step::Rename, "at its rename"},
       {Step::FolderSync, "at its folder's fsync"},
   };
   const struct {
@@ -103,70 +129,99 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
       {Change::AnotherFolderSwappedIn, "another folder swapped in"},
       {Change::ALinkSwappedIn, "a link to another folder swapped in"},
   };
+  const struct {
+    const char* file;      // saved, below the user folder
+    const char* changing;  // the folder of its path that changes, below the user folder; "": the user folder
+  } saves[] = {{"Settings.ini", ""}, {"Vyre/GUI.TXT", ""}, {"Vyre/GUI.TXT", "Vyre"}};
   int number = 0;
-  for (const auto& step : steps) {
-    for (const auto& change : changes) {
-      SCOPED_TRACE(std::string(change.name) + " " + step.name);
-      const std::string place = scratch / ("place" + std::to_string(++number));
-      const std::string folder = place + "/user";
-      const std::string other = place + "/restored";
-      ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
-      platform::MakePlayersFolder(other);
-      const std::string otherBefore = platform::TreeSnapshot(other);
-      const bool swapped = change.change == Change::AnotherFolderSwappedIn || change.change == Change::ALinkSwappedIn;
-      if (change.change == Change::ALinkSwappedIn) {
-        ASSERT_EQ(symlink(other.c_str(), (place + "/link").c_str()), 0);
-      }
-      const std::function<void()> play = [&] {
-        switch (change.change) {
-          case Change::Removed:
-            platform::RemoveTree(folder);
-            break;
-          case Change::MovedAway:
-            rename(folder.c_str(), (place + "/user.old").c_str());
-            break;
-          case Change::AnotherFolderSwappedIn:
-            renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
-            break;
-          case Change::ALinkSwappedIn:
-            renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, (place + "/link").c_str(), RENAME_EXCHANGE);
-            break;
+  for (const auto& save : saves) {
+    for (const auto& step : steps) {
+      // A file in the user folder itself is saved without opening a folder.
+      if (step.step == Step::BetweenTheCheckAndTheOpen && std::strchr(save.file, '/') == nullptr) continue;
+      for (const auto& change : changes) {
+        SCOPED_TRACE(std::string(save.file) + ", " + (*save.changing ? save.changing : "the user folder") + " " +
+                     change.name + " " + step.name);
+        const std::string place = scratch / ("place" + std::to_string(++number));
+        const std::string folder = place + "/user";
+        const bool ofTheUserFolder = *save.changing == '\0';
+        const std::string changing = ofTheUserFolder ? folder : folder + "/" + save.changing;
+        const std::string other = place + "/restored";
+        ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
+        platform::MakePlayersFolder(other);
+        const std::string otherBefore = platform::TreeSnapshot(other);
+        const bool swapped = change.change == Change::AnotherFolderSwappedIn || change.change == Change::ALinkSwappedIn;
+        if (change.change == Change::ALinkSwappedIn) {
+          ASSERT_EQ(symlink(other.c_str(), (place + "/link").c_str()), 0);
         }
-      };
-      const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
-        std::string reason;
-        if (!platform::SaveSettings("before")) report += "the first save failed\n";
-        const platform::FileAnswers answers = {
-            .makeFile = MakeFileThere, .writeBytes = WriteThere, .rename = RenameThere, .syncFolder = SyncThere};
-        platform::SetFileAnswers(&answers);
-        gStep = step.step;
-        gChange = play;
-        if (step.step == Step::BeforeTheCheck) PlayAt(Step::BeforeTheCheck);
-        const bool saved = platform::SaveSettings("after", &reason);
-        if (gChange) report += "the change was never played\n";
-        if (saved == swapped) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
-        if (!swapped && ReadWhole(folder + "/Settings.ini") != "after") report += "not in the folder at the path\n";
-        if (swapped && reason != "the user folder was replaced by " +
-                                     std::string(change.change == Change::ALinkSwappedIn ? "a link to " + other
-                                                                                         : "another folder") +
-                                     ", so nothing more is saved")
-          report += "said: " + reason + "\n";
-        return 0;
-      });
-      EXPECT_EQ(end.ended, "exit 0");
-      EXPECT_EQ(end.report, "");
-      const std::string what = change.change == Change::ALinkSwappedIn ? "was replaced by a link to " + other
-                                                                       : "was replaced by another folder";
-      EXPECT_EQ(end.terminal, swapped ? platform::SavesEndLine(folder, what) : platform::MadeAgainLine(folder));
-      // What was swapped in is the player's own, left byte for byte.
-      if (swapped) {
-        const std::string nowThere = change.change == Change::ALinkSwappedIn ? other : folder;
-        std::string expected = otherBefore;
-        for (size_t at = expected.find(other); at != std::string::npos; at = expected.find(other, at + nowThere.size()))
-          expected.replace(at, other.size(), nowThere);
-        EXPECT_EQ(platform::TreeSnapshot(nowThere), expected);
+        const std::function<void()> play = [&] {
+          switch (change.change) {
+            case Change::Removed:
+              platform::RemoveTree(changing);
+              break;
+            case Change::MovedAway:
+              rename(changing.c_str(), (changing + ".old").c_str());
+              break;
+            case Change::AnotherFolderSwappedIn:
+              renameat2(AT_FDCWD, changing.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+              break;
+            case Change::ALinkSwappedIn:
+              renameat2(AT_FDCWD, changing.c_str(), AT_FDCWD, (place + "/link").c_str(), RENAME_EXCHANGE);
+              break;
+          }
+        };
+        // Never saved in: the user folder swapped for another. Its folders
+        // are the user folder's to make, whatever stands in their place.
+        const bool nowhere = ofTheUserFolder && swapped;
+        const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+          std::string reason;
+          const std::string path = platform::UserWritePath(save.file);
+          if (!platform::ReplaceFileAtomically(path, "before")) report += "the first save failed\n";
+          const platform::FileAnswers answers = {.makeFile = MakeFileThere,
+                                                 .writeBytes = WriteThere,
+                                                 .rename = RenameThere,
+                                                 .syncFolder = SyncThere,
+                                                 .openFolder = OpenFolderThere};
+          platform::SetFileAnswers(&answers);
+          gStep = step.step;
+          gChange = play;
+          gOpens = 0;
+          gOpensOfTheCheck = FoldersOf(folder);
+          if (step.step == Step::BeforeTheCheck) PlayAt(Step::BeforeTheCheck);
+          const bool saved = platform::ReplaceFileAtomically(path, "after", &reason);
+          if (gChange) report += "the change was never played\n";
+          if (saved == nowhere) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
+          if (!nowhere && ReadWhole(folder + "/" + save.file) != "after") report += "not in the folder at the path\n";
+          if (nowhere && reason != "the user folder was replaced by " +
+                                       std::string(change.change == Change::ALinkSwappedIn ? "a link to " + other
+                                                                                           : "another folder") +
+                                       ", so nothing more is saved")
+            report += "said: " + reason + "\n";
+          return 0;
+        });
+        EXPECT_EQ(end.ended, "exit 0");
+        EXPECT_EQ(end.report, "");
+        std::string said;
+        if (ofTheUserFolder) {
+          const std::string what = change.change == Change::ALinkSwappedIn ? "was replaced by a link to " + other
+                                                                           : "was replaced by another folder";
+          said = swapped ? platform::SavesEndLine(folder, what) : platform::MadeAgainLine(folder);
+        } else if (step.step != Step::BeforeTheCheck && step.step != Step::BetweenTheCheckAndTheOpen) {
+          said = "The folder " + changing +
+                 " was removed, moved away or replaced during a save; the save is made once more at its path.\n";
+        }
+        EXPECT_EQ(end.terminal, said);
+        // What was swapped in for the user folder is the player's own, left
+        // byte for byte.
+        if (nowhere) {
+          const std::string nowThere = change.change == Change::ALinkSwappedIn ? other : folder;
+          std::string expected = otherBefore;
+          for (size_t at = expected.find(other); at != std::string::npos;
+               at = expected.find(other, at + nowThere.size()))
+            expected.replace(at, other.size(), nowThere);
+          EXPECT_EQ(platform::TreeSnapshot(nowThere), expected);
+        }
+        EXPECT_EQ(TemporariesIn(place), "") << "a temporary was left behind";
       }
-      EXPECT_EQ(TemporariesIn(place), "") << "a temporary was left behind";
     }
   }
 }

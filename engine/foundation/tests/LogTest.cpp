@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,43 @@ TEST_F(LogTest, OnceTheRunKeepsOutOfTheUserFolderItsLogFilesGetNoLine) {
   const std::string runFolder = Log::RunFolder().Chars();
   EXPECT_EQ(ReadAll(runFolder + "/GEM.txt"), "12|held\n");
   EXPECT_EQ(ReadAll(runFolder + "/Vyre.txt"), "0|DBG|Clock::Start1\n12|GEM|held\n");
+}
+
+// A log folder that cannot be made is named once on the terminal, with
+// why; the run's lines stay in the channels, and no file is tried.
+TEST_F(LogTest, ALogFolderThatCannotBeMadeIsNamedOnce) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& logs)> make;
+    const char* why;
+  } cases[] = {
+      {"a plain file", [](const std::string& logs) { std::ofstream(logs) << "not a folder"; }, "File exists"},
+      {"a link of another account's to a folder not of that account's",
+       [this](const std::string& logs) {
+         ASSERT_TRUE(platform::MakeFolder(folder_ / "roots"));
+         ASSERT_EQ(symlink((folder_ / "roots").c_str(), logs.c_str()), 0);
+         ASSERT_EQ(lchown(logs.c_str(), 4242, 4242), 0);
+       },
+       "a link of another account's to what is not that account's, which is not followed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.why).rfind("a link", 0) == 0 && geteuid() != 0) continue;
+    ASSERT_TRUE(platform::MakeFolder(folder_ / "user"));
+    ASSERT_TRUE(platform::MakeFolder(userFolder_));
+    c.make(userFolder_ + "/Logs");
+    FixedLogSettings settings(true, true, "ALL");
+    testing::internal::CaptureStderr();
+    StartLog(settings);
+    LogGEM("first");
+    LogGEM("second");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "The log files cannot be written (cannot make the folder " +
+                                                          userFolder_ + "/Logs: " + c.why +
+                                                          "); this run's lines are kept in memory only.\n");
+    EXPECT_TRUE(Log::RunFolder().IsEmpty());
+    EXPECT_EQ(Text(kLogGEM, 1), "GEM|second\n");
+    ASSERT_TRUE(platform::RemoveTree(folder_ / "user"));
+  }
 }
 
 // With "-dev" the terminal shows what the main file gets, line for line and

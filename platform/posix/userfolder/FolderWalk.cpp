@@ -324,7 +324,7 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
     if (first.empty()) first = to;
     const bool absolute = to[0] == '/';
     std::string toName = LastName(to);
-    if (toName.empty()) toName = ".";
+    if (toName.empty()) toName.push_back('.');  // a link to a folder: its end is the folder itself
     const Descriptor root(absolute ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
     // Taken as the system takes a link: each name as it is written, and as
     // the thread acts now.
