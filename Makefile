@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 FUZZ_TARGETS ?=
 
-.PHONY: run test bench fuzz deps build build-test check-layers check-format format clean
+.PHONY: run test bench fuzz deps build build-test check-layers check-format check-docs format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -37,13 +37,16 @@ build: deps $(RELEASE_DIR)/build.ninja
 check-layers:
 	@bash scripts/check-layers.sh
 
+check-docs:
+	@bash scripts/check-docs.sh
+
 check-format: deps
 	@bash scripts/check-format.sh
 
 format: deps
 	@bash scripts/check-format.sh --fix
 
-build-test: deps check-layers check-format $(TEST_DIR)/build.ninja
+build-test: deps check-layers check-format check-docs $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test

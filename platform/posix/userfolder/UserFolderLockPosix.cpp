@@ -571,68 +571,37 @@ bool UserFolderLock::WhereToMakeAgain(const FolderWalk& now, size_t& outStart, s
     outReason = "its link is no longer at its path";
     return false;
   }
-  // The nearest folder of the path that still stands where it stood, from
-  // the folder it was in upwards: the folders below it went, and are made
-  // again in it. What stands in the place of one that went tells whether
-  // it went with its link. Below where the walk stopped, nothing stands,
-  // or nothing that can be examined.
-  const size_t reached = now.folders.size();
   const WalkStop& stop = now.stop;
-  const bool nothingBelow = stop.error == ENOENT || stop.error == ENOTDIR;
-  size_t start = last;
-  for (size_t level = last; level-- > 0;) {
+  const size_t reached = now.folders.size();
+  // Where the walk stopped for another reason than nothing standing there,
+  // nothing below can be known.
+  if (stop.error != ENOENT && stop.error != ENOTDIR) {
+    outReason = stop.folder + " cannot be examined: " + stop.why;
+    return false;
+  }
+  // The nearest folder of the path that still stands where it stood: the
+  // folders below it went, and are made again in it, unless what stands in
+  // the place of one tells that it went with its link.
+  const size_t start = FirstChanged(now) - 1;
+  for (size_t level = start + 1; level < last; ++level) {
     const WalkedFolder& was = walked_[level];
-    if (level < reached) {
-      const WalkedFolder& is = now.folders[level];
-      if (SameAsWalked(is, was)) {
-        start = level;
-        break;
-      }
-      if (was.IsLink()) {
-        outReason = "its link " + was.shown + " no longer leads where it did";
-        return false;
-      }
-      if (is.IsLink()) {
-        outReason = "the folder " + was.shown + " of its path was replaced by " +
-                    WhereLinkLeadsIn(now.folders[level - 1].folder.Get(), was.name);
-        return false;
-      }
-      // Another folder: its disk decides below.
-      continue;
-    }
-    if (level == reached && stop.named) {
-      // Something stands there that no folder is reached through.
-      if (stop.error == ENOTDIR) {
-        if (was.IsLink()) {
-          outReason = "its link " + was.shown + " no longer leads where it did";
-          return false;
-        }
-        if (S_ISLNK(stop.atName.st_mode)) {
-          outReason = "the folder " + was.shown + " of its path was replaced by " +
-                      WhereLinkLeadsIn(now.Last().folder.Get(), was.name);
-          return false;
-        }
-        continue;
-      }
-      outReason = S_ISLNK(stop.atName.st_mode) && stop.error == ENOENT
-                      ? was.shown + " is " + stop.why
-                      : stop.folder + " cannot be examined: " + stop.why;
-      return false;
-    }
-    // Nothing stands at its name, or below where the walk stopped, nothing
-    // can be examined.
-    if (!nothingBelow) {
-      outReason = stop.folder + " cannot be examined: " + stop.why;
+    const struct stat* is = level < reached                    ? &now.folders[level].atName
+                            : level == reached && stop.named ? &stop.atName
+                                                             : nullptr;
+    const bool isLink = is != nullptr && S_ISLNK(is->st_mode);
+    if (isLink && level == reached && stop.error == ENOENT) {
+      outReason = was.shown + " is " + stop.why;
       return false;
     }
     if (was.IsLink()) {
-      outReason = "its link " + was.shown + " is no longer at its path";
+      outReason = "its link " + was.shown + (is != nullptr ? " no longer leads where it did" : " is no longer at its path");
       return false;
     }
-  }
-  if (start == last) {
-    outReason = "no folder of its path stands where it stood";
-    return false;
+    if (isLink) {
+      outReason = "the folder " + was.shown + " of its path was replaced by " +
+                  WhereLinkLeadsIn(now.folders[level - 1].folder.Get(), was.name);
+      return false;
+    }
   }
   if (DiskLeftItsPath(now, start + 1)) {
     outReason = kDiskLeft;
