@@ -169,6 +169,9 @@ class UserFolderLock {
   // The place in walked_ of the first folder that does not stand where it
   // stood in the path walked again.
   size_t FirstChanged(const FolderWalk& now) const;
+  // Why a folder of the path (at that place in walked_) that a link stands
+  // in the place of now went: "the folder ... was replaced by a link to ...".
+  std::string ReplacedByALink(const FolderWalk& now, size_t level) const;
   // Lets go of the former folders that were removed (they cannot be put
   // back), and of the oldest beyond a bound.
   void ForgetRemovedFormers();

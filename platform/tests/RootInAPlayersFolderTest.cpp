@@ -208,7 +208,7 @@ TEST(RootInAPlayersFolder, AFolderOfThePathSwappedForALinkAsTheFolderIsMadeAgain
       {"the test's own folder", false, "other", 0755, false,
        "cannot be locked again (the folder @/pl/par of its path was replaced by a link to @/other)"},
       {"root's folder the player may not enter", true, "rootOnly", 0700, false,
-       "cannot be locked again (it cannot be examined: Permission denied)"},
+       "cannot be locked again (the folder @/pl/par of its path was replaced by a link to @/rootOnly)"},
       {"root's own save folder", true, "roots", 0755, true, "was replaced by another folder"},
   };
   for (const Row& row : rows) {

@@ -522,8 +522,21 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
     outReason = WhatStandsInItsPlace(now.Last().folder.Get(), walked_[last].name, stop.atName, false);
     return Standing::Replaced;
   }
+  // What cannot be examined through a link put in the place of a folder of
+  // the path (one that leads where this account may not look) is told by
+  // that link.
+  for (size_t level = FirstChanged(now); level < now.folders.size(); ++level) {
+    if (walked_[level].IsLink() || !now.folders[level].IsLink()) continue;
+    outReason = ReplacedByALink(now, level);
+    return Standing::Lost;
+  }
   outReason = (atItsName ? std::string("it") : stop.folder) + " cannot be examined: " + stop.why;
   return Standing::Lost;
+}
+
+std::string UserFolderLock::ReplacedByALink(const FolderWalk& now, size_t level) const {
+  return "the folder " + walked_[level].shown + " of its path was replaced by " +
+         WhereLinkLeadsIn(now.folders[level - 1].folder.Get(), walked_[level].name);
 }
 
 UserFolderLock::Standing UserFolderLock::TakeAgain(const FolderWalk& now, std::string& outReason) {
@@ -585,7 +598,7 @@ bool UserFolderLock::WhereToMakeAgain(const FolderWalk& now, size_t& outStart, s
   const size_t start = FirstChanged(now) - 1;
   for (size_t level = start + 1; level < last; ++level) {
     const WalkedFolder& was = walked_[level];
-    const struct stat* is = level < reached                    ? &now.folders[level].atName
+    const struct stat* is = level < reached                  ? &now.folders[level].atName
                             : level == reached && stop.named ? &stop.atName
                                                              : nullptr;
     const bool isLink = is != nullptr && S_ISLNK(is->st_mode);
@@ -594,12 +607,12 @@ bool UserFolderLock::WhereToMakeAgain(const FolderWalk& now, size_t& outStart, s
       return false;
     }
     if (was.IsLink()) {
-      outReason = "its link " + was.shown + (is != nullptr ? " no longer leads where it did" : " is no longer at its path");
+      outReason =
+          "its link " + was.shown + (is != nullptr ? " no longer leads where it did" : " is no longer at its path");
       return false;
     }
     if (isLink) {
-      outReason = "the folder " + was.shown + " of its path was replaced by " +
-                  WhereLinkLeadsIn(now.folders[level - 1].folder.Get(), was.name);
+      outReason = ReplacedByALink(now, level);
       return false;
     }
   }
