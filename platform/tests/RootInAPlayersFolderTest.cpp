@@ -55,17 +55,8 @@ void MakeLink(const std::string& to, const std::string& name, uid_t owner) {
 // Every file and folder under the folder that does not belong to the
 // account (its user and group), by its path, in name order.
 std::string NotOwnedBy(const std::string& folder, uid_t account) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return "cannot list " + folder + "\n";
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
   std::string found;
-  for (const std::string& name : names) {
+  for (const std::string& name : platform::NamesIn(folder)) {
     const std::string path = folder + "/" + name;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;

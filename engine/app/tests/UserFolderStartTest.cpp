@@ -2,13 +2,11 @@
 // program per folder, a place for the player's files or no run at all, and
 // no leftovers of saves that were killed mid-way.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -24,6 +22,7 @@
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
 
 namespace {
@@ -47,13 +46,8 @@ class UserFolderStart : public ::testing::Test {
   // it.
   std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-      while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-      }
-      closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
+    for (const std::string& name : platform::NamesIn(folder))
+      if (name[0] != '.') names.push_back(name);
     return names;
   }
 

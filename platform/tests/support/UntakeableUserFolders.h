@@ -81,10 +81,9 @@ inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::st
 // The store file a run in those shapes is pointed at.
 inline std::string UntakeableStore(const std::string& scratch) { return scratch + "/store/Novaliths.reg"; }
 
-// Every name below the folder with its kind and, for a file, its bytes, in
-// name order: two snapshots differ when anything was made, changed, moved
-// or removed.
-inline std::string TreeSnapshot(const std::string& folder) {
+// The names in the folder, in order, as the test's own account lists it
+// (root lists any); empty where it cannot be listed.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(folder.c_str())) {
     while (const dirent* entry = readdir(dir)) {
@@ -94,8 +93,15 @@ inline std::string TreeSnapshot(const std::string& folder) {
     closedir(dir);
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every name below the folder with its kind and, for a file, its bytes, in
+// name order: two snapshots differ when anything was made, changed, moved
+// or removed.
+inline std::string TreeSnapshot(const std::string& folder) {
   std::string snapshot;
-  for (const std::string& name : names) {
+  for (const std::string& name : NamesIn(folder)) {
     const std::string path = folder + "/" + name;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;
