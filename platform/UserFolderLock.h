@@ -155,23 +155,6 @@ class UserFolderLock {
   // MadeAgain, or what kept it from being taken. `now` is the path walked
   // again.
   Standing TakeAgain(const FolderWalk& now, std::string& outReason);
-  // Where a folder removed from the path is made again: the place in
-  // walked_ of the nearest folder of the path that still stands where it
-  // stood (outStart) and the folders below it to make, each of which was
-  // removed, on that folder's disk. False, with the reason, where none may
-  // be made: the path was a link, or leads onto another disk, or a folder of
-  // it was moved away.
-  bool WhereToMakeAgain(const FolderWalk& now, size_t& outStart, std::string& outBelow, std::string& outReason) const;
-  // Whether the folders of the path that no longer stand where they stood
-  // (from the place `changed` in walked_ down) went with their disk: one was
-  // a disk's own folder, or another disk stands in one's place.
-  bool DiskLeftItsPath(const FolderWalk& now, size_t changed) const;
-  // The place in walked_ of the first folder that does not stand where it
-  // stood in the path walked again.
-  size_t FirstChanged(const FolderWalk& now) const;
-  // Why a folder of the path (at that place in walked_) that a link stands
-  // in the place of now went: "the folder ... was replaced by a link to ...".
-  std::string ReplacedByALink(const FolderWalk& now, size_t level) const;
   // Lets go of the former folders that were removed (they cannot be put
   // back), and of the oldest beyond a bound.
   void ForgetRemovedFormers();

@@ -80,8 +80,10 @@ void PrepareRunFolder() {
   std::string folder = Log::RunFolderName(platform::UserFolder(), platform::CurrentLocalTime());
   std::string reason;
   // A folder of its path that cannot be made (a plain file named "Logs", a
-  // link that may not be followed) is named once; no file is tried after.
+  // link that may not be followed) is named once; no file is tried after. A
+  // run that keeps out of the user folder from now on has said why already.
   if (!platform::MakeParentFolders(folder + "/", &reason)) {
+    if (platform::KeepsOutOfUserFolder()) return;
     platform::DebugOutput(
         ("The log files cannot be written (" + reason + "); this run's lines are kept in memory only.\n").c_str(),
         platform::Severity::Warning);

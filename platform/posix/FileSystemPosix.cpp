@@ -20,6 +20,7 @@
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderNames.h"
 #include "platform/posix/userfolder/FolderWalk.h"
+#include "platform/posix/userfolder/UserFolderPosix.h"
 
 namespace platform {
 namespace {
@@ -246,8 +247,7 @@ bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
   std::string name;
   const ActingScope acting;
   const FolderWalk walk = OpenFolderOf(onDisk, mayMake ? MissingFolders::Make : MissingFolders::Fail, name, outReason);
-  if (!walk.Reached() && !mayMake && outReason != nullptr)
-    *outReason = "cannot make the folder " + walk.stop.folder + ": " + why;
+  if (!walk.Reached() && !mayMake && outReason != nullptr) *outReason = CannotMakeTheFolder(walk.stop.folder, why);
   return walk.Reached();
 }
 

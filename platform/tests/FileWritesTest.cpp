@@ -633,8 +633,9 @@ std::string gTemporary;
 std::function<void(const std::string& temporary)> gReplaceTemporary;
 
 // Whoever may write in the folder may put something else at a save's
-// temporary while it is written, which the rename then puts at the file's
-// name: the save fails, saying so, rather than count what it never wrote.
+// temporary while it is written: the save fails, saying so, rather than
+// put what it never wrote in the file's place, and the file stays as it
+// was.
 TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedWhileItIsWrittenFails) {
   const struct {
     const char* what;
@@ -671,6 +672,7 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedWhileItIsWrittenFails) {
                  : "said: " + reason + "\n";
     });
     EXPECT_EQ(report, "");
+    EXPECT_EQ(ReadAll(root / "Settings.ini"), "old");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,7 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
   MakeFolder(rootOnly, 0, 0700);
   WriteFile(roots + "/cron", "root's", 0);
   WriteFile(roots + "/players.dat", "the player's, damaged", kPlayer);
+  WriteFile(roots + "/amy.profile.tmpQwErTy", "root's, named as a killed save's", 0);
   WriteFile(rootOnly + "/secret", "root's secret", 0, 0600);
   WriteFile(players + "/other.ini", "the player's", kPlayer);
   MakeLink(roots + "/cron", user + "/Settings.ini", kPlayer);
@@ -97,6 +99,11 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
   MakeLink(players + "/other.ini", user + "/Other.ini", 4242);
   MakeLink(players, user + "/Logs", kPlayer);
   MakeLink(players, user + "/Data", 0);
+  MakeLink(players + "/other.ini", user + "/FromRoot.ini", 0);
+  MakeLink(rootOnly, user + "/Secrets", kPlayer);
+  MakeFolder(scratch / "mallory", 4242);
+  MakeLink(players, scratch / "mallory/trap", 4242);
+  MakeLink("../../mallory/trap", user + "/Chained", kPlayer);
   const std::string rootsBefore = platform::TreeSnapshot(roots);
   const std::string rootOnlyBefore = platform::TreeSnapshot(rootOnly);
 
@@ -138,6 +145,24 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
          return read == platform::FileRead::Read ? "read: " + bytes : reason;
        },
        denied},
+      {"a file truncated through the player's link to root's file",
+       [&] {
+         std::FILE* stream = nullptr;
+         std::string reason;
+         const platform::FileOpen opened = platform::OpenFileStream(user + "/Settings.ini", "w", stream, reason);
+         if (stream != nullptr) std::fclose(stream);
+         return opened == platform::FileOpen::Opened ? "truncated" : reason;
+       },
+       denied},
+      {"a listing of a sub-folder that is the player's link to a folder the player may not read",
+       [&] {
+         std::vector<platform::DirectoryEntry> entries;
+         return platform::SearchDirectory(user + "/Secrets/*", entries) ? "listed" : "not listed";
+       },
+       "not listed"},
+      {"the leftovers of killed saves cleared through the player's link to root's folder",
+       [&] { return std::to_string(platform::RemoveStaleTemporaries(user + "/Profiles/*.profile")) + " removed"; },
+       "0 removed"},
       {"a save in a sub-folder that is the player's link to root's folder",
        [&] { return save("Profiles/amy.profile"); }, denied},
       {"a folder made in that sub-folder",
@@ -151,6 +176,11 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
       {"a save through root's own link to root's file", [&] { return save("Admin.ini"); }, beside(roots + "/cron")},
       {"a save through a third account's link to the player's file", [&] { return save("Other.ini"); },
        "a link of another account's to what is not that account's, which is not followed"},
+      {"a save through root's link to the player's file", [&] { return save("FromRoot.ini"); }, "saved"},
+      {"a save in a sub-folder that is the player's link to a third account's link to a folder of the player's",
+       [&] { return save("Chained/x.ini"); },
+       "cannot make the folder " + user +
+           "/Chained: a link of another account's to what is not that account's, which is not followed"},
       {"a save in a sub-folder that is the player's link to a folder of the player's",
        [&] { return save("Logs/run.txt"); }, "saved"},
       {"a save in a sub-folder that is root's link to a folder of the player's (a home led to another disk)",
@@ -163,9 +193,16 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
           platform::TakenUserFolder taken(user, report);
+          std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr)));
+          getgroups(static_cast<int>(groups.size()), groups.data());
           for (const Row& row : rows) {
             const std::string said = row.act();
             if (said != row.said) report += std::string(row.what) + ": " + said + "\n";
+            // The thread acts as its own account again once each is done.
+            std::vector<gid_t> groupsAfter(static_cast<size_t>(getgroups(0, nullptr)));
+            getgroups(static_cast<int>(groupsAfter.size()), groupsAfter.data());
+            if (static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) != geteuid() || groupsAfter != groups)
+              report += std::string(row.what) + ": left acting as another account\n";
           }
           return 0;
         },
@@ -175,32 +212,48 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
     EXPECT_EQ(platform::TreeSnapshot(roots), rootsBefore);
     EXPECT_EQ(platform::TreeSnapshot(rootOnly), rootOnlyBefore);
     // Only the links the player's folder held of other accounts'.
-    EXPECT_EQ(NotOwnedBy(home, kPlayer), user + "/Admin.ini\n" + user + "/Data\n" + user + "/Other.ini\n");
+    EXPECT_EQ(NotOwnedBy(home, kPlayer),
+              user + "/Admin.ini\n" + user + "/Data\n" + user + "/FromRoot.ini\n" + user + "/Other.ini\n");
     EXPECT_EQ(NotOwnedBy(players, kPlayer), "");
   }
 }
 
 // The folder above the user folder exchanged for a link (RENAME_EXCHANGE)
-// in the moment the folder is made again there, after it was removed: the
-// folders of the path are the ones the walk that made it opened, so the
-// link is never taken for the folder it replaced. The next checks find the
-// link where the folder stood and save nothing more; nothing is ever made
-// or written where the link leads. As the test's own account with a folder
-// of its own, and as root in the player's folders with root's folders.
+// in the moment a folder of the path is made again there, after it was
+// removed: the folders of the path are the ones the walk that made them
+// opened, and a folder just made is never opened through a link put in its
+// place, so the link is never taken for the folder it replaced. The checks
+// find the link where the folder stood and save nothing more; nothing is
+// ever made or written where the link leads. As the test's own account
+// with a folder of its own, and as root in the player's folders with
+// root's folders.
+std::string gPlace;      // the folder that holds "par", and the link
+std::string gSwappedAt;  // the folder whose open plays the exchange
+
 TEST(RootInAPlayersFolder, AFolderOfThePathSwappedForALinkAsTheFolderIsMadeAgainIsNeverMadeThrough) {
   const struct Row {
     const char* what;
-    bool asRoot;         // in the player's folders; else all the test account's own
-    const char* target;  // where the link leads, below the scratch folder
-    mode_t mode;         // of that folder
-    bool withUser;       // it holds a folder "user" with a file of its own
-    const char* said;    // after "The user folder ... ", "@" for the scratch folder
+    bool asRoot;            // in the player's folders; else all the test account's own
+    const char* removed;    // what the player removes, below the scratch folder
+    const char* swappedAt;  // the folder made again whose open plays the exchange
+    const char* target;     // where the link leads, below the scratch folder
+    mode_t mode;            // of the first folder of that
+    bool withUser;          // it holds a folder "user" with a file of its own
+    const char* said;       // after "The user folder ... ", "@" for the scratch folder
   } rows[] = {
-      {"the test's own folder", false, "other", 0755, false,
+      {"the test's own folder", false, "pl/par/user", "user", "other", 0755, false,
        "cannot be locked again (the folder @/pl/par of its path was replaced by a link to @/other)"},
-      {"root's folder the player may not enter", true, "rootOnly", 0700, false,
+      {"the test's own folder, the folder above made again too", false, "pl/par", "par", "other", 0755, false,
+       "cannot be locked again (it was removed and cannot be made again: cannot make the folder @/pl/par: a link "
+       "to @/other was put in its place)"},
+      {"root's folder the player may not enter", true, "pl/par/user", "user", "rootOnly", 0700, false,
        "cannot be locked again (the folder @/pl/par of its path was replaced by a link to @/rootOnly)"},
-      {"root's own save folder", true, "roots", 0755, true, "was replaced by another folder"},
+      {"a folder in root's folder the player may not enter", true, "pl/par/user", "user", "rootOnly/sub", 0700, false,
+       "cannot be locked again (the folder @/pl/par of its path was replaced by a link to @/rootOnly/sub)"},
+      {"root's own save folder", true, "pl/par/user", "user", "roots", 0755, true, "was replaced by another folder"},
+      {"root's own folder, the folder above made again too", true, "pl/par", "par", "roots", 0755, false,
+       "cannot be locked again (it was removed and cannot be made again: cannot make the folder @/pl/par: a link "
+       "to @/roots was put in its place)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -215,23 +268,25 @@ TEST(RootInAPlayersFolder, AFolderOfThePathSwappedForALinkAsTheFolderIsMadeAgain
     MakeFolder(place, player);
     MakeFolder(place + "/par", player);
     const std::string target = scratch / row.target;
-    MakeFolder(target, geteuid(), row.mode);
+    const std::string top = scratch / std::string(row.target).substr(0, std::string(row.target).find('/'));
+    MakeFolder(top, geteuid(), row.mode);
+    if (target != top) MakeFolder(target, geteuid());
     if (row.withUser) {
       MakeFolder(target + "/user", geteuid());
       WriteFile(target + "/user/Settings.ini", "root's own", geteuid());
     }
     MakeLink(target, place + "/link", player);
-    const std::string targetBefore = platform::TreeSnapshot(target);
-    static std::string gPlace;
+    const std::string topBefore = platform::TreeSnapshot(top);
     gPlace = place;
+    gSwappedAt = row.swappedAt;
     const std::string folder = place + "/par/user";
     const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
       if (!platform::SaveSettings("first")) report += "the first save failed\n";
-      platform::RemoveTree(folder);
+      platform::RemoveTree(scratch / row.removed);
       // The player's exchange, played in the moment the folder made again
       // is opened.
       const platform::FileAnswers swap = {.openFolder = [](int at, const char* name, int flags) {
-        if (std::strcmp(name, "user") == 0) {
+        if (gSwappedAt == name) {
           renameat2(AT_FDCWD, (gPlace + "/par").c_str(), AT_FDCWD, (gPlace + "/link").c_str(), RENAME_EXCHANGE);
           platform::SetFileAnswers(nullptr);
         }
@@ -247,9 +302,56 @@ TEST(RootInAPlayersFolder, AFolderOfThePathSwappedForALinkAsTheFolderIsMadeAgain
     std::string said = row.said;
     for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@', at + 1))
       said.replace(at, 1, scratch.Path());
-    EXPECT_EQ(end.terminal, platform::MadeAgainLine(folder) + platform::SavesEndLine(folder, said));
-    EXPECT_EQ(platform::TreeSnapshot(target), targetBefore) << "written where the link leads";
+    const bool madeAgain = std::strcmp(row.swappedAt, "user") == 0;
+    EXPECT_EQ(end.terminal,
+              (madeAgain ? platform::MadeAgainLine(folder) : std::string()) + platform::SavesEndLine(folder, said));
+    EXPECT_EQ(platform::TreeSnapshot(top), topBefore) << "written where the link leads";
   }
+}
+
+// A third account's link put at a folder's name in the moment between the
+// walk's look at the name and its following of the link there is judged as
+// the link followed, never as the one looked at: it leads nowhere that
+// account does not own.
+std::string gSwapFrom;  // the third account's link, put at the name once looked at
+std::string gSwapTo;
+
+TEST(RootInAPlayersFolder, ALinkSwappedAsItIsLookedAtIsJudgedAsTheLinkFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other accounts'";
+  platform::ScopedTempFolder scratch("vyre-swapped-as-looked-at");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  const std::string user = scratch / "user";
+  const std::string players = scratch / "players";
+  MakeFolder(user, kPlayer);
+  MakeFolder(players, kPlayer);
+  MakeLink(players, user + "/Data", kPlayer);
+  // Put in the player's folder, where the player may move it.
+  MakeLink(players, user + "/third", 4242);
+  gSwapFrom = user + "/third";
+  gSwapTo = user + "/Data";
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+    const std::string path = platform::UserWritePath("Data/new.ini");
+    const platform::FileAnswers swap = {.lookAt = [](int folder, const char* name, struct stat* info) {
+      const int error = fstatat(folder, name, info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+      if (std::strcmp(name, "Data") == 0 && !gSwapFrom.empty()) {
+        rename(gSwapFrom.c_str(), gSwapTo.c_str());
+        gSwapFrom.clear();
+      }
+      return error;
+    }};
+    platform::SetFileAnswers(&swap);
+    std::string reason;
+    if (platform::ReplaceFileAtomically(path, "saved", &reason)) report += "saved through the third account's link\n";
+    if (!gSwapFrom.empty()) report += "never swapped\n";
+    if (reason != "cannot make the folder " + user +
+                      "/Data: a link of another account's to what is not that account's, which is not followed")
+      report += "said: " + reason + "\n";
+    platform::SetFileAnswers(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(platform::NamesIn(players), std::vector<std::string>{}) << "saved where the link leads";
 }
 
 // A first run as root in a player's home leaves everything it makes there

@@ -272,6 +272,13 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
        [](const std::string& place, auto&, auto&) { ASSERT_EQ(umount2(place.c_str(), MNT_DETACH), 0); }, nullptr,
        Said::SavesEnd, "cannot be locked again (its disk is no longer at its path)", false,
        [](const std::string& place) { return BindAFolderAt(place); }},
+      {"a link to a folder on another disk",
+       [](const std::string& place, const std::string& folder, auto&) {
+         ASSERT_EQ(rename(folder.c_str(), (place + "/user.old").c_str()), 0);
+         ASSERT_EQ(symlink((place + "/disk").c_str(), folder.c_str()), 0);
+       },
+       nullptr, Said::SavesEnd, "was replaced by a link to @/disk", false,
+       [](const std::string& place) { return MountADiskAt(place + "/disk"); }},
       {"nothing: the link it was reached through removed",
        [](auto&, const std::string& folder, auto&) { ASSERT_EQ(unlink(folder.c_str()), 0); }, nullptr, Said::SavesEnd,
        "cannot be locked again (its link is no longer at its path)", false,

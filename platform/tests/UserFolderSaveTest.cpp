@@ -226,31 +226,56 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
   }
 }
 
-// A folder removed at every try of one save: the save gives up after its
-// last try and says why; the terminal says each time that the folder was
-// made again. The next save, left alone, goes into the folder made again.
+// The user folder, or a folder of the file's path in it, removed at every
+// try of one save: the save gives up after its last try and says why; the
+// terminal says each time that the user folder was made again, or that the
+// save is made once more, as long as it is. The next save, left alone, goes
+// into the folder made again.
+std::string gGoing;  // the folder removed as each temporary is made
+
 TEST(SaveWhileTheFolderChanges, AFolderThatGoesAtEveryTryEndsThatSaveOnly) {
   platform::ScopedTempFolder scratch("vyre-save-every-try");
   const std::string folder = scratch / "user";
-  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
-    const platform::FileAnswers answers = {.makeFile = [](int at, const char* name, int flags, mode_t mode) {
-      platform::RemoveTree(std::getenv("VYRE_USER_DIR"));
-      return openat(at, name, flags, mode);
-    }};
-    platform::SetFileAnswers(&answers);
+  const struct {
+    const char* file;
+    std::string going;
     std::string reason;
-    if (platform::SaveSettings("lost", &reason)) report += "saved while its folder went at every try\n";
-    if (reason != "the user folder was removed or moved away during each try to save the file")
-      report += "said: " + reason + "\n";
-    platform::SetFileAnswers(nullptr);
-    if (!platform::SaveSettings("kept", &reason)) report += "the next save failed: " + reason + "\n";
-    if (ReadWhole(folder + "/Settings.ini") != "kept") report += "the next save is not there\n";
-    return 0;
-  });
-  EXPECT_EQ(end.ended, "exit 0");
-  EXPECT_EQ(end.report, "");
-  const std::string madeAgain = platform::MadeAgainLine(folder);
-  EXPECT_EQ(end.terminal, madeAgain + madeAgain + madeAgain);
+    std::string said;
+  } rows[] = {
+      {"Settings.ini", folder, "the user folder was removed or moved away during each try to save the file",
+       platform::MadeAgainLine(folder) + platform::MadeAgainLine(folder) + platform::MadeAgainLine(folder)},
+      {"Vyre/GUI.TXT", folder + "/Vyre",
+       "the folder " + folder + "/Vyre was removed, moved away or replaced during each try to save the file",
+       "The folder " + folder +
+           "/Vyre was removed, moved away or replaced during a save; the save is made once more at its path.\n"
+           "The folder " +
+           folder +
+           "/Vyre was removed, moved away or replaced during a save; the save is made once more at its path.\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    gGoing = row.going;
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+      const std::string path = platform::UserWritePath(row.file);
+      const platform::FileAnswers answers = {.makeFile = [](int at, const char* name, int flags, mode_t mode) {
+        platform::RemoveTree(gGoing);
+        return openat(at, name, flags, mode);
+      }};
+      platform::SetFileAnswers(&answers);
+      std::string reason;
+      if (platform::ReplaceFileAtomically(path, "lost", &reason))
+        report += "saved while its folder went at every try\n";
+      if (reason != row.reason) report += "said: " + reason + "\n";
+      platform::SetFileAnswers(nullptr);
+      if (!platform::ReplaceFileAtomically(path, "kept", &reason)) report += "the next save failed: " + reason + "\n";
+      if (ReadWhole(folder + "/" + row.file) != "kept") report += "the next save is not there\n";
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, row.said);
+    platform::RemoveTree(folder);
+  }
 }
 
 }  // namespace

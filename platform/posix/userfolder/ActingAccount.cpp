@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <vector>
+
+#include "platform/DebugOutput.h"
 
 namespace platform {
 namespace {
@@ -25,29 +28,42 @@ int SetThreadGroups(const std::vector<gid_t>& groups) {
 }
 
 // setfsuid(2) and setfsgid(2) tell no failure: they answer the identity the
-// thread had, and one given twice is had only where it was taken.
+// thread had, and one given twice is had only where it was taken. False,
+// with EPERM, where it was not.
 bool SetFileSystemIdentity(uid_t user, gid_t group) {
   setfsgid(group);
   setfsuid(user);
-  return static_cast<uid_t>(setfsuid(user)) == user && static_cast<gid_t>(setfsgid(group)) == group;
+  if (static_cast<uid_t>(setfsuid(user)) == user && static_cast<gid_t>(setfsgid(group)) == group) return true;
+  errno = EPERM;
+  return false;
 }
 
-// The account's own group and groups, as its own login would have them.
-void GroupsOf(uid_t user, gid_t& ioGroup, std::vector<gid_t>& outGroups) {
-  outGroups = {ioGroup};
+// An account's own group and groups, as its own login would have them, by
+// its number: the password database is asked once a run for each.
+struct AccountGroups {
+  bool known = false;  // the password database knows the account
+  gid_t group = 0;
+  std::vector<gid_t> groups;
+};
+const AccountGroups& GroupsOf(uid_t user) {
+  thread_local std::map<uid_t, AccountGroups> asked;
+  const auto found = asked.find(user);
+  if (found != asked.end()) return found->second;
+  AccountGroups& account = asked[user];
   std::vector<char> buffer(16384);
   passwd entry;
-  passwd* found = nullptr;
-  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return;
-  ioGroup = found->pw_gid;
+  passwd* known = nullptr;
+  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &known) != 0 || known == nullptr) return account;
+  account.known = true;
+  account.group = known->pw_gid;
   int count = 64;
-  outGroups.resize(static_cast<size_t>(count));
-  if (getgrouplist(found->pw_name, ioGroup, outGroups.data(), &count) < 0) {
-    outGroups.resize(static_cast<size_t>(count));
-    if (getgrouplist(found->pw_name, ioGroup, outGroups.data(), &count) < 0) count = 0;
+  account.groups.resize(static_cast<size_t>(count));
+  if (getgrouplist(known->pw_name, account.group, account.groups.data(), &count) < 0) {
+    account.groups.resize(static_cast<size_t>(count));
+    if (getgrouplist(known->pw_name, account.group, account.groups.data(), &count) < 0) count = 0;
   }
-  outGroups.resize(static_cast<size_t>(count));
-  if (outGroups.empty()) outGroups = {ioGroup};
+  account.groups.resize(static_cast<size_t>(count));
+  return account;
 }
 
 // The thread acts as the process's own account again.
@@ -71,20 +87,26 @@ bool ActAs(const Acting& as) {
   if (as.user == now.user && as.group == now.group) return true;
   if (as.user == geteuid()) return ActAsItself();
   if (!ActAsItself()) return false;
-  gid_t group = as.group;
-  std::vector<gid_t> groups;
-  GroupsOf(as.user, group, groups);
+  // An account the password database does not know has no groups of its
+  // own: it acts with the group given, and no other.
+  const AccountGroups& account = GroupsOf(as.user);
+  const gid_t group = account.known ? account.group : as.group;
   tOwnGroups.resize(static_cast<size_t>(getgroups(0, nullptr)));
   if (getgroups(static_cast<int>(tOwnGroups.size()), tOwnGroups.data()) < 0) return false;
   // Groups first, while the thread may still give them; the user last.
-  if (SetThreadGroups(groups) != 0) return false;
+  if (SetThreadGroups(account.groups) != 0) return false;
   tActsAsAnother = true;
   tActing = {as.user, as.group};
   if (SetFileSystemIdentity(as.user, group)) return true;
-  const int error = errno != 0 ? errno : EPERM;
   ActAsItself();
-  errno = error;
+  errno = EPERM;
   return false;
+}
+
+ActingScope::~ActingScope() {
+  // Root can always act as itself again; a thread that could not would go
+  // on with less than its rights, never more, and is told once.
+  if (!ActAs(before_)) DebugOutput("A thread could not act as its own account again after a walk.\n", Severity::Error);
 }
 
 bool ActAsOwnerOf(const struct stat& folder) {

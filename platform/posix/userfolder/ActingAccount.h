@@ -12,10 +12,12 @@
 
 namespace platform {
 
-// Whom a thread acts as in the file system.
+// Whom a thread acts as in the file system: the account, and the group it
+// acts with where the password database does not know the account (which
+// else gives the account's own group and groups).
 struct Acting {
   uid_t user = 0;
-  gid_t group = 0;  // the group of an account the password database does not know
+  gid_t group = 0;
 };
 
 // Whom the calling thread acts as now.
@@ -43,7 +45,7 @@ bool ActAsOwnerOf(const struct stat& folder);
 class ActingScope {
  public:
   ActingScope() : before_(ActingNow()) {}
-  ~ActingScope() { ActAs(before_); }
+  ~ActingScope();
   ActingScope(const ActingScope&) = delete;
   ActingScope& operator=(const ActingScope&) = delete;
 

@@ -20,6 +20,8 @@
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderNames.h"
 #include "platform/posix/userfolder/FolderWalk.h"
+#include "platform/posix/userfolder/PathChanges.h"
+#include "platform/posix/userfolder/UserFolderPosix.h"
 
 namespace platform {
 namespace {
@@ -125,7 +127,7 @@ bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& out
     // folder of the path (a plain file, a link that leads nowhere): the
     // player hears which folder that is and why, rather than of the file.
     const WalkStop& stop = outWalk.stop;
-    outReason = stop.named ? "cannot make the folder " + stop.folder + ": " + stop.why : reason;
+    outReason = stop.named ? CannotMakeTheFolder(stop.folder, stop.why) : reason;
     return false;
   }
   if (!WasReadWhole(target, outReason)) return false;
@@ -155,6 +157,16 @@ bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& out
     ok = false;
     error = errno;
   }
+  // Whoever may write in the folder may put something else at the
+  // temporary's name while it is written: only the file written takes the
+  // file's place, and the save counts only where the name holds it after.
+  const auto holdsWritten = [&end, &written](const std::string& name) {
+    struct stat named;
+    return fstatat(end.folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, written);
+  };
+  constexpr const char* kReplaced = "its temporary file was replaced by something else while it was written";
+  // What stands at the temporary's name then is not this save's to remove.
+  if (ok && !holdsWritten(temp)) return failThere(kReplaced);
   if (ok) {
     error = RenameInFolder(end.folder.Get(), temp, end.name);
     ok = error == 0;
@@ -164,13 +176,7 @@ bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& out
     unlinkat(end.folder.Get(), temp.c_str(), 0);
     return failThere(std::strerror(error));
   }
-  // Whoever may write in the folder may put something else at the
-  // temporary's name while it is written, which the rename then puts in
-  // the file's place: the save counts only where its name holds the file
-  // written.
-  struct stat named;
-  if (fstatat(end.folder.Get(), end.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, written))
-    return failThere("its temporary file was replaced by something else while it was written");
+  if (!holdsWritten(end.name)) return failThere(kReplaced);
   // Make the rename itself durable.
   SyncFolder(end.folder.Get());
   return true;
@@ -180,12 +186,8 @@ bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& out
 // stands where it stood, walked again: its path, else empty.
 std::string FolderThatLeft(const FolderWalk& walked) {
   if (walked.folders.size() < 2) return std::string();
-  const FolderWalk now = WalkAgain(walked.folders);
-  for (size_t level = 1; level < walked.folders.size(); ++level) {
-    if (level >= now.folders.size() || !SameAsWalked(now.folders[level], walked.folders[level]))
-      return walked.folders[level].shown;
-  }
-  return std::string();
+  const size_t changed = FirstChanged(walked.folders, WalkAgain(walked.folders));
+  return changed < walked.folders.size() ? walked.folders[changed].shown : std::string();
 }
 
 }  // namespace
@@ -203,12 +205,17 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     return fail();
   }
   if (!MayWriteInUserFolder(target, &reason)) return fail();
-  const ActingScope acting;
   for (int save = 1;; ++save) {
     const int timesTaken = TimesUserFolderWasTakenAgain();
     bool held = false;
     FolderWalk walked;
-    const bool saved = SaveOnce(target, bytes, walked, reason, held);
+    bool saved = false;
+    {
+      // Only the save's own steps are done as whom its walk acts as: what
+      // the program says on the terminal goes out as the program itself.
+      const ActingScope acting;
+      saved = SaveOnce(target, bytes, walked, reason, held);
+    }
     if (held) {
       // The folder held takes the save even once it has left its path
       // (moved away, another folder swapped in) or gone (removed) while the
@@ -219,12 +226,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
       // is told the same way.
       if (!MayWriteInUserFolder(target, &reason)) return fail();
       const bool takenAgain = TimesUserFolderWasTakenAgain() != timesTaken;
-      const std::string left = takenAgain ? std::string() : FolderThatLeft(walked);
-      if (!left.empty()) {
-        DebugOutput(("The folder " + left +
-                     " was removed, moved away or replaced during a save; the save is made once more at its path.\n")
-                        .c_str(),
-                    Severity::Warning);
+      std::string left;
+      if (!takenAgain) {
+        const ActingScope acting;
+        left = FolderThatLeft(walked);
       }
       if (takenAgain || !left.empty()) {
         if (save == kMostSaves) {
@@ -232,6 +237,12 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
                        ? "the user folder was removed or moved away during each try to save the file"
                        : "the folder " + left + " was removed, moved away or replaced during each try to save the file";
           return fail();
+        }
+        if (!left.empty()) {
+          DebugOutput(("The folder " + left +
+                       " was removed, moved away or replaced during a save; the save is made once more at its path.\n")
+                          .c_str(),
+                      Severity::Warning);
         }
         continue;
       }

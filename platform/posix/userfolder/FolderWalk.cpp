@@ -7,11 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/UserFolder.h"
 #include "platform/posix/SameFile.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderNames.h"
-#include "platform/posix/userfolder/UserFolderPosix.h"
 
 namespace platform {
 namespace {
@@ -64,6 +62,40 @@ std::string WhatStandsInTheFoldersPlace(int parent, const std::string& name, con
   return std::strerror(missing == MissingFolders::Make && inTheWay ? EEXIST : error);
 }
 
+// How deep the links being followed for the calling thread stand, each
+// within the one before: a link that leads back to itself ends, as the
+// system ends it, at kMostLinks.
+thread_local int tLinkDepth = 0;
+
+// The folder the link at the name in the open folder leads to (O_PATH),
+// walked to one name at a time, as the thread acts now: each link on the
+// way is judged by the rule for its own owner, where the system would
+// follow a chain of them unasked. Unopened, with errno (and outOthersLink
+// where a link on the way may not be followed), where it leads to none.
+Descriptor FollowFolderLink(int parent, const std::string& name, bool& outOthersLink) {
+  char target[4096];
+  const ssize_t length = readlinkat(parent, name.c_str(), target, sizeof target);
+  if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
+    errno = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
+    return Descriptor();
+  }
+  if (tLinkDepth == kMostLinks) {
+    errno = ELOOP;
+    return Descriptor();
+  }
+  const std::string to(target, static_cast<size_t>(length));
+  ++tLinkDepth;
+  FolderWalk walk = WalkFolders(to[0] == '/' ? RootAs(ActingNow()) : StartAt(parent, "", ActingNow()), to,
+                                MissingFolders::Fail, Spelling::AsWritten);
+  --tLinkDepth;
+  if (!walk.Reached()) {
+    outOthersLink = walk.stop.why == kOthersLink;
+    errno = walk.stop.error;
+    return Descriptor();
+  }
+  return std::move(walk.folders.back().folder);
+}
+
 // Opens the folder of the name in the open folder parent (O_PATH) as what
 // was seen standing there a moment before: a folder without following a
 // link, a link only where MayFollow lets it lead to what it reaches. So a
@@ -101,7 +133,7 @@ int OpenFolderAsSeen(int parent, const std::string& name, struct stat& outSeen, 
       if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) continue;
       return -1;
     }
-    Descriptor folder(AnswerOpenFolder(parent, name.c_str(), flags));
+    Descriptor folder = FollowFolderLink(parent, name, outOthersLink);
     if (!folder.IsOpen()) return -1;
     struct stat reached;
     struct stat still;
@@ -128,17 +160,25 @@ int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, s
   int fd = OpenFolderAsSeen(parent, name, outAtName, outStop.named, othersLink);
   if (fd >= 0) return fd;
   int error = errno;
+  bool made = false;
   if (missing == MissingFolders::Make && error == ENOENT && !outStop.named) {
-    if (mkdirat(parent, name.c_str(), 0777) == 0 || errno == EEXIST) {
-      // The folder just made (or made meanwhile by another), as it stands.
-      fd = OpenFolderAsSeen(parent, name, outAtName, outStop.named, othersLink);
-      if (fd >= 0) return fd;
-    }
+    made = mkdirat(parent, name.c_str(), 0777) == 0;
+    // The folder just made, never what was put at its name since; one made
+    // meanwhile by another, as it stands.
+    fd = made              ? AnswerOpenFolder(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+         : errno == EEXIST ? OpenFolderAsSeen(parent, name, outAtName, outStop.named, othersLink)
+                           : -1;
+    if (fd >= 0 && (!made || fstat(fd, &outAtName) == 0)) return fd;
     error = errno;
+    if (fd >= 0) close(fd);
   }
   outStop.error = error;
   outStop.atName = outAtName;
-  if (othersLink) {
+  if (made) {
+    outStop.named = LookAt(parent, name, outStop.atName) == 0;
+    const std::string link = outStop.named ? WhereLinkLeadsIn(parent, name) : "";
+    outStop.why = (link.empty() ? std::string("something else") : link) + " was put in its place";
+  } else if (othersLink) {
     outStop.why = kOthersLink;
   } else if (outStop.named && (error == ENOENT || error == ENOTDIR || error == EEXIST)) {
     // Something stands there that no folder is reached through.
@@ -162,19 +202,6 @@ std::vector<std::string> NamesOf(std::string_view path) {
   return names;
 }
 
-// The folder a walk to a folder of the path starts from, and the path below
-// it: the folder the lock holds for a path in the user folder, else the
-// root or the working directory, as the process's own account.
-WalkedFolder StartOfWalk(const std::string& folder, std::string& outBelow, bool& outHeld) {
-  WalkedFolder held = HeldFolderFor(folder, outBelow, outHeld);
-  // Where the folder held cannot be had, its path is never walked instead.
-  if (outHeld) return held;
-  const bool absolute = !folder.empty() && folder[0] == '/';
-  outBelow = absolute ? folder.substr(1) : folder;
-  const Descriptor start(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return StartAt(start.Get(), absolute ? std::string("/") : std::string(), OwnAccount());
-}
-
 }  // namespace
 
 WalkedFolder StartAt(int folder, const std::string& shown, const Acting& actingAs) {
@@ -191,6 +218,15 @@ WalkedFolder StartAt(int folder, const std::string& shown, const Acting& actingA
     start.folder.Reset();
   }
   return start;
+}
+
+WalkedFolder RootAs(const Acting& actingAs) {
+  const Descriptor root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return StartAt(root.Get(), "/", actingAs);
+}
+
+std::string CannotMakeTheFolder(const std::string& folder, const std::string& why) {
+  return "cannot make the folder " + folder + ": " + why;
 }
 
 WalkedFolder CopyOf(const WalkedFolder& folder) {
@@ -264,28 +300,6 @@ bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked) {
   return SameFile(now.atName, walked.atName) && SameFile(now.reached, walked.reached);
 }
 
-FolderWalk OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName, std::string* outReason,
-                        bool* outHeld) {
-  const std::string folder = FolderPart(onDisk);
-  outName = LastName(onDisk);
-  std::string below;
-  bool held = false;
-  WalkedFolder start = StartOfWalk(folder, below, held);
-  if (outHeld != nullptr) *outHeld = held;
-  if (missing == MissingFolders::MakeInUserFolder)
-    missing = held || LiesInUserFolder(folder) ? MissingFolders::Make : MissingFolders::Fail;
-  FolderWalk walk = WalkFolders(std::move(start), below, missing);
-  if (!walk.Reached()) {
-    if (outReason != nullptr)
-      *outReason = missing == MissingFolders::Make ? "cannot make the folder " + walk.stop.folder + ": " + walk.stop.why
-                                                   : walk.stop.why;
-    errno = walk.stop.error;
-    return walk;
-  }
-  if (!outName.empty()) outName = NameInFolder(walk.Last().folder.Get(), outName);
-  return walk;
-}
-
 bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, std::string* outReason) {
   outEnd.folder = std::move(folder);
   outEnd.name = name;
@@ -325,12 +339,11 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
     const bool absolute = to[0] == '/';
     std::string toName = LastName(to);
     if (toName.empty()) toName.push_back('.');  // a link to a folder: its end is the folder itself
-    const Descriptor root(absolute ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
     // Taken as the system takes a link: each name as it is written, and as
     // the thread acts now.
     const std::string toFolder = FolderPart(to);
     FolderWalk reached =
-        WalkFolders(StartAt(absolute ? root.Get() : outEnd.folder.Get(), "", ActingNow()),
+        WalkFolders(absolute ? RootAs(ActingNow()) : StartAt(outEnd.folder.Get(), "", ActingNow()),
                     absolute ? toFolder.substr(1) : toFolder, MissingFolders::Fail, Spelling::AsWritten);
     if (!reached.Reached()) return nowhere(reached.stop.error);
     outEnd.folder = std::move(reached.folders.back().folder);

@@ -21,8 +21,8 @@
 namespace platform {
 
 // Whether a walk makes the folders it finds missing: never, always, or for
-// a path in the user folder (see LiesInUserFolder), whose folders the
-// program makes as it needs them.
+// a path in the user folder, whose folders the program makes as it needs
+// them (see OpenFolderOf in UserFolderPosix.h).
 enum class MissingFolders { Fail, Make, MakeInUserFolder };
 
 // How a walk takes the names it is given: a name missing under its own
@@ -68,9 +68,15 @@ struct FolderWalk {
 // as the account given. The descriptor is the walk's own copy; a folder
 // given as -1 keeps errno as its error.
 WalkedFolder StartAt(int folder, const std::string& shown, const Acting& actingAs);
+// Where a walk from the root starts, as the account given.
+WalkedFolder RootAs(const Acting& actingAs);
 // The same folder again, with a descriptor of its own: unopened where none
 // can be had.
 WalkedFolder CopyOf(const WalkedFolder& folder);
+
+// "cannot make the folder <folder>: <why>", as every line that names a
+// folder of a path that could not be made reads.
+std::string CannotMakeTheFolder(const std::string& folder, const std::string& why);
 
 // Walks from the folder `from` down the names `below` ("Profiles",
 // "Logs/2026", ""), each taken in the folder reached so far: a link is
@@ -92,17 +98,6 @@ FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked);
 // Whether the folder found now at a place of a path is the one walked
 // there: the same at its name, leading to the same folder.
 bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked);
-
-// The folder a file of the path lies in, walked as WalkFolders walks, with
-// the file's name there (as the folder spells it) in outName. A path in the
-// user folder of a run whose saves a lock guards is walked from the folder
-// the lock holds, which the caller's check before the write has just found
-// at its path (outHeld says so); any other from the root, or from the
-// working directory for a relative path. On failure, outReason has "cannot
-// make the folder <folder>: <why>" when making, else the stop's reason, and
-// errno the stop's error.
-FolderWalk OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName,
-                        std::string* outReason = nullptr, bool* outHeld = nullptr);
 
 // A file at the end of the links at a name.
 struct LinkEnd {

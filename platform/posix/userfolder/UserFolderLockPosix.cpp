@@ -18,6 +18,7 @@
 #include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FolderNames.h"
 #include "platform/posix/userfolder/FolderWalk.h"
+#include "platform/posix/userfolder/PathChanges.h"
 
 namespace platform {
 namespace {
@@ -111,20 +112,6 @@ int Examined(Examine examine) {
 // for it: removed from another machine (NFS: stale) or from the disk below
 // a mount (FUSE, which finds it by its path).
 bool IsGone(int error) { return error == ENOENT || error == ESTALE; }
-
-// What became of a folder held open that is no longer at its path.
-enum class Went { Removed, MovedAway, Unknown };
-
-// Removed where no name is left to it. A file system that finds it gone
-// (FUSE finds folders by their path, NFS answers stale) cannot tell a
-// folder removed from one moved away below it, nor can an error of the
-// disk.
-Went WhatBecameOf(int fd) {
-  if (fd < 0) return Went::Unknown;
-  struct stat info;
-  if (Examined([&] { return fstat(fd, &info) == 0 ? 0 : errno; }) != 0) return Went::Unknown;
-  return info.st_nlink == 0 ? Went::Removed : Went::MovedAway;
-}
 
 // A file open for reading only can hold a read record lock, no write lock.
 // That still meets every copy the record lock is for: a server's lock
@@ -248,13 +235,10 @@ FileLock LockFileIn(int folderFd, bool shared, int& outFd, struct stat& outInfo,
 // its path.
 constexpr const char* kTakenByAnotherCopy = "another copy took the folder now at its path";
 
-// Why nothing is made nor saved where the path now leads onto another disk.
-constexpr const char* kDiskLeft = "its disk is no longer at its path";
-
 // What stands at the name in the open folder in the place of the folder
 // held, as the line tells it (reachedFolder: a folder, through links or
 // not, was reached through it).
-std::string WhatStandsInItsPlace(int folder, const std::string& name, const struct stat& atName, bool reachedFolder) {
+std::string WhatReplacedIt(int folder, const std::string& name, const struct stat& atName, bool reachedFolder) {
   if (S_ISLNK(atName.st_mode)) return WhereLinkLeadsIn(folder, name);
   if (reachedFolder) return "another folder";
   return S_ISREG(atName.st_mode) ? "a file" : "something that is no folder";
@@ -312,8 +296,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   Release();
   path_ = folder;
   const ActingScope acting;
-  const Descriptor root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return TakeBelow(StartAt(root.Get(), "/", OwnAccount()), 0, path_.substr(1), outReason);
+  return TakeBelow(RootAs(OwnAccount()), 0, path_.substr(1), outReason);
 }
 
 UserFolderLock::Outcome UserFolderLock::TakeBelow(WalkedFolder from, size_t keep, const std::string& below,
@@ -325,9 +308,13 @@ UserFolderLock::Outcome UserFolderLock::TakeBelow(WalkedFolder from, size_t keep
   // say).
   FolderWalk walk = WalkFolders(std::move(from), below, MissingFolders::Make, Spelling::AsWritten);
   if (!walk.Reached()) {
-    outReason = "cannot make the folder " + walk.stop.folder + ": " + walk.stop.why;
+    outReason = CannotMakeTheFolder(walk.stop.folder, walk.stop.why);
     return Outcome::Failed;
   }
+  // Folders made again stand where the ones that went stood: none of them
+  // is a link or another disk put at its name meanwhile.
+  if (keep > 0) outReason = NotMadeAgainThere(walk);
+  if (!outReason.empty()) return Outcome::Failed;
   // A folder opens for reading whoever owns what stands in it, and a lock
   // needs no write access, so a read-only folder is locked all the same.
   int fd = OpenForReading(walk.Last().folder.Get()).Release();
@@ -459,13 +446,6 @@ size_t UserFolderLock::FormerAt(const struct stat& there) const {
   return former_.size();
 }
 
-size_t UserFolderLock::FirstChanged(const FolderWalk& now) const {
-  size_t level = 0;
-  while (level < walked_.size() && level < now.folders.size() && SameAsWalked(now.folders[level], walked_[level]))
-    ++level;
-  return level;
-}
-
 UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   outReason.clear();
   ForgetRemovedFormers();
@@ -484,6 +464,10 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   const ActingScope acting;
   FolderWalk now = WalkAgain(walked_);
   const size_t last = walked_.size() - 1;
+  if (now.folders.empty()) {
+    outReason = now.stop.folder + " cannot be examined: " + now.stop.why;
+    return Standing::Lost;
+  }
   if (now.Reached()) {
     const WalkedFolder& there = now.Last();
     if (heldError == 0 && Names(held_.folder, held) && Names(held_.folder, there.reached))
@@ -498,13 +482,13 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
       outReason = kTakenByAnotherCopy;
       return Standing::Shared;
     }
-    if (DiskLeftItsPath(now, FirstChanged(now))) {
+    if (DiskLeftItsPath(walked_, now, FirstChanged(walked_, now))) {
       outReason = kDiskLeft;
       return Standing::Lost;
     }
     // A folder restored from a backup, say: the player's own files, which
     // what this copy holds would write over.
-    outReason = WhatStandsInItsPlace(now.folders[now.folders.size() - 2].folder.Get(), there.name, there.atName, true);
+    outReason = WhatReplacedIt(now.folders[now.folders.size() - 2].folder.Get(), there.name, there.atName, true);
     return Standing::Replaced;
   }
   const WalkStop& stop = now.stop;
@@ -519,30 +503,22 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
       outReason = stop.why;
       return Standing::Lost;
     }
-    outReason = WhatStandsInItsPlace(now.Last().folder.Get(), walked_[last].name, stop.atName, false);
+    outReason = WhatReplacedIt(now.Last().folder.Get(), walked_[last].name, stop.atName, false);
     return Standing::Replaced;
   }
   // What cannot be examined through a link put in the place of a folder of
   // the path (one that leads where this account may not look) is told by
   // that link.
-  for (size_t level = FirstChanged(now); level < now.folders.size(); ++level) {
-    if (walked_[level].IsLink() || !now.folders[level].IsLink()) continue;
-    outReason = ReplacedByALink(now, level);
-    return Standing::Lost;
-  }
+  outReason = LinkInAFoldersPlace(walked_, now);
+  if (!outReason.empty()) return Standing::Lost;
   outReason = (atItsName ? std::string("it") : stop.folder) + " cannot be examined: " + stop.why;
   return Standing::Lost;
-}
-
-std::string UserFolderLock::ReplacedByALink(const FolderWalk& now, size_t level) const {
-  return "the folder " + walked_[level].shown + " of its path was replaced by " +
-         WhereLinkLeadsIn(now.folders[level - 1].folder.Get(), walked_[level].name);
 }
 
 UserFolderLock::Standing UserFolderLock::TakeAgain(const FolderWalk& now, std::string& outReason) {
   size_t start = 0;
   std::string below;
-  if (!WhereToMakeAgain(now, start, below, outReason)) return Standing::Lost;
+  if (!WhereToMakeAgain(walked_, now, start, below, outReason)) return Standing::Lost;
   // What was held stays held, for a copy that opened it just before it
   // went, and in case it is put back: with what stood at its lock file's
   // name where none could be had, which the folder put back is judged by.
@@ -560,84 +536,6 @@ UserFolderLock::Standing UserFolderLock::TakeAgain(const FolderWalk& now, std::s
   }
   outReason = "it was removed and cannot be made again: " + why;
   return Standing::Lost;
-}
-
-bool UserFolderLock::DiskLeftItsPath(const FolderWalk& now, size_t changed) const {
-  for (size_t level = std::max<size_t>(changed, 1); level < walked_.size(); ++level) {
-    // A disk's own folder that went: what was below it is never made on
-    // the disk beneath.
-    if (walked_[level].disk != walked_[level - 1].disk) return true;
-    // Another disk in the place of a folder of the path.
-    if (level < now.folders.size() && !SameAsWalked(now.folders[level], walked_[level]) &&
-        now.folders[level].disk != walked_[level].disk)
-      return true;
-  }
-  return false;
-}
-
-bool UserFolderLock::WhereToMakeAgain(const FolderWalk& now, size_t& outStart, std::string& outBelow,
-                                      std::string& outReason) const {
-  const size_t last = walked_.size() - 1;
-  // The path was a link to the folder held: that folder may stand where it
-  // stood, and one made at the path would pass it over at every start.
-  if (walked_[last].IsLink()) {
-    outReason = "its link is no longer at its path";
-    return false;
-  }
-  const WalkStop& stop = now.stop;
-  const size_t reached = now.folders.size();
-  // Where the walk stopped for another reason than nothing standing there,
-  // nothing below can be known.
-  if (stop.error != ENOENT && stop.error != ENOTDIR) {
-    outReason = stop.folder + " cannot be examined: " + stop.why;
-    return false;
-  }
-  // The nearest folder of the path that still stands where it stood: the
-  // folders below it went, and are made again in it, unless what stands in
-  // the place of one tells that it went with its link.
-  const size_t start = FirstChanged(now) - 1;
-  for (size_t level = start + 1; level < last; ++level) {
-    const WalkedFolder& was = walked_[level];
-    const struct stat* is = level < reached                  ? &now.folders[level].atName
-                            : level == reached && stop.named ? &stop.atName
-                                                             : nullptr;
-    const bool isLink = is != nullptr && S_ISLNK(is->st_mode);
-    if (isLink && level == reached && stop.error == ENOENT) {
-      outReason = was.shown + " is " + stop.why;
-      return false;
-    }
-    if (was.IsLink()) {
-      outReason =
-          "its link " + was.shown + (is != nullptr ? " no longer leads where it did" : " is no longer at its path");
-      return false;
-    }
-    if (isLink) {
-      outReason = ReplacedByALink(now, level);
-      return false;
-    }
-  }
-  if (DiskLeftItsPath(now, start + 1)) {
-    outReason = kDiskLeft;
-    return false;
-  }
-  // Each folder below it that went was removed. One moved away still holds
-  // the folder, where the player will look for it.
-  for (size_t level = start + 1; level < last; ++level) {
-    const WalkedFolder& was = walked_[level];
-    const Went went = WhatBecameOf(was.folder.Get());
-    if (went == Went::Removed) continue;
-    const bool replaced = level < reached || (level == reached && stop.named);
-    const std::string which =
-        level + 1 == last ? "the folder it was in, " + was.shown + "," : "the folder " + was.shown + " of its path";
-    outReason = went == Went::MovedAway ? which + " was moved away" + (replaced ? " and another put in its place" : "")
-                                        : which + (replaced ? " was replaced" : " is gone") +
-                                              ", and whether it was removed or moved away cannot be told";
-    return false;
-  }
-  outStart = start;
-  outBelow.clear();
-  for (size_t level = start + 1; level <= last; ++level) outBelow = JoinedName(outBelow, walked_[level].name);
-  return true;
 }
 
 void UserFolderLock::ForgetRemovedFormers() {

@@ -15,6 +15,8 @@
 #include "platform/Path.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/posix/userfolder/ActingAccount.h"
+#include "platform/posix/userfolder/FolderNames.h"
 
 namespace platform {
 namespace {
@@ -38,9 +40,14 @@ std::string Environment(const char* name) {
 
 bool IsAbsolute(std::string_view path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
 
+// Whether anything stands at the name (a link included), looked at as a
+// read of the player's file reaches it (see OpenFolderOf).
 bool NameExists(const std::string& path) {
+  const ActingScope acting;
+  std::string name;
+  const FolderWalk walk = OpenFolderOf(path, MissingFolders::Fail, name);
   struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  return walk.Reached() && fstatat(walk.Last().folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Whether the two paths name one folder but for the case of their letters.
@@ -228,11 +235,20 @@ bool MaySavePlayersFiles(std::string* outReason) {
 
 int TimesUserFolderWasTakenAgain() { return gTakenAgain; }
 
+namespace {
+
+// Whether the path lies in the user folder (or is the folder): its folders
+// are the program's to make, wherever a save finds them missing.
 bool LiesInUserFolder(std::string_view path) {
   const std::string folder = UserFolder();
   return !folder.empty() && IsWithin(AbsoluteNormalPath(path), AbsoluteNormalPath(folder));
 }
 
+// The folder the lock that guards the saves holds, for a path in it, as
+// its walk reached it, and the path below it in outBelow. outInside tells
+// whether the path lies in that folder at all: unopened for a path
+// elsewhere, or where no lock guards the saves, and, with outInside set and
+// its error, where no descriptor could be had.
 WalkedFolder HeldFolderFor(std::string_view folderPath, std::string& outBelow, bool& outInside) {
   outBelow.clear();
   outInside = false;
@@ -245,6 +261,44 @@ WalkedFolder HeldFolderFor(std::string_view folderPath, std::string& outBelow, b
   if (path.size() > top.size()) outBelow = path.substr(top == "/" ? 1 : top.size() + 1);
   outInside = true;
   return gGuard->HeldFolder();
+}
+
+// The folder a walk to a folder of the path starts from, and the path below
+// it: the folder the lock holds for a path in the user folder, else the
+// root or the working directory, as the process's own account.
+WalkedFolder StartOfWalk(const std::string& folder, std::string& outBelow, bool& outHeld) {
+  WalkedFolder held = HeldFolderFor(folder, outBelow, outHeld);
+  // Where the folder held cannot be had, its path is never walked instead.
+  if (outHeld) return held;
+  const bool absolute = !folder.empty() && folder[0] == '/';
+  outBelow = absolute ? folder.substr(1) : folder;
+  if (absolute) return RootAs(OwnAccount());
+  const Descriptor here(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return StartAt(here.Get(), std::string(), OwnAccount());
+}
+
+}  // namespace
+
+FolderWalk OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName, std::string* outReason,
+                        bool* outHeld) {
+  const std::string folder = FolderPart(onDisk);
+  outName = LastName(onDisk);
+  std::string below;
+  bool held = false;
+  WalkedFolder start = StartOfWalk(folder, below, held);
+  if (outHeld != nullptr) *outHeld = held;
+  if (missing == MissingFolders::MakeInUserFolder)
+    missing = held || LiesInUserFolder(folder) ? MissingFolders::Make : MissingFolders::Fail;
+  FolderWalk walk = WalkFolders(std::move(start), below, missing);
+  if (!walk.Reached()) {
+    if (outReason != nullptr)
+      *outReason =
+          missing == MissingFolders::Make ? CannotMakeTheFolder(walk.stop.folder, walk.stop.why) : walk.stop.why;
+    errno = walk.stop.error;
+    return walk;
+  }
+  if (!outName.empty()) outName = NameInFolder(walk.Last().folder.Get(), outName);
+  return walk;
 }
 
 void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }

@@ -1,6 +1,6 @@
 #pragma once
-// What the writers of the player's files ask of the user folder through
-// descriptors, beside UserFolder.h.
+// How the readers and writers of the player's files reach the folder a file
+// lies in: from the user folder a lock holds, where the file lies in it.
 
 #include <string>
 #include <string_view>
@@ -9,17 +9,16 @@
 
 namespace platform {
 
-// The folder a run whose saves a lock guards holds, for a path in it, as
-// its walk reached it (a descriptor of its own, and whom the walk acted as
-// there), and the path below it in outBelow. outInside tells whether the
-// path lies in that folder at all: unopened for a path elsewhere, or where
-// no lock guards the saves, and, with outInside set and its error, where no
-// descriptor could be had. Asked right after the check before a save, which
-// found that folder at its path.
-WalkedFolder HeldFolderFor(std::string_view folderPath, std::string& outBelow, bool& outInside);
-
-// Whether the path lies in the user folder (or is the folder): its folders
-// are the program's to make, wherever a save finds them missing.
-bool LiesInUserFolder(std::string_view path);
+// The folder a file of the path lies in, walked as WalkFolders walks, with
+// the file's name there (as the folder spells it) in outName. A path in the
+// user folder of a run whose saves a lock guards is walked from the folder
+// the lock holds, which the caller's check before the write has just found
+// at its path (outHeld says so); any other from the root, or from the
+// working directory for a relative path. On failure, outReason has "cannot
+// make the folder <folder>: <why>" when making, else the stop's reason, and
+// errno the stop's error. The caller keeps an ActingScope for as long as it
+// works in what the walk reached.
+FolderWalk OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName,
+                        std::string* outReason = nullptr, bool* outHeld = nullptr);
 
 }  // namespace platform

@@ -1,0 +1,150 @@
+#include "platform/posix/userfolder/PathChanges.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// What stands at the name of that place of the path walked again: the
+// folder reached there, something no folder was reached through where the
+// walk stopped, or (null) nothing, nor anything below where it stopped.
+const struct stat* StandsAt(const FolderWalk& now, size_t level) {
+  if (level < now.folders.size()) return &now.folders[level].atName;
+  return level == now.folders.size() && now.stop.named ? &now.stop.atName : nullptr;
+}
+
+// The same disk: its mount, and the device its mount shows (a mount's
+// number is given again once it is unmounted).
+bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b) {
+  return a.disk == b.disk && a.reached.st_dev == b.reached.st_dev;
+}
+
+std::string ReplacedByALink(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t level) {
+  return "the folder " + walked[level].shown + " of its path was replaced by " +
+         WhereLinkLeadsIn(now.folders[level - 1].folder.Get(), walked[level].name);
+}
+
+}  // namespace
+
+Went WhatBecameOf(int folder) {
+  if (folder < 0) return Went::Unknown;
+  struct stat info;
+  int error = 0;
+  do {
+    error = fstat(folder, &info) == 0 ? 0 : errno;
+  } while (error == EINTR);
+  if (error != 0) return Went::Unknown;
+  return info.st_nlink == 0 ? Went::Removed : Went::MovedAway;
+}
+
+size_t FirstChanged(const std::vector<WalkedFolder>& walked, const FolderWalk& now) {
+  size_t level = 0;
+  while (level < walked.size() && level < now.folders.size() && SameAsWalked(now.folders[level], walked[level]))
+    ++level;
+  return level;
+}
+
+bool DiskLeftItsPath(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t changed) {
+  for (size_t level = std::max<size_t>(changed, 1); level < walked.size(); ++level) {
+    // A disk's own folder that went: what was below it is never made on
+    // the disk beneath.
+    if (!OnOneDisk(walked[level], walked[level - 1])) return true;
+    if (level >= now.folders.size() || SameAsWalked(now.folders[level], walked[level])) continue;
+    if (!now.folders[level].IsLink() && !OnOneDisk(now.folders[level], walked[level])) return true;
+  }
+  return false;
+}
+
+std::string LinkInAFoldersPlace(const std::vector<WalkedFolder>& walked, const FolderWalk& now) {
+  // The folders of the path above the last: what stands at the last's own
+  // name is told as what replaced it.
+  const size_t end = std::min(walked.size() - 1, now.folders.size() + 1);
+  for (size_t level = FirstChanged(walked, now); level < end; ++level) {
+    const struct stat* is = StandsAt(now, level);
+    if (is != nullptr && S_ISLNK(is->st_mode) && !walked[level].IsLink()) return ReplacedByALink(walked, now, level);
+  }
+  return std::string();
+}
+
+std::string NotMadeAgainThere(const FolderWalk& made) {
+  for (size_t level = 1; level < made.folders.size(); ++level) {
+    const WalkedFolder& folder = made.folders[level];
+    if (folder.IsLink()) {
+      return CannotMakeTheFolder(folder.shown,
+                                 WhereLinkLeadsIn(made.folders[level - 1].folder.Get(), folder.name) + " stands in its place");
+    }
+    if (!OnOneDisk(folder, made.folders.front()))
+      return CannotMakeTheFolder(folder.shown, "another disk stands in its place");
+  }
+  return std::string();
+}
+
+bool WhereToMakeAgain(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t& outStart,
+                      std::string& outBelow, std::string& outReason) {
+  const size_t last = walked.size() - 1;
+  // The path was a link to the folder held: that folder may stand where it
+  // stood, and one made at the path would pass it over at every start.
+  if (walked[last].IsLink()) {
+    outReason = "its link is no longer at its path";
+    return false;
+  }
+  const WalkStop& stop = now.stop;
+  const size_t reached = now.folders.size();
+  // A link that leads where this account may not look tells more than what
+  // cannot be examined beyond it.
+  const std::string link = LinkInAFoldersPlace(walked, now);
+  // Where the walk stopped for another reason than nothing standing there,
+  // nothing below can be known.
+  if (reached == 0 || (stop.error != ENOENT && stop.error != ENOTDIR)) {
+    outReason = link.empty() ? stop.folder + " cannot be examined: " + stop.why : link;
+    return false;
+  }
+  // The nearest folder of the path that still stands where it stood: the
+  // folders below it went, and are made again in it, unless what stands in
+  // the place of one tells that it went with its link.
+  const size_t start = FirstChanged(walked, now) - 1;
+  for (size_t level = start + 1; level < last; ++level) {
+    const WalkedFolder& was = walked[level];
+    const struct stat* is = StandsAt(now, level);
+    const bool isLink = is != nullptr && S_ISLNK(is->st_mode);
+    if (isLink && level == reached && stop.error == ENOENT) {
+      outReason = was.shown + " is " + stop.why;
+      return false;
+    }
+    if (was.IsLink()) {
+      outReason = "its link " + was.shown + (is != nullptr ? " no longer leads where it did" : " is no longer at its path");
+      return false;
+    }
+    if (isLink) {
+      outReason = ReplacedByALink(walked, now, level);
+      return false;
+    }
+  }
+  if (DiskLeftItsPath(walked, now, start + 1)) {
+    outReason = kDiskLeft;
+    return false;
+  }
+  // Each folder below it that went was removed. One moved away still holds
+  // the folder, where the player will look for it.
+  for (size_t level = start + 1; level < last; ++level) {
+    const WalkedFolder& was = walked[level];
+    const Went went = WhatBecameOf(was.folder.Get());
+    if (went == Went::Removed) continue;
+    const bool replaced = StandsAt(now, level) != nullptr;
+    const std::string which =
+        level + 1 == last ? "the folder it was in, " + was.shown + "," : "the folder " + was.shown + " of its path";
+    outReason = went == Went::MovedAway ? which + " was moved away" + (replaced ? " and another put in its place" : "")
+                                        : which + (replaced ? " was replaced" : " is gone") +
+                                              ", and whether it was removed or moved away cannot be told";
+    return false;
+  }
+  outStart = start;
+  outBelow.clear();
+  for (size_t level = start + 1; level <= last; ++level) outBelow = JoinedName(outBelow, walked[level].name);
+  return true;
+}
+
+}  // namespace platform
