@@ -1,6 +1,11 @@
 #pragma once
 // Files and folders: listing, creating, querying. Every path given here is
-// resolved first (see Path.h).
+// resolved first (see Path.h). The player's files are reached as their
+// saves reach them: from the user folder a lock holds, each link under one
+// rule, and as the account whose folder it is (see AtomicFile.h). So are
+// folders listed, made and read through here. IsFolder, CheckFolder,
+// PathExists, FileSizeOnDisk and the reads of OpenFileStream ask of the
+// path itself, as the process: they are for the game's data.
 #include <cstdint>
 #include <cstdio>
 #include <string>

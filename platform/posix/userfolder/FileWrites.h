@@ -84,9 +84,9 @@ struct FileAnswers {
 // the system again.
 void SetFileAnswers(const FileAnswers* answers);
 
-// The walk's look at a name and open of a folder, as answered (see
-// FileAnswers).
+// The walk's look at a name, as answered (see FileAnswers::lookAt).
 int AnswerLookAt(int folder, const char* name, struct stat* outInfo);
+// The walk's open of a folder, as answered (see FileAnswers::openFolder).
 int AnswerOpenFolder(int folder, const char* name, int flags);
 
 }  // namespace platform

@@ -73,8 +73,8 @@ std::string NotMadeAgainThere(const FolderWalk& made) {
   for (size_t level = 1; level < made.folders.size(); ++level) {
     const WalkedFolder& folder = made.folders[level];
     if (folder.IsLink()) {
-      return CannotMakeTheFolder(folder.shown,
-                                 WhereLinkLeadsIn(made.folders[level - 1].folder.Get(), folder.name) + " stands in its place");
+      return CannotMakeTheFolder(
+          folder.shown, WhereLinkLeadsIn(made.folders[level - 1].folder.Get(), folder.name) + " stands in its place");
     }
     if (!OnOneDisk(folder, made.folders.front()))
       return CannotMakeTheFolder(folder.shown, "another disk stands in its place");
@@ -115,7 +115,8 @@ bool WhereToMakeAgain(const std::vector<WalkedFolder>& walked, const FolderWalk&
       return false;
     }
     if (was.IsLink()) {
-      outReason = "its link " + was.shown + (is != nullptr ? " no longer leads where it did" : " is no longer at its path");
+      outReason =
+          "its link " + was.shown + (is != nullptr ? " no longer leads where it did" : " is no longer at its path");
       return false;
     }
     if (isLink) {
