@@ -8,28 +8,33 @@ namespace platform {
 // Writes the bytes to a temporary file in the same folder ("<name>.tmpXXXXXX"),
 // flushes it to the disk and renames it over the path. False when any step
 // fails, with the reason in outReason when given (for a folder of the path
-// that MakeParentFolders could not make, its words naming it); the old file
-// is then left as it was and no temporary file remains. A name that is
-// there but is no regular file (a folder, a FIFO, a link that loops) is
-// never replaced, nor is a file in the user folder of a run that keeps out
-// of it. A link that leads to a regular file stays: the file at the end of
-// its links is replaced, through a temporary file beside it (a failure
-// there names that file).
+// that cannot be made, or that something else stands in the place of, its
+// words naming it); the old file is then left as it was and no temporary
+// file of the save's remains. A name that is there but is no regular file
+// (a folder, a FIFO, a link that loops) is never replaced, nor is a file in
+// the user folder of a run that keeps out of it. A link that leads to a
+// regular file stays: the file at the end of its links is replaced, through
+// a temporary file beside it (a failure there names that file). A save
+// whose temporary was replaced while it was written never takes the file's
+// place, and fails.
 //
-// In the user folder every step works in the folder the check before the
-// save found at its path, and in the folders reached from it, whatever is
-// put at that path meanwhile: the check after the save tells whether that
-// folder is still there. A save that the folder's going (removed, moved
-// away) cut short or left behind is made once more in the folder made
-// again or put back; one whose folder was replaced by another counts as
-// failed, and the other folder is never written in.
+// In the user folder the folders of the path are made where missing, and
+// every step works in the folder the check before the save found at its
+// path, and in the folders walked to from it, whatever is put at their
+// paths meanwhile: the check after the save tells whether they are still
+// there. A save that the user folder's going (removed, moved away) cut
+// short or left behind is made once more in the folder made again or put
+// back, and so is one that a folder below it left (removed, moved away,
+// replaced), at its path; one whose user folder was replaced by another
+// counts as failed, and the other folder is never written in.
 //
 // The file replaced keeps whom it let in: its permissions, its access list
 // (or none beyond its permissions), and its owner and group where this
 // process may give them (a group it cannot keep gets no more than others
 // had), all before the first byte is written. A new file gets what the
-// umask (or a default ACL of its folder) leaves of 0666, and belongs to the
-// owner of its folder where that is another account.
+// umask (or a default ACL of its folder) leaves of 0666, and belongs to
+// whom the save works as there: a run as root in a folder of another
+// account's works as that account.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason = nullptr);
 
 // Removes the temporary files a save killed between writing and renaming
