@@ -228,12 +228,13 @@ bool MakeFolder(std::string_view path) {
   if (onDisk.empty()) return false;
   // A run that keeps out of the user folder makes nothing there; one that is
   // there already is there.
-  if (!MayWriteInUserFolder(onDisk)) return IsFolder(onDisk);
+  const bool mayMake = MayWriteInUserFolder(onDisk);
   std::string name;
   const ActingScope acting;
   const FolderWalk walk = OpenFolderOf(onDisk, MissingFolders::Fail, name);
   if (!walk.Reached()) return false;
-  return name.empty() || WalkFolders(CopyOf(walk.Last()), name, MissingFolders::Make).Reached();
+  return name.empty() ||
+         WalkFolders(CopyOf(walk.Last()), name, mayMake ? MissingFolders::Make : MissingFolders::Fail).Reached();
 }
 
 bool MakeParentFolders(std::string_view filePath, std::string* outReason) {

@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TempFolder.h"
 #include "platform/Time.h"
+#include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/FifoWatch.h"
 
 namespace {
@@ -159,6 +160,28 @@ TEST(AtomicFile, ASaveWhoseFolderCouldNotBeMadeNamesTheFolder) {
   std::string reason;
   EXPECT_FALSE(platform::ReplaceFileAtomically(folder + "/bob.profile", "data", &reason));
   EXPECT_EQ(reason, "No such file or directory");
+}
+
+// Links that lead through each other count, every one, against the most
+// links a path may have, as the system counts them: a chain that doubles at
+// each link ends at once, never after walking every way through it.
+TEST(AtomicFile, LinksThatLeadThroughEachOtherEndAtTheMostAPathMayHave) {
+  platform::ScopedTempFolder root("vyre-atomic-doubling-links");
+  ASSERT_EQ(symlink(".", (root / "l0").c_str()), 0);
+  for (int link = 1; link <= 20; ++link) {
+    const std::string before = "l" + std::to_string(link - 1);
+    ASSERT_EQ(symlink((before + "/" + before).c_str(), (root / ("l" + std::to_string(link))).c_str()), 0);
+  }
+  const std::string report = platform::ReportFromChild(
+      [&root]() -> std::string {
+        std::string reason;
+        if (platform::ReplaceFileAtomically(root / "l20/x.ini", "data", &reason)) return "saved\n";
+        return reason == "cannot make the folder " + root / "l20: Too many levels of symbolic links"
+                   ? std::string()
+                   : "said: " + reason + "\n";
+      },
+      nullptr, 20);
+  EXPECT_EQ(report, "");
 }
 
 // A regular file the program could not read (for a player: no read

@@ -627,28 +627,39 @@ TEST(AtomicFile, AWriteThatTakesNothingFailsTheSave) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), std::filesystem::directory_iterator()), 1);
 }
 
-// Where a save's temporary was made, and what a row puts in its place at
-// its first write.
+// Where a save's temporary was made, what a row puts in its place, and at
+// which step of the save.
 std::string gTemporary;
 std::function<void(const std::string& temporary)> gReplaceTemporary;
+bool gAtTheRename = false;
+
+void ReplaceTheTemporary() {
+  if (!gReplaceTemporary) return;
+  unlink(gTemporary.c_str());
+  gReplaceTemporary(gTemporary);
+  gReplaceTemporary = nullptr;
+}
 
 // Whoever may write in the folder may put something else at a save's
-// temporary while it is written: the save fails, saying so, rather than
-// put what it never wrote in the file's place, and the file stays as it
-// was.
-TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedWhileItIsWrittenFails) {
+// temporary while it is written, or as it is renamed: the save fails,
+// saying so, rather than count what it never wrote. Replaced while it is
+// written, it never takes the file's place, and the file stays as it was.
+TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedFails) {
   const struct {
     const char* what;
     std::function<void(const std::string& temporary)> replace;
+    bool atTheRename;
   } cases[] = {
-      {"a link", [](const std::string& temporary) { symlink("elsewhere", temporary.c_str()); }},
-      {"another file", [](const std::string& temporary) { WriteFile(temporary, "another's"); }},
+      {"a link, at the write", [](const std::string& temporary) { symlink("elsewhere", temporary.c_str()); }, false},
+      {"another file, at the write", [](const std::string& temporary) { WriteFile(temporary, "another's"); }, false},
+      {"another file, as it is renamed", [](const std::string& temporary) { WriteFile(temporary, "another's"); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::ScopedTempFolder root("vyre-atomic-replaced-temporary");
     WriteFile(root / "Settings.ini", "old");
     gReplaceTemporary = c.replace;
+    gAtTheRename = c.atTheRename;
     const std::string report = platform::ReportFromChild([&root] {
       const platform::FileAnswers answers = {.makeFile =
                                                  [](int folder, const char* name, int flags, mode_t mode) {
@@ -657,12 +668,13 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedWhileItIsWrittenFails) {
                                                  },
                                              .writeBytes =
                                                  [](int fd, const void* bytes, size_t count) {
-                                                   if (gReplaceTemporary) {
-                                                     unlink(gTemporary.c_str());
-                                                     gReplaceTemporary(gTemporary);
-                                                     gReplaceTemporary = nullptr;
-                                                   }
+                                                   if (!gAtTheRename) ReplaceTheTemporary();
                                                    return write(fd, bytes, count);
+                                                 },
+                                             .rename =
+                                                 [](int folder, const char* from, const char* to) {
+                                                   if (gAtTheRename) ReplaceTheTemporary();
+                                                   return renameat(folder, from, folder, to) == 0 ? 0 : errno;
                                                  }};
       platform::SetFileAnswers(&answers);
       std::string reason;
@@ -672,7 +684,9 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedWhileItIsWrittenFails) {
                  : "said: " + reason + "\n";
     });
     EXPECT_EQ(report, "");
-    EXPECT_EQ(ReadAll(root / "Settings.ini"), "old");
+    if (!c.atTheRename) {
+      EXPECT_EQ(ReadAll(root / "Settings.ini"), "old");
+    }
   }
 }
 

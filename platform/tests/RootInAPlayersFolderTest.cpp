@@ -354,6 +354,77 @@ TEST(RootInAPlayersFolder, ALinkSwappedAsItIsLookedAtIsJudgedAsTheLinkFollowed) 
   EXPECT_EQ(platform::NamesIn(players), std::vector<std::string>{}) << "saved where the link leads";
 }
 
+// A link is followed as the account that meets it, and the folder it leads
+// to is entered as any: root's link to a player's home on a disk of a third
+// account's leads the run there, to act as the player; a third account's
+// link met by root (in a folder all may write in) leads nowhere that
+// account does not own, however it winds through that account's folders.
+TEST(RootInAPlayersFolder, ALinkIsFollowedAsTheAccountThatMeetsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other accounts'";
+  platform::ScopedTempFolder scratch("vyre-link-met-by");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  MakeFolder(scratch / "home", 0);
+  MakeFolder(scratch / "big", 4242);
+  MakeFolder(scratch / "big/player", kPlayer, 0700);
+  MakeLink("../big/player", scratch / "home/player", 0);
+  MakeFolder(scratch / "shared", 0, 01777);
+  MakeFolder(scratch / "shared/third", 4242);
+  MakeFolder(scratch / "p", kPlayer);
+  MakeLink("third/../../p", scratch / "shared/winding", 4242);
+  MakeLink("../p", scratch / "shared/straight", 4242);
+  const std::string refused = "a link of another account's to what is not that account's, which is not followed";
+  const struct {
+    const char* what;
+    std::string folder;
+    std::string said;  // empty: held
+  } rows[] = {
+      {"root's link to a player's home on a third account's disk", scratch / "home/player/user", ""},
+      {"a third account's link winding through its own folder", scratch / "shared/winding/user",
+       "cannot make the folder " + scratch / "shared/winding: " + refused},
+      {"a third account's link straight to the player's folder", scratch / "shared/straight/user",
+       "cannot make the folder " + scratch / "shared/straight: " + refused},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string report = platform::ReportFromChild([&]() -> std::string {
+      platform::UserFolderLock lock;
+      std::string reason;
+      const platform::UserFolderLock::Outcome outcome = lock.Acquire(row.folder, reason);
+      if (row.said.empty() != (outcome == platform::UserFolderLock::Outcome::Held)) return "taken: " + reason + "\n";
+      return reason == row.said ? std::string() : "said: " + reason + "\n";
+    });
+    EXPECT_EQ(report, "");
+  }
+  struct stat made;
+  ASSERT_EQ(stat((scratch / "big/player/user").c_str(), &made), 0);
+  EXPECT_EQ(made.st_uid, kPlayer) << "made as the player";
+  EXPECT_EQ(platform::NamesIn(scratch / "p"), std::vector<std::string>{});
+}
+
+// The player's own folder replaced by the player's link to a folder the
+// player may not look in: the run, working there as the player, tells it as
+// what replaced the folder, and saves nothing more.
+TEST(RootInAPlayersFolder, AFolderReplacedByALinkWhereThePlayerMayNotLookIsToldAsReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  platform::ScopedTempFolder scratch("vyre-replaced-by-hidden-link");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  MakeFolder(scratch / "pl", kPlayer);
+  MakeFolder(scratch / "rootOnly", 0, 0700);
+  MakeFolder(scratch / "rootOnly/sub", 0);
+  const std::string folder = scratch / "pl/user";
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+    if (!platform::SaveSettings("first")) report += "the first save failed\n";
+    if (rename(folder.c_str(), (folder + ".old").c_str()) != 0) report += "not moved\n";
+    MakeLink(scratch / "rootOnly/sub", folder, kPlayer);
+    if (platform::SaveSettings("second")) report += "saved\n";
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal, platform::SavesEndLine(folder, "was replaced by a link to " + scratch / "rootOnly/sub"));
+  EXPECT_EQ(platform::NamesIn(scratch / "rootOnly/sub"), std::vector<std::string>{});
+}
+
 // A first run as root in a player's home leaves everything it makes there
 // the player's: the folders of the user folder's path and the user folder,
 // the layout's and the profiles' folders, a run's log folder and file, new

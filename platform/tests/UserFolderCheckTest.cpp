@@ -279,6 +279,14 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
        },
        nullptr, Said::SavesEnd, "was replaced by a link to @/disk", false,
        [](const std::string& place) { return MountADiskAt(place + "/disk"); }},
+      {"the folder it was in replaced by a link to a folder on another disk that holds another",
+       [](const std::string& place, auto&, auto&) {
+         ASSERT_EQ(rename(place.c_str(), (place + ".old").c_str()), 0);
+         ASSERT_EQ(mkdir((place + ".disk/user").c_str(), 0755), 0);
+         ASSERT_EQ(symlink((place + ".disk").c_str(), place.c_str()), 0);
+       },
+       nullptr, Said::SavesEnd, "was replaced by another folder", false,
+       [](const std::string& place) { return MountADiskAt(place + ".disk"); }},
       {"nothing: the link it was reached through removed",
        [](auto&, const std::string& folder, auto&) { ASSERT_EQ(unlink(folder.c_str()), 0); }, nullptr, Said::SavesEnd,
        "cannot be locked again (its link is no longer at its path)", false,
@@ -698,6 +706,81 @@ TEST_F(UserFolderCheck, AFolderPutBackWhereNoLockFileCouldBeHadIsHeldAgain) {
   lock.Release();
   ASSERT_TRUE(platform::RemoveTree(user_));
   ASSERT_TRUE(platform::RemoveTree(user_ + ".new"));
+}
+
+// A folder exchanged (RENAME_EXCHANGE) into the place of the user folder in
+// the moment it is made again there, between its making and its open: a
+// folder just made holds nothing, so one that holds anything (a backup
+// restored) is never taken for it, nor written in.
+std::string gExchangeWith;  // the folder exchanged in, once, when "user" is opened
+
+TEST_F(UserFolderCheck, AFolderExchangedInAsTheFolderIsMadeAgainIsNeverTaken) {
+  const std::string restored = scratch_ / "restored";
+  MakeRestoredFolder(restored, false);
+  gExchangeWith = restored;
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user_, [&](std::string& report) {
+    if (!platform::SaveSettings("first")) report += "the first save failed\n";
+    platform::RemoveTree(user_);
+    const platform::FileAnswers exchange = {.openFolder = [](int at, const char* name, int flags) {
+      if (std::strcmp(name, "user") == 0 && !gExchangeWith.empty()) {
+        const std::string folder = std::string(std::getenv("VYRE_USER_DIR"));
+        renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, gExchangeWith.c_str(), RENAME_EXCHANGE);
+        gExchangeWith.clear();
+      }
+      return openat(at, name, flags);
+    }};
+    platform::SetFileAnswers(&exchange);
+    if (platform::SaveSettings("second")) report += "saved\n";
+    platform::SetFileAnswers(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal,
+            platform::SavesEndLine(user_,
+                                   "cannot be locked again (it was removed and cannot be made again: cannot make "
+                                   "the folder " +
+                                       user_ + ": something else was put in its place)"));
+  EXPECT_EQ(ReadWhole(user_ + "/Settings.ini"), "[System]\nLogsToFiles=1\n") << "the folder restored was written in";
+  EXPECT_FALSE(platform::PathExists(lockFile_)) << "the folder restored was locked";
+}
+
+// A link put at the name of a folder of the path in the moment it is to be
+// made again there (after the look that found nothing, before its making):
+// folders made again stand where the ones that went stood, so the link is
+// never followed, and nothing is made where it leads.
+int gLooksAtParent = 0;  // the looks at "parent" since the folder went
+std::string gLinkTo;     // where the link put there leads
+
+TEST_F(UserFolderCheck, ALinkPutInAFoldersPlaceAsItIsMadeAgainIsNeverFollowed) {
+  const std::string parent = scratch_ / "parent";
+  const std::string folder = parent + "/user";
+  const std::string other = scratch_ / "other";
+  ASSERT_TRUE(platform::MakeFolder(other));
+  gLinkTo = other;
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+    if (!platform::SaveSettings("first")) report += "the first save failed\n";
+    platform::RemoveTree(parent);
+    gLooksAtParent = 0;
+    // The check's own look finds nothing; the link comes after the look of
+    // the walk that makes the folder again.
+    const platform::FileAnswers answers = {.lookAt = [](int at, const char* name, struct stat* info) {
+      const int error = fstatat(at, name, info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+      if (std::strcmp(name, "parent") == 0 && ++gLooksAtParent == 2) symlinkat(gLinkTo.c_str(), at, name);
+      return error;
+    }};
+    platform::SetFileAnswers(&answers);
+    if (platform::SaveSettings("second")) report += "saved\n";
+    platform::SetFileAnswers(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal, platform::SavesEndLine(folder,
+                                                 "cannot be locked again (it was removed and cannot be made "
+                                                 "again: cannot make the folder " +
+                                                     parent + ": a link to " + other + " stands in its place)"));
+  EXPECT_EQ(platform::NamesIn(other), std::vector<std::string>{}) << "made where the link leads";
 }
 
 // A folder the copy's account may not write in (its own, mode 0555) holds

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TakenUserFolder.h"
+#include "platform/tests/support/UserFolderLines.h"
 
 namespace {
 
@@ -244,6 +247,22 @@ TEST_F(LogTest, ALogFolderThatCannotBeMadeIsNamedOnce) {
     EXPECT_EQ(Text(kLogGEM, 1), "GEM|second\n");
     ASSERT_TRUE(platform::RemoveTree(folder_ / "user"));
   }
+}
+
+// A run that finds its user folder replaced as its log files start says so
+// once, as a save does, and the log files add no line of their own.
+TEST_F(LogTest, ALogFolderInAFolderReplacedAddsNoLineOfItsOwn) {
+  FixedLogSettings settings(true, true, "ALL");
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(userFolder_, [&](std::string& report) {
+    if (rename(userFolder_.c_str(), (userFolder_ + ".old").c_str()) != 0 || mkdir(userFolder_.c_str(), 0755) != 0)
+      report += "not replaced\n";
+    StartLog(settings);
+    LogGEM("kept in memory");
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal, platform::SavesEndLine(userFolder_, "was replaced by another folder"));
 }
 
 // With "-dev" the terminal shows what the main file gets, line for line and

@@ -39,7 +39,8 @@ bool SetFileSystemIdentity(uid_t user, gid_t group) {
 }
 
 // An account's own group and groups, as its own login would have them, by
-// its number: the password database is asked once a run for each.
+// its number: the password database is asked once for each by each thread,
+// and again where it could not answer.
 struct AccountGroups {
   bool known = false;  // the password database knows the account
   gid_t group = 0;
@@ -49,11 +50,13 @@ const AccountGroups& GroupsOf(uid_t user) {
   thread_local std::map<uid_t, AccountGroups> asked;
   const auto found = asked.find(user);
   if (found != asked.end()) return found->second;
-  AccountGroups& account = asked[user];
   std::vector<char> buffer(16384);
   passwd entry;
   passwd* known = nullptr;
-  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &known) != 0 || known == nullptr) return account;
+  thread_local AccountGroups unanswered;
+  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &known) != 0) return unanswered = AccountGroups();
+  AccountGroups& account = asked[user];
+  if (known == nullptr) return account;
   account.known = true;
   account.group = known->pw_gid;
   int count = 64;

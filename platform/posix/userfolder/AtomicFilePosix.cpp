@@ -153,6 +153,9 @@ bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& out
   struct stat written;
   bool ok = WriteAllBytes(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
   int error = ok ? 0 : errno;
+  // Held open until the last look at the file's name, so that no other file
+  // is given its inode meanwhile and taken for it.
+  const Descriptor pinned = DuplicateOf(fd);
   if (close(fd) != 0 && ok) {
     ok = false;
     error = errno;

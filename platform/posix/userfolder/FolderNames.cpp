@@ -52,6 +52,21 @@ Descriptor OpenForReading(int folder) {
   return readable;
 }
 
+bool HoldsNothing(int folder) {
+  Descriptor readable = OpenForReading(folder);
+  DIR* dir = readable.IsOpen() ? fdopendir(readable.Get()) : nullptr;
+  if (dir == nullptr) return false;
+  readable.Release();  // the stream closes it
+  rewinddir(dir);
+  bool nothing = true;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") nothing = false;
+  }
+  closedir(dir);
+  return nothing;
+}
+
 std::string NameInFolder(int folder, const std::string& name) {
   struct stat info;
   if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return name;

@@ -17,6 +17,10 @@ namespace platform {
 // may not be read.
 Descriptor OpenForReading(int folder);
 
+// Whether the open folder holds no name at all (it can be read, and lists
+// nothing but itself and its parent).
+bool HoldsNothing(int folder);
+
 // The name as the open folder holds it: the name itself when anything stands
 // there under it (a link included), else the smallest name there that
 // matches it ignoring case, else the name itself.

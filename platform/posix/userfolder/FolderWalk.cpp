@@ -21,13 +21,41 @@ constexpr int kMostLinks = 40;
 // name of what it was to reach.
 constexpr const char* kOthersLink = "a link of another account's to what is not that account's, which is not followed";
 
-// A link is followed as the account the thread acts as would follow it; one
-// a third account owns only to what that account owns, so that no other
-// account's link leads the player's run to the player's own files. Root's
-// links lead anywhere: a home an administrator led to another disk.
-bool MayFollow(uid_t linkOwner, uid_t endOwner) {
-  return linkOwner == ActingNow().user || linkOwner == 0 || linkOwner == endOwner;
+// A link is followed as the account that met it (the one the thread acted
+// as there) would follow it; one a third account owns only to what that
+// account owns, so that no other account's link leads the player's run to
+// the player's own files. Root's links lead anywhere: a home an
+// administrator led to another disk.
+bool MayFollow(uid_t by, uid_t linkOwner, uid_t endOwner) {
+  return linkOwner == by || linkOwner == 0 || linkOwner == endOwner;
 }
+
+// Links being followed within each other by the calling thread, and every
+// link followed since the outermost began.
+thread_local int tLinkDepth = 0;
+thread_local int tLinksFollowed = 0;
+
+// While one lives, the thread follows a link. The walks within take no
+// other account's identity: the link is followed as the account that met
+// it, and the folder it leads to is entered as a walk enters any. Every
+// link within counts against one bound, as the system counts the links of
+// one path: a chain of them, or one that leads back to itself, ends there.
+class FollowingALink {
+ public:
+  FollowingALink() {
+    if (tLinkDepth++ == 0) tLinksFollowed = 0;
+  }
+  ~FollowingALink() { --tLinkDepth; }
+  FollowingALink(const FollowingALink&) = delete;
+  FollowingALink& operator=(const FollowingALink&) = delete;
+
+  // Counts one more link: false, with ELOOP, past the bound.
+  bool OneMore() const {
+    if (++tLinksFollowed <= kMostLinks) return true;
+    errno = ELOOP;
+    return false;
+  }
+};
 
 // The mount the open file or folder lies on: the system's number for it,
 // else (a system older than that number) its device.
@@ -59,35 +87,26 @@ std::string WhatStandsInTheFoldersPlace(int parent, const std::string& name, con
   const std::string link = S_ISLNK(atName.st_mode) && error == ENOENT ? WhereLinkLeadsIn(parent, name) : "";
   if (!link.empty()) return link + ", which is not there";
   const bool inTheWay = error == ENOTDIR || error == EEXIST || error == ENOENT;
-  return std::strerror(missing == MissingFolders::Make && inTheWay ? EEXIST : error);
+  return std::strerror(missing != MissingFolders::Fail && inTheWay ? EEXIST : error);
 }
 
-// How deep the links being followed for the calling thread stand, each
-// within the one before: a link that leads back to itself ends, as the
-// system ends it, at kMostLinks.
-thread_local int tLinkDepth = 0;
-
 // The folder the link at the name in the open folder leads to (O_PATH),
-// walked to one name at a time, as the thread acts now: each link on the
-// way is judged by the rule for its own owner, where the system would
-// follow a chain of them unasked. Unopened, with errno (and outOthersLink
-// where a link on the way may not be followed), where it leads to none.
+// walked to one name at a time: each link on the way is judged by the rule
+// for its own owner, where the system would follow a chain of them unasked.
+// Unopened, with errno (and outOthersLink where a link on the way may not be
+// followed), where it leads to none.
 Descriptor FollowFolderLink(int parent, const std::string& name, bool& outOthersLink) {
+  const FollowingALink following;
+  if (!following.OneMore()) return Descriptor();
   char target[4096];
   const ssize_t length = readlinkat(parent, name.c_str(), target, sizeof target);
   if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
     errno = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
     return Descriptor();
   }
-  if (tLinkDepth == kMostLinks) {
-    errno = ELOOP;
-    return Descriptor();
-  }
   const std::string to(target, static_cast<size_t>(length));
-  ++tLinkDepth;
   FolderWalk walk = WalkFolders(to[0] == '/' ? RootAs(ActingNow()) : StartAt(parent, "", ActingNow()), to,
                                 MissingFolders::Fail, Spelling::AsWritten);
-  --tLinkDepth;
   if (!walk.Reached()) {
     outOthersLink = walk.stop.why == kOthersLink;
     errno = walk.stop.error;
@@ -100,12 +119,15 @@ Descriptor FollowFolderLink(int parent, const std::string& name, bool& outOthers
 // was seen standing there a moment before: a folder without following a
 // link, a link only where MayFollow lets it lead to what it reaches. So a
 // link swapped in for a folder between the look and the open is never
-// followed unlooked-at. outSeen has what stood at the name (outNamed: if
-// anything did); -1, with errno (EACCES where a link may not be followed,
-// and outOthersLink set), when it cannot be opened.
-int OpenFolderAsSeen(int parent, const std::string& name, struct stat& outSeen, bool& outNamed, bool& outOthersLink) {
+// followed unlooked-at; without followLinks, none is (EEXIST). outSeen has
+// what stood at the name (outNamed: if anything did); -1, with errno
+// (EACCES where a link may not be followed, and outOthersLink set), when it
+// cannot be opened.
+int OpenFolderAsSeen(int parent, const std::string& name, bool followLinks, struct stat& outSeen, bool& outNamed,
+                     bool& outOthersLink) {
   outNamed = false;
   outOthersLink = false;
+  const uid_t by = ActingNow().user;
   const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   // A name that keeps changing between the look and the open is looked at
   // again a few times, then given up.
@@ -133,6 +155,10 @@ int OpenFolderAsSeen(int parent, const std::string& name, struct stat& outSeen, 
       if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) continue;
       return -1;
     }
+    if (!followLinks) {
+      errno = EEXIST;
+      return -1;
+    }
     Descriptor folder = FollowFolderLink(parent, name, outOthersLink);
     if (!folder.IsOpen()) return -1;
     struct stat reached;
@@ -141,7 +167,7 @@ int OpenFolderAsSeen(int parent, const std::string& name, struct stat& outSeen, 
     // Another link put at the name between the look and the open: looked
     // at again.
     if (LookAt(parent, name, still) != 0 || !SameFile(still, outSeen)) continue;
-    if (MayFollow(outSeen.st_uid, reached.st_uid)) return folder.Release();
+    if (MayFollow(by, outSeen.st_uid, reached.st_uid)) return folder.Release();
     outOthersLink = true;
     errno = EACCES;
     return -1;
@@ -157,29 +183,39 @@ int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, s
                   WalkStop& outStop) {
   bool othersLink = false;
   outAtName = {};
-  int fd = OpenFolderAsSeen(parent, name, outAtName, outStop.named, othersLink);
+  const bool followLinks = missing != MissingFolders::MakeAgain;
+  int fd = OpenFolderAsSeen(parent, name, followLinks, outAtName, outStop.named, othersLink);
   if (fd >= 0) return fd;
   int error = errno;
   bool made = false;
-  if (missing == MissingFolders::Make && error == ENOENT && !outStop.named) {
+  if (missing != MissingFolders::Fail && error == ENOENT && !outStop.named) {
     made = mkdirat(parent, name.c_str(), 0777) == 0;
     // The folder just made, never what was put at its name since; one made
     // meanwhile by another, as it stands.
     fd = made              ? AnswerOpenFolder(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-         : errno == EEXIST ? OpenFolderAsSeen(parent, name, outAtName, outStop.named, othersLink)
+         : errno == EEXIST ? OpenFolderAsSeen(parent, name, followLinks, outAtName, outStop.named, othersLink)
                            : -1;
-    if (fd >= 0 && (!made || fstat(fd, &outAtName) == 0)) return fd;
     error = errno;
-    if (fd >= 0) close(fd);
+    // A folder just made holds nothing: one that holds anything was put in
+    // its place (a folder restored from a backup, say).
+    if (fd >= 0 && (!made || (fstat(fd, &outAtName) == 0 && HoldsNothing(fd)))) return fd;
+    if (fd >= 0) {
+      close(fd);
+      error = EEXIST;
+    }
   }
   outStop.error = error;
   outStop.atName = outAtName;
-  if (made) {
+  if (made && error != ENOENT) {
     outStop.named = LookAt(parent, name, outStop.atName) == 0;
     const std::string link = outStop.named ? WhereLinkLeadsIn(parent, name) : "";
     outStop.why = (link.empty() ? std::string("something else") : link) + " was put in its place";
+  } else if (made) {
+    outStop.why = std::strerror(error);
   } else if (othersLink) {
     outStop.why = kOthersLink;
+  } else if (!followLinks && outStop.named && S_ISLNK(outAtName.st_mode)) {
+    outStop.why = WhereLinkLeadsIn(parent, name) + " stands in its place";
   } else if (outStop.named && (error == ENOENT || error == ENOTDIR || error == EEXIST)) {
     // Something stands there that no folder is reached through.
     outStop.why = WhatStandsInTheFoldersPlace(parent, name, outAtName, error, missing);
@@ -265,8 +301,9 @@ FolderWalk WalkFolders(WalkedFolder from, std::string_view below, MissingFolders
     return std::move(walk);
   };
   if (!from.folder.IsOpen()) return stopAt(from.shown, from.error != 0 ? from.error : EBADF);
-  // The walk acts as the folder it starts in was reached, or as its owner.
-  if (!ActAs(from.actingAs) || !ActAsOwnerOf(from.reached)) return stopAt(from.shown, errno);
+  // The walk acts as the folder it starts in was reached, or as its owner;
+  // within a link, as the account that met the link.
+  if (!ActAs(from.actingAs) || (tLinkDepth == 0 && !ActAsOwnerOf(from.reached))) return stopAt(from.shown, errno);
   from.actingAs = ActingNow();
   walk.folders.push_back(std::move(from));
   for (const std::string& wanted : NamesOf(below)) {
@@ -280,8 +317,13 @@ FolderWalk WalkFolders(WalkedFolder from, std::string_view below, MissingFolders
     if (!next.folder.IsOpen()) return walk;
     if (fstat(next.folder.Get(), &next.reached) != 0) return stopAt(next.shown, errno);
     // A run as root enters a folder of the player's as the player.
-    if (!ActAsOwnerOf(next.reached)) return stopAt(next.shown, errno);
+    if (tLinkDepth == 0 && !ActAsOwnerOf(next.reached)) return stopAt(next.shown, errno);
     next.disk = DiskOf(next.folder.Get(), next.reached);
+    if (missing == MissingFolders::MakeAgain && !OnOneDisk(next, walk.folders.front())) {
+      walk.stop.error = EXDEV;
+      walk.stop.why = "another disk stands in its place";
+      return walk;
+    }
     next.actingAs = ActingNow();
     walk.folders.push_back(std::move(next));
   }
@@ -294,6 +336,10 @@ FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked) {
   std::string names;
   for (size_t level = 1; level < walked.size(); ++level) names = JoinedName(names, walked[level].name);
   return WalkFolders(CopyOf(walked.front()), names, MissingFolders::Fail, Spelling::AsWritten);
+}
+
+bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b) {
+  return a.disk == b.disk && a.reached.st_dev == b.reached.st_dev;
 }
 
 bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked) {
@@ -315,41 +361,53 @@ bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, st
     return error == ENOENT || error == ENOTDIR ? fail(ENOENT, "a link to " + first + ", which is not there")
                                                : fail(error, std::strerror(error));
   };
-  for (int links = 0;; ++links) {
-    struct stat info;
-    const int error = LookAt(outEnd.folder.Get(), outEnd.name, info);
-    // Nothing at the name: a new file, unless a link led here.
-    if (error != 0) return outEnd.throughLink ? nowhere(error) : true;
-    if (!S_ISLNK(info.st_mode)) {
-      for (const uid_t owner : linkOwners) {
-        if (!MayFollow(owner, info.st_uid)) return fail(EACCES, kOthersLink);
+  const uid_t by = ActingNow().user;
+  {
+    const FollowingALink following;
+    for (;;) {
+      struct stat info;
+      const int error = LookAt(outEnd.folder.Get(), outEnd.name, info);
+      // Nothing at the name: a new file, unless a link led here.
+      if (error != 0) {
+        if (!outEnd.throughLink) return true;
+        return nowhere(error);
       }
-      return true;
+      if (!S_ISLNK(info.st_mode)) {
+        for (const uid_t owner : linkOwners) {
+          if (!MayFollow(by, owner, info.st_uid)) return fail(EACCES, kOthersLink);
+        }
+        break;
+      }
+      linkOwners.push_back(info.st_uid);
+      if (!following.OneMore()) return fail(ELOOP, std::strerror(ELOOP));
+      char target[4096];
+      const ssize_t length = readlinkat(outEnd.folder.Get(), outEnd.name.c_str(), target, sizeof target);
+      if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
+        const int readError = length < 0 ? errno : ENAMETOOLONG;
+        return fail(readError, std::strerror(readError));
+      }
+      const std::string to(target, static_cast<size_t>(length));
+      if (first.empty()) first = to;
+      const bool absolute = to[0] == '/';
+      std::string toName = LastName(to);
+      if (toName.empty()) toName.push_back('.');  // a link to a folder: its end is the folder itself
+      // Taken as the system takes a link: each name as it is written.
+      const std::string toFolder = FolderPart(to);
+      FolderWalk reached =
+          WalkFolders(absolute ? RootAs(ActingNow()) : StartAt(outEnd.folder.Get(), "", ActingNow()),
+                      absolute ? toFolder.substr(1) : toFolder, MissingFolders::Fail, Spelling::AsWritten);
+      if (!reached.Reached()) return nowhere(reached.stop.error);
+      outEnd.folder = std::move(reached.folders.back().folder);
+      outEnd.name = toName;
+      outEnd.throughLink = true;
     }
-    linkOwners.push_back(info.st_uid);
-    if (links == kMostLinks) return fail(ELOOP, std::strerror(ELOOP));
-    char target[4096];
-    const ssize_t length = readlinkat(outEnd.folder.Get(), outEnd.name.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
-      const int readError = length < 0 ? errno : ENAMETOOLONG;
-      return fail(readError, std::strerror(readError));
-    }
-    const std::string to(target, static_cast<size_t>(length));
-    if (first.empty()) first = to;
-    const bool absolute = to[0] == '/';
-    std::string toName = LastName(to);
-    if (toName.empty()) toName.push_back('.');  // a link to a folder: its end is the folder itself
-    // Taken as the system takes a link: each name as it is written, and as
-    // the thread acts now.
-    const std::string toFolder = FolderPart(to);
-    FolderWalk reached =
-        WalkFolders(absolute ? RootAs(ActingNow()) : StartAt(outEnd.folder.Get(), "", ActingNow()),
-                    absolute ? toFolder.substr(1) : toFolder, MissingFolders::Fail, Spelling::AsWritten);
-    if (!reached.Reached()) return nowhere(reached.stop.error);
-    outEnd.folder = std::move(reached.folders.back().folder);
-    outEnd.name = toName;
-    outEnd.throughLink = true;
   }
+  // The folder the links led to is entered as a walk enters any: a run as
+  // root works in a folder of another account's as that account.
+  struct stat end;
+  if (outEnd.throughLink && (fstat(outEnd.folder.Get(), &end) != 0 || !ActAsOwnerOf(end)))
+    return fail(errno, std::strerror(errno));
+  return true;
 }
 
 std::string WhereLinkLeadsIn(int folder, const std::string& name) {

@@ -20,10 +20,12 @@
 
 namespace platform {
 
-// Whether a walk makes the folders it finds missing: never, always, or for
-// a path in the user folder, whose folders the program makes as it needs
-// them (see OpenFolderOf in UserFolderPosix.h).
-enum class MissingFolders { Fail, Make, MakeInUserFolder };
+// Whether a walk makes the folders it finds missing: never, always, for a
+// path in the user folder, whose folders the program makes as it needs them
+// (see OpenFolderOf in UserFolderPosix.h), or again, where folders went:
+// those stand where the ones that went stood, so the walk follows no link
+// and stays on the disk it starts on.
+enum class MissingFolders { Fail, Make, MakeInUserFolder, MakeAgain };
 
 // How a walk takes the names it is given: a name missing under its own
 // spelling found ignoring case (the program's own names), or each as it is
@@ -98,6 +100,10 @@ FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked);
 // Whether the folder found now at a place of a path is the one walked
 // there: the same at its name, leading to the same folder.
 bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked);
+
+// Whether two folders walked lie on one disk: one mount, and the device it
+// shows (a mount's number is given again once it is unmounted).
+bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b);
 
 // A file at the end of the links at a name.
 struct LinkEnd {

@@ -16,12 +16,6 @@ const struct stat* StandsAt(const FolderWalk& now, size_t level) {
   return level == now.folders.size() && now.stop.named ? &now.stop.atName : nullptr;
 }
 
-// The same disk: its mount, and the device its mount shows (a mount's
-// number is given again once it is unmounted).
-bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b) {
-  return a.disk == b.disk && a.reached.st_dev == b.reached.st_dev;
-}
-
 std::string ReplacedByALink(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t level) {
   return "the folder " + walked[level].shown + " of its path was replaced by " +
          WhereLinkLeadsIn(now.folders[level - 1].folder.Get(), walked[level].name);
@@ -48,12 +42,14 @@ size_t FirstChanged(const std::vector<WalkedFolder>& walked, const FolderWalk& n
 }
 
 bool DiskLeftItsPath(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t changed) {
+  bool throughALink = false;  // what stands below a link put in a folder's place lies where the link leads
   for (size_t level = std::max<size_t>(changed, 1); level < walked.size(); ++level) {
     // A disk's own folder that went: what was below it is never made on
     // the disk beneath.
     if (!OnOneDisk(walked[level], walked[level - 1])) return true;
     if (level >= now.folders.size() || SameAsWalked(now.folders[level], walked[level])) continue;
-    if (!now.folders[level].IsLink() && !OnOneDisk(now.folders[level], walked[level])) return true;
+    throughALink = throughALink || now.folders[level].IsLink();
+    if (!throughALink && !OnOneDisk(now.folders[level], walked[level])) return true;
   }
   return false;
 }
@@ -65,19 +61,6 @@ std::string LinkInAFoldersPlace(const std::vector<WalkedFolder>& walked, const F
   for (size_t level = FirstChanged(walked, now); level < end; ++level) {
     const struct stat* is = StandsAt(now, level);
     if (is != nullptr && S_ISLNK(is->st_mode) && !walked[level].IsLink()) return ReplacedByALink(walked, now, level);
-  }
-  return std::string();
-}
-
-std::string NotMadeAgainThere(const FolderWalk& made) {
-  for (size_t level = 1; level < made.folders.size(); ++level) {
-    const WalkedFolder& folder = made.folders[level];
-    if (folder.IsLink()) {
-      return CannotMakeTheFolder(
-          folder.shown, WhereLinkLeadsIn(made.folders[level - 1].folder.Get(), folder.name) + " stands in its place");
-    }
-    if (!OnOneDisk(folder, made.folders.front()))
-      return CannotMakeTheFolder(folder.shown, "another disk stands in its place");
   }
   return std::string();
 }

@@ -39,11 +39,6 @@ bool DiskLeftItsPath(const std::vector<WalkedFolder>& walked, const FolderWalk& 
 // does.
 std::string LinkInAFoldersPlace(const std::vector<WalkedFolder>& walked, const FolderWalk& now);
 
-// Why a walk that made folders again below its start may not hold them:
-// one of them is a link, or lies on another disk than the start, put there
-// between the look that made it and its open. Empty where none is.
-std::string NotMadeAgainThere(const FolderWalk& made);
-
 // Where the last folder walked, with nothing at its path now, is made
 // again: the place in walked of the nearest folder of the path that still
 // stands where it stood (outStart) and the names below it to make

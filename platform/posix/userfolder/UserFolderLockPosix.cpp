@@ -306,15 +306,13 @@ UserFolderLock::Outcome UserFolderLock::TakeBelow(WalkedFolder from, size_t keep
   // file's path. Each name as it was written when the folder was first
   // taken: one of another spelling is another folder (the folder renamed,
   // say).
-  FolderWalk walk = WalkFolders(std::move(from), below, MissingFolders::Make, Spelling::AsWritten);
+  // Folders made again stand where the ones that went stood.
+  FolderWalk walk = WalkFolders(std::move(from), below, keep > 0 ? MissingFolders::MakeAgain : MissingFolders::Make,
+                                Spelling::AsWritten);
   if (!walk.Reached()) {
     outReason = CannotMakeTheFolder(walk.stop.folder, walk.stop.why);
     return Outcome::Failed;
   }
-  // Folders made again stand where the ones that went stood: none of them
-  // is a link or another disk put at its name meanwhile.
-  if (keep > 0) outReason = NotMadeAgainThere(walk);
-  if (!outReason.empty()) return Outcome::Failed;
   // A folder opens for reading whoever owns what stands in it, and a lock
   // needs no write access, so a read-only folder is locked all the same.
   int fd = OpenForReading(walk.Last().folder.Get()).Release();
@@ -511,6 +509,12 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   // that link.
   outReason = LinkInAFoldersPlace(walked_, now);
   if (!outReason.empty()) return Standing::Lost;
+  // So is a link put at its own name, where none stood, that leads where
+  // this account may not look.
+  if (atItsName && stop.named && S_ISLNK(stop.atName.st_mode) && !walked_[last].IsLink() && stop.error == EACCES) {
+    outReason = WhatReplacedIt(now.Last().folder.Get(), walked_[last].name, stop.atName, false);
+    return Standing::Replaced;
+  }
   outReason = (atItsName ? std::string("it") : stop.folder) + " cannot be examined: " + stop.why;
   return Standing::Lost;
 }
