@@ -113,6 +113,13 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
     std::string reason;
     return platform::ReplaceFileAtomically(platform::UserWritePath(name), "saved", &reason) ? "saved" : reason;
   };
+  const auto openToWrite = [](const std::string& path, const char* mode) {
+    std::FILE* stream = nullptr;
+    std::string reason;
+    const platform::FileOpen opened = platform::OpenFileStream(path, mode, stream, reason);
+    if (stream != nullptr) std::fclose(stream);
+    return opened == platform::FileOpen::Opened ? "opened" : reason;
+  };
   const struct Row {
     const char* what;
     std::function<std::string()> act;
@@ -129,14 +136,7 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
        beside(roots + "/players.dat")},
       {"a save through that link", [&] { return save("00000000.dat"); }, beside(roots + "/players.dat")},
       {"a log appended through the player's link into a folder the player may not enter",
-       [&] {
-         std::FILE* stream = nullptr;
-         std::string reason;
-         const platform::FileOpen opened = platform::OpenFileStream(user + "/Secret.ini", "a", stream, reason);
-         if (stream != nullptr) std::fclose(stream);
-         return opened == platform::FileOpen::Opened ? "appended" : reason;
-       },
-       denied},
+       [&] { return openToWrite(user + "/Secret.ini", "a"); }, denied},
       {"a read through the player's link to root's file in a folder the player may not enter",
        [&] {
          std::string bytes;
@@ -146,14 +146,7 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
        },
        denied},
       {"a file truncated through the player's link to root's file",
-       [&] {
-         std::FILE* stream = nullptr;
-         std::string reason;
-         const platform::FileOpen opened = platform::OpenFileStream(user + "/Settings.ini", "w", stream, reason);
-         if (stream != nullptr) std::fclose(stream);
-         return opened == platform::FileOpen::Opened ? "truncated" : reason;
-       },
-       denied},
+       [&] { return openToWrite(user + "/Settings.ini", "w"); }, denied},
       {"a listing of a sub-folder that is the player's link to a folder the player may not read",
        [&] {
          std::vector<platform::DirectoryEntry> entries;
