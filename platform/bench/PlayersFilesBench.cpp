@@ -1,0 +1,134 @@
+// How many system calls one save and one read of a player's file make once
+// the files and folders are there, in a user folder five folders below a
+// scratch folder: a change that adds work for each folder of the path shows
+// here. As root it also works in a folder of another account's, where the
+// saves act as that account, and tells how often the thread changed identity.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/TempFolder.h"
+#include "platform/UserFolder.h"
+#include "platform/UserFolderLock.h"
+#include "platform/bench/SystemCallCount.h"
+
+namespace {
+
+// An account that need not exist: only its number owns the folders.
+constexpr uid_t kAnotherAccount = 4243;
+constexpr size_t kMostBytes = 64 * 1024;
+
+// Each operation is two steps, counted apart: its path, then its save or read.
+struct Operation {
+  const char* what;
+  const char* file;
+  bool save;
+};
+const Operation kOperations[] = {{"one settings save", "Settings.ini", true},
+                                 {"one settings read", "Settings.ini", false},
+                                 {"one profile save", "Profiles/amy.profile", true}};
+constexpr int kOperationCount = static_cast<int>(std::size(kOperations));
+const char* const kStepNames[2][2] = {{"UserReadPath", "ReadFileBytes"}, {"UserWritePath", "ReplaceFileAtomically"}};
+
+bool Run(const Operation& operation, int firstStep) {
+  std::string bytes = "[System]\nLogsToFiles=0\n";
+  std::string reason;
+  syscount::MarkStep(firstStep);
+  const std::string path =
+      operation.save ? platform::UserWritePath(operation.file) : platform::UserReadPath(operation.file);
+  syscount::MarkStep(firstStep + 1);
+  const bool done = operation.save
+                        ? platform::ReplaceFileAtomically(path, bytes, &reason)
+                        : platform::ReadFileBytes(path, kMostBytes, bytes, reason) == platform::FileRead::Read;
+  syscount::MarkStep(-1);
+  if (!done) std::fprintf(stderr, "%s: %s\n", path.c_str(), reason.c_str());
+  return done;
+}
+
+// Takes the folder as the program's start does, then runs every operation
+// twice: the first pass makes the files and folders, the second is counted.
+bool TakeFolderAndRun(const std::string& folder) {
+  setenv("VYRE_USER_DIR", folder.c_str(), 1);
+  platform::UserFolderLock lock;
+  std::string reason;
+  if (lock.Acquire(folder, reason) != platform::UserFolderLock::Outcome::Held) {
+    std::fprintf(stderr, "%s not held: %s\n", folder.c_str(), reason.c_str());
+    return false;
+  }
+  platform::GuardSaves(lock);
+  bool done = true;
+  for (int step = 0; step < 4 * kOperationCount; step += 2)
+    done = Run(kOperations[step / 2 % kOperationCount], step) && done;
+  return done;
+}
+
+// <root>/home/player/.local/share/Novaliths, the player's folder and those
+// below it given to the owner (when not this process's own account).
+std::string MakeUserFolder(const std::string& root, uid_t owner) {
+  std::string path = root + "/home";
+  if (mkdir(root.c_str(), 0755) != 0 || mkdir(path.c_str(), 0755) != 0) std::abort();
+  for (const char* name : {"/player", "/.local", "/share", "/Novaliths"}) {
+    path += name;
+    if (mkdir(path.c_str(), 0755) != 0 || (owner != geteuid() && chown(path.c_str(), owner, owner) != 0)) std::abort();
+  }
+  return path;
+}
+
+// The calls by name, and their total.
+std::string Breakdown(const syscount::CallsByName& calls, int& outTotal) {
+  std::string text;
+  outTotal = 0;
+  for (const auto& [name, count] : calls) {
+    text += (text.empty() ? "" : ", ") + name + " " + std::to_string(count);
+    outTotal += count;
+  }
+  return text;
+}
+
+void Measure(const std::string& who, const std::string& folder) {
+  std::printf("\n%s, user folder %s:\n", who.c_str(), folder.c_str());
+  const auto steps = syscount::CountSystemCalls([&] { return TakeFolderAndRun(folder); });
+  if (steps.size() < 4 * kOperationCount) return (void)std::printf("  not counted: untraced, or failed\n");
+  for (int i = 0; i < kOperationCount; ++i) {
+    const int first = 2 * (kOperationCount + i);
+    syscount::CallsByName both = steps[first];
+    for (const auto& [name, count] : steps[first + 1]) both[name] += count;
+    int total = 0;
+    Breakdown(both, total);
+    // Each change of identity, to the folder's owner or back, sets the
+    // thread's groups once.
+    std::printf("  %-24s %4d calls, identity changed %d times (%d setfsuid/setfsgid/setgroups calls), %s\n",
+                kOperations[i].what, total, both["setgroups"], both["setfsuid"] + both["setfsgid"] + both["setgroups"],
+                kOperations[i].file);
+    for (int part = 0; part < 2; ++part) {
+      const std::string calls = Breakdown(steps[first + part], total);
+      std::printf("    %-22s %4d  %s\n", kStepNames[kOperations[i].save][part], total, calls.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+int main() {
+  platform::ScopedTempFolder scratch("vyre-bench");
+  // Another account must be let through to its folder.
+  if (scratch.Path().empty() || chmod(scratch.Path().c_str(), 0755) != 0) return 1;
+  std::printf("System calls of the player's files, each once after a first pass that made them\n");
+  Measure("As this account (uid " + std::to_string(geteuid()) + ") in its own folder",
+          MakeUserFolder(scratch / "own", geteuid()));
+  if (geteuid() != 0) {
+    std::printf("\nAs root in a folder of another account's: skipped, not run as root\n");
+    return 0;
+  }
+  Measure("As root in a folder of account " + std::to_string(kAnotherAccount),
+          MakeUserFolder(scratch / "others", kAnotherAccount));
+  return 0;
+}
