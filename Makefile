@@ -4,7 +4,8 @@
 # file is formatted (`make check-format`), then
 # builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
 # test. Both first install the Debian packages that are missing (as root).
-# `make bench` builds an optimised tree with the benchmarks and runs them.
+# `make bench` builds an optimised tree with the benchmarks and runs them:
+# the physics library's speed, then the system calls of the player's files.
 # `make fuzz` (needs clang) builds the fuzz targets and runs each for
 # FUZZ_SECONDS, FUZZ_JOBS at a time; FUZZ_TARGETS picks some of them.
 # `make format` formats the C++ files by .clang-format and `make check-format`
@@ -56,8 +57,9 @@ $(BENCH_DIR)/build.ninja: | deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYRE_TESTS=OFF -DVYRE_BENCHMARKS=ON
 
 bench: deps $(BENCH_DIR)/build.ninja
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target physics_bench
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target physics_bench players_files_bench
 	$(BENCH_DIR)/physics/physics_bench
+	$(BENCH_DIR)/platform/players_files_bench
 
 $(FUZZ_DIR)/build.ninja: | deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
