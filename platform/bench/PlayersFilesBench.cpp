@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -94,7 +95,9 @@ std::string Breakdown(const syscount::CallsByName& calls, int& outTotal) {
 }
 
 void Measure(const std::string& who, const std::string& folder) {
-  std::printf("\n%s, user folder %s:\n", who.c_str(), folder.c_str());
+  // A save's calls grow with the folders of its path, which TMPDIR changes.
+  std::printf("\n%s, user folder %s (%d folders deep):\n", who.c_str(), folder.c_str(),
+              static_cast<int>(std::count(folder.begin(), folder.end(), '/')));
   const auto steps = syscount::CountSystemCalls([&] { return TakeFolderAndRun(folder); });
   if (steps.size() < 4 * kOperationCount) return (void)std::printf("  not counted: untraced, or failed\n");
   for (int i = 0; i < kOperationCount; ++i) {
