@@ -1,10 +1,10 @@
 #pragma once
 // Files and folders: listing, creating, querying. Every path given here is
-// resolved first (see Path.h). The player's files are reached as their
-// saves reach them: from the user folder a lock holds, each link under one
-// rule, and as the account whose folder it is (see AtomicFile.h). So are
-// folders listed, made and read through here. IsFolder, CheckFolder,
-// PathExists, FileSizeOnDisk and the reads of OpenFileStream ask of the
+// resolved first (see Path.h). Files are reached as the player's saves
+// reach them: from the user folder a lock holds, each link under one rule,
+// and, for the player's files, as the account the lock decided on (see
+// AtomicFile.h). So are folders listed, made and read through here.
+// CheckFolder, FileSizeOnDisk and the reads of OpenFileStream ask of the
 // path itself, as the process: they are for the game's data.
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +30,8 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outE
 // Creates one folder. True when it was created or already exists; false when
 // its parent does not exist or it cannot be made. A run that keeps out of
 // the user folder makes none there (see UserFolder.h). A run as root works
-// in a folder of another account's as that account: what it makes there is
-// that account's, and it makes nothing there the account could not.
+// in a player's folder as the player: what it makes there is the player's,
+// and it makes nothing there the player could not.
 bool MakeFolder(std::string_view path);
 
 // Creates every folder a file path names before its last component; true
@@ -41,9 +41,6 @@ bool MakeFolder(std::string_view path);
 // the folder the check before it found at its path.
 bool MakeParentFolders(std::string_view filePath, std::string* outReason = nullptr);
 
-// True when the path names an existing folder.
-bool IsFolder(std::string_view path);
-
 // What a look into a folder found.
 enum class FolderRead { Readable, Missing, Unreadable };
 
@@ -52,9 +49,6 @@ enum class FolderRead { Readable, Missing, Unreadable };
 // system's reason, when a folder is there but cannot be read or entered
 // (its permissions, an error of the disk).
 FolderRead CheckFolder(std::string_view path, std::string& outReason);
-
-// True when the path names an existing file or folder.
-bool PathExists(std::string_view path);
 
 // Size in bytes of a file from the file system, without opening it; false
 // when it cannot be read.

@@ -16,7 +16,6 @@
 #include "platform/UserFolder.h"
 #include "platform/posix/Descriptor.h"
 #include "platform/posix/SameFile.h"
-#include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderNames.h"
 #include "platform/posix/userfolder/FolderWalk.h"
@@ -179,27 +178,14 @@ bool FlagsOfMode(const char* mode, int& outFlags) {
   }
 }
 
-// Opens the player's file at the path for reading, walked to as its saves
-// walk (from the folder held, each link followed under the one rule, as the
-// account whose folder it is), so a read goes nowhere a save could not.
-// -1 where it cannot be read, with the reason; outMissing tells that
-// nothing stands at its name, nor can: a folder of the path is missing,
-// is no folder, loops, or makes the path too long. A link that leads
+// Whether a walk to a file that stopped short at a folder of its path
+// leaves no room for a file of that name: a folder missing, no folder,
+// looping, or the path too long. A link at the file's name that leads
 // nowhere is the player's file all the same (into a folder not mounted now,
 // say), and a folder that cannot be searched may hide one: both are there.
-int OpenPlayersFile(const std::string& onDisk, std::string& outReason, bool& outMissing) {
-  const auto missingFor = [](int error) {
-    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
-  };
-  const ActingScope acting;
-  std::string name;
-  FolderWalk walk = OpenFolderOf(onDisk, MissingFolders::Fail, name, &outReason);
-  LinkEnd end;
-  outMissing = !walk.Reached() && missingFor(walk.stop.error);
-  if (!walk.Reached() || !FollowLinks(std::move(walk.folders.back().folder), name, end, &outReason)) return -1;
-  const int fd = OpenRegularFile(end.folder.Get(), end.name, O_RDONLY | O_NOFOLLOW, outReason, outMissing);
-  outMissing = outMissing && !end.throughLink;
-  return fd;
+bool LeavesNoFile(const FolderWalk& walk) {
+  const int error = walk.error;
+  return !walk.stoppedAt.empty() && (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG);
 }
 
 // The player's files whose last read (ReadFileBytes) found them there and
@@ -216,10 +202,8 @@ std::map<std::string, std::string>& UnreadablePaths() {
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outEntries) {
   outEntries.clear();
   const std::string wanted = ToForwardSlashes(pattern);
-  std::string name;
-  const ActingScope acting;
-  const FolderWalk walk = OpenFolderOf(JoinedName(ResolvePath(FolderPart(wanted)), "*"), MissingFolders::Fail, name);
-  return walk.Reached() && ListFolder(walk.Last().folder.Get(), LastName(wanted), outEntries);
+  const Reached reached(JoinedName(ResolvePath(FolderPart(wanted)), ""), 0);
+  return reached.walk.Reached() && ListFolder(reached.walk.Folder(), LastName(wanted), outEntries);
 }
 
 bool MakeFolder(std::string_view path) {
@@ -229,12 +213,11 @@ bool MakeFolder(std::string_view path) {
   // A run that keeps out of the user folder makes nothing there; one that is
   // there already is there.
   const bool mayMake = MayWriteInUserFolder(onDisk);
-  std::string name;
-  const ActingScope acting;
-  const FolderWalk walk = OpenFolderOf(onDisk, MissingFolders::Fail, name);
-  if (!walk.Reached()) return false;
-  return name.empty() ||
-         WalkFolders(CopyOf(walk.Last()), name, mayMake ? MissingFolders::Make : MissingFolders::Fail).Reached();
+  const Reached reached(onDisk, 0);
+  const FolderWalk& walk = reached.walk;
+  return walk.Reached() &&
+         (walk.name.empty() ||
+          WalkPath(CopyOf(walk.Last()), walk.name + "/", mayMake ? kMakeFolders | kAsWritten : kAsWritten).Reached());
 }
 
 bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
@@ -245,16 +228,11 @@ bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
   // must from now on: the folders there already serve.
   std::string why;
   const bool mayMake = MayWriteInUserFolder(folder, &why);
-  std::string name;
-  const ActingScope acting;
-  const FolderWalk walk = OpenFolderOf(onDisk, mayMake ? MissingFolders::Make : MissingFolders::Fail, name, outReason);
-  if (!walk.Reached() && !mayMake && outReason != nullptr) *outReason = CannotMakeTheFolder(walk.stop.folder, why);
+  const Reached reached(onDisk, mayMake ? kMakeFolders : 0);
+  const FolderWalk& walk = reached.walk;
+  if (!walk.Reached() && outReason != nullptr)
+    *outReason = CannotMakeTheFolder(walk.stoppedAt.empty() ? folder : walk.stoppedAt, mayMake ? walk.why : why);
   return walk.Reached();
-}
-
-bool IsFolder(std::string_view path) {
-  struct stat info;
-  return stat(ResolvePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 FolderRead CheckFolder(std::string_view path, std::string& outReason) {
@@ -284,11 +262,6 @@ FolderRead CheckFolder(std::string_view path, std::string& outReason) {
   return FolderRead::Readable;
 }
 
-bool PathExists(std::string_view path) {
-  struct stat info;
-  return stat(ResolvePath(path).c_str(), &info) == 0;
-}
-
 bool FileSizeOnDisk(std::string_view path, uint64_t& outBytes) {
   struct stat info;
   if (stat(ResolvePath(path).c_str(), &info) != 0) return false;
@@ -300,8 +273,13 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   outBytes.clear();
   outReason.clear();
   const std::string onDisk = ResolvePath(path);
-  bool missing = false;
-  const int fd = OpenPlayersFile(onDisk, outReason, missing);
+  const Reached reached(onDisk, kFollowLast);
+  const FolderWalk& walk = reached.walk;
+  bool missing = !walk.Reached() && LeavesNoFile(walk);
+  outReason = walk.why;
+  const int fd =
+      walk.Reached() ? OpenRegularFile(walk.EndFolder(), walk.name, O_RDONLY | O_NOFOLLOW, outReason, missing) : -1;
+  missing = missing && !walk.throughLink;
   if (fd < 0) {
     if (missing) {
       UnreadablePaths().erase(onDisk);
@@ -353,18 +331,19 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     // A stream that writes is one more way into the player's files, made in
     // the folder the check before it found, and through a link only as a
     // save goes through it.
-    if (!MayWriteInUserFolder(onDisk, &outReason)) return FileOpen::Refused;
-    std::string name;
-    const ActingScope acting;
-    FolderWalk walk = OpenFolderOf(onDisk, MissingFolders::Fail, name, &outReason);
-    LinkEnd end;
-    if (walk.Reached() && FollowLinks(std::move(walk.folders.back().folder), name, end, &outReason)) {
-      fd = OpenRegularFile(end.folder.Get(), end.name, flags | O_NOFOLLOW, outReason, missing);
+    const Reached reached(onDisk, kFollowLast);
+    const FolderWalk& walk = reached.walk;
+    if (!reached.acting.Refused().empty() || !MayWriteInUserFolder(onDisk, &outReason)) {
+      if (outReason.empty()) outReason = walk.why;
+      return FileOpen::Refused;
+    }
+    if (walk.Reached()) {
+      fd = OpenRegularFile(walk.EndFolder(), walk.name, flags | O_NOFOLLOW, outReason, missing);
     } else {
       // No folder for it, or a link that leads nowhere: nothing of that
       // name is there to write to.
-      missing = errno == ENOENT || errno == ENOTDIR;
-      if (missing) outReason = std::strerror(ENOENT);
+      missing = walk.error == ENOENT || walk.error == ENOTDIR;
+      outReason = missing ? std::strerror(ENOENT) : walk.why;
     }
   }
   if (fd < 0) return missing ? FileOpen::Missing : FileOpen::Refused;
@@ -391,38 +370,42 @@ std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reaso
 std::string MoveAside(std::string_view path, std::string_view suffix, std::string& outReason) {
   outReason.clear();
   const std::string from = ResolvePath(path);
-  if (!MayWriteInUserFolder(from, &outReason)) return std::string();
-  std::string name;
-  const ActingScope acting;
-  FolderWalk walk = OpenFolderOf(from, MissingFolders::Fail, name, &outReason);
-  if (!walk.Reached()) return std::string();
-  LinkEnd end;
-  if (!FollowLinks(std::move(walk.folders.back().folder), name, end, &outReason)) return std::string();
-  const int at = end.folder.Get();
-  const std::string shownFolder = end.throughLink ? FolderPathNow(at, "") : FolderPart(from);
+  const Reached reached(from, kFollowLast);
+  const FolderWalk& walk = reached.walk;
+  if (!reached.acting.Refused().empty() || !MayWriteInUserFolder(from, &outReason)) {
+    if (outReason.empty()) outReason = walk.why;
+    return std::string();
+  }
+  if (!walk.Reached()) {
+    outReason = walk.why;
+    return std::string();
+  }
+  const int at = walk.EndFolder();
+  const std::string& name = walk.name;
+  const std::string shownFolder = walk.throughLink ? FolderPathNow(at, "") : FolderPart(from);
   const auto fail = [&](const std::string& reason) {
-    outReason = end.throughLink ? BesideTheFileItLeadsTo(JoinedName(shownFolder, end.name), reason) : reason;
+    outReason = walk.throughLink ? BesideTheFileItLeadsTo(JoinedName(shownFolder, name), reason) : reason;
     return std::string();
   };
   Access like;
-  if (!ReadAccess(at, end.name, like)) return fail(std::strerror(errno));
+  if (!ReadAccess(at, name, like)) return fail(std::strerror(errno));
   if (S_ISDIR(like.info.st_mode)) return fail(std::strerror(EISDIR));
   if (!S_ISREG(like.info.st_mode)) return fail(kNotRegularFile);
   // Enough tries for every damaged copy a player could gather.
   constexpr int kMostNames = 1000;
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
-    std::string to = end.name + std::string(suffix);
+    std::string to = name + std::string(suffix);
     if (attempt > 0) {
       to += '.';
       to += std::to_string(attempt);
     }
     // A hard link never replaces an existing name; a file that can have no
     // second name there gets a copy of its bytes, which never does either.
-    const int linked = AddName(at, end.name, to);
+    const int linked = AddName(at, name, to);
     errno = linked;
-    const bool made = linked == 0 || (TakesNoSecondName(linked) && CopyTo(at, end.name, like, to));
+    const bool made = linked == 0 || (TakesNoSecondName(linked) && CopyTo(at, name, like, to));
     if (!made && errno != EEXIST) return fail(std::strerror(errno));
-    if (!made && !HoldsTheSameBytes(at, to, end.name, like.info)) continue;
+    if (!made && !HoldsTheSameBytes(at, to, name, like.info)) continue;
     // The file stays at its name for the save that replaces it, which takes
     // whom it let in; its bytes stay under the new name, which that save
     // never touches.
@@ -436,14 +419,12 @@ bool RemoveFile(std::string_view path) {
   // "folder/" names the folder, as remove(3) takes it.
   while (onDisk.size() > 1 && onDisk.back() == '/') onDisk.pop_back();
   if (!MayWriteInUserFolder(onDisk)) return false;
-  std::string name;
-  const ActingScope acting;
-  const FolderWalk walk = OpenFolderOf(onDisk, MissingFolders::Fail, name);
-  if (!walk.Reached() || name.empty()) return false;
+  const Reached reached(onDisk, 0);
+  const FolderWalk& walk = reached.walk;
+  if (!walk.Reached() || walk.name.empty()) return false;
   // As remove(3): a file, or else an empty folder.
-  const int folder = walk.Last().folder.Get();
-  return unlinkat(folder, name.c_str(), 0) == 0 ||
-         (errno == EISDIR && unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0);
+  const char* name = walk.name.c_str();
+  return unlinkat(walk.Folder(), name, 0) == 0 || (errno == EISDIR && unlinkat(walk.Folder(), name, AT_REMOVEDIR) == 0);
 }
 
 std::string CurrentDirectory() {

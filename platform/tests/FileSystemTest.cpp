@@ -14,6 +14,7 @@
 #include "platform/Time.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/FifoWatch.h"
+#include "platform/tests/support/PathLooks.h"
 
 namespace {
 

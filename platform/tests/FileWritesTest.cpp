@@ -198,8 +198,9 @@ bool GiveDefaultAcl(const std::string& folder, mode_t mode, const uid_t* named =
 // cannot keep gets no more than others had), its access list or none (a
 // default one of the folder included), and its permissions. A new file gets
 // what the umask, or a default access list in its place, leaves of 0666,
-// and belongs to the owner of its folder. Saved as root, and as an ordinary
-// account, which permission bits and ownership stop.
+// and belongs to the process: outside a player's user folder a run as root
+// works as itself. Saved as root, and as an ordinary account, which
+// permission bits and ownership stop.
 TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other accounts";
   AnswersInPlace answers;
@@ -257,7 +258,7 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
       {"a file without one where a default ACL lets nobody write", "grant/Settings.ini", "grant/Settings.ini", 0640,
        nullptr, 022, Seen(0, 0, 0640)},
       {"a new file in another account's folder", "nobodys/new.ini", "nobodys/new.ini", kNone, nullptr, 022,
-       Seen(nobody, nobody, 0644)},
+       Seen(0, 0, 0644)},
       {"by nobody, its own file of nobody's group", "nobodys/own.ini", "nobodys/own.ini", 0640, nullptr, 022,
        Seen(nobody, nobody, 0640), nobody, nobody, nullptr, 0, true},
       {"by nobody, its own file of root's group", "nobodys/rootgroup.ini", "nobodys/rootgroup.ini", 0640, nullptr, 022,

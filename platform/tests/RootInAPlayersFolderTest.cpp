@@ -31,13 +31,16 @@
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
 
 namespace {
 
-constexpr uid_t kPlayer = platform::kOrdinaryAccount;
+// A player the password database need not know: nobody, the overflow user,
+// is never acted as.
+constexpr uid_t kPlayer = 4243;
 
 void WriteFile(const std::string& path, const std::string& bytes, uid_t owner, mode_t mode = 0644) {
   std::ofstream(path) << bytes;
@@ -279,7 +282,8 @@ TEST(RootInAPlayersFolder, AFolderOfThePathSwappedForALinkAsTheFolderIsMadeAgain
       // The player's exchange, played in the moment the folder made again
       // is opened.
       const platform::FileAnswers swap = {.openFolder = [](int at, const char* name, int flags) {
-        if (gSwappedAt == name) {
+        struct stat made;
+        if (gSwappedAt == name && fstatat(at, name, &made, AT_SYMLINK_NOFOLLOW) == 0) {
           renameat2(AT_FDCWD, (gPlace + "/par").c_str(), AT_FDCWD, (gPlace + "/link").c_str(), RENAME_EXCHANGE);
           platform::SetFileAnswers(nullptr);
         }
@@ -324,13 +328,15 @@ TEST(RootInAPlayersFolder, ALinkSwappedAsItIsLookedAtIsJudgedAsTheLinkFollowed) 
   gSwapTo = user + "/Data";
   const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
     const std::string path = platform::UserWritePath("Data/new.ini");
-    const platform::FileAnswers swap = {.lookAt = [](int folder, const char* name, struct stat* info) {
-      const int error = fstatat(folder, name, info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    const platform::FileAnswers swap = {.openFolder = [](int folder, const char* name, int flags) {
+      const int fd = openat(folder, name, flags);
+      const int error = errno;
       if (std::strcmp(name, "Data") == 0 && !gSwapFrom.empty()) {
         rename(gSwapFrom.c_str(), gSwapTo.c_str());
         gSwapFrom.clear();
       }
-      return error;
+      errno = error;
+      return fd;
     }};
     platform::SetFileAnswers(&swap);
     std::string reason;

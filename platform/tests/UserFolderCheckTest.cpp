@@ -36,6 +36,7 @@
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/ForwardingMount.h"
 #include "platform/tests/support/LockFileLocks.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/PlayersFolder.h"
 #include "platform/tests/support/SharedFileSystem.h"
 #include "platform/tests/support/TakenUserFolder.h"
@@ -418,13 +419,18 @@ int NextAnswer(std::deque<int>& errors, const std::function<int()>& systemAnswer
 }
 
 // While it lives, the lock's examinations answer as scripted in gScripted,
-// and so do the looks of a walk at the user folder's own name ("user").
+// and so do the opens of a walk at the user folder's own name ("user").
 class AsScripted : public platform::AsIfTheFileSystemAnswered {
  public:
   AsScripted()
       : AsIfTheFileSystemAnswered({
-            .isShared = nullptr,
-            .takeRecordLock = nullptr,
+            .openFolder =
+                [](int folder, const char* name, int flags) {
+                  if (std::strcmp(name, "user") != 0 || gScripted.path.empty()) return openat(folder, name, flags);
+                  errno = gScripted.path.front();
+                  gScripted.path.pop_front();
+                  return -1;
+                },
             .examineHeldFile =
                 [](int fd, struct stat* info) {
                   return NextAnswer(gScripted.heldFile, [&] { return fstat(fd, info) == 0 ? 0 : errno; });
@@ -433,20 +439,8 @@ class AsScripted : public platform::AsIfTheFileSystemAnswered {
                 [](int fd, struct stat* info) {
                   return NextAnswer(gScripted.heldFolder, [&] { return fstat(fd, info) == 0 ? 0 : errno; });
                 },
-        }) {
-    platform::SetFileAnswers(&kLooks);
-  }
-  ~AsScripted() {
-    platform::SetFileAnswers(nullptr);
-    gScripted = ScriptedErrors();
-  }
-
- private:
-  static int LookAt(int folder, const char* name, struct stat* info) {
-    const auto system = [&] { return fstatat(folder, name, info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno; };
-    return std::strcmp(name, "user") == 0 ? NextAnswer(gScripted.path, system) : system();
-  }
-  static constexpr platform::FileAnswers kLooks = {.lookAt = LookAt};
+        }) {}
+  ~AsScripted() { gScripted = ScriptedErrors(); }
 };
 
 // What the file system answers for the folder held, the path and the lock
@@ -722,7 +716,8 @@ TEST_F(UserFolderCheck, AFolderExchangedInAsTheFolderIsMadeAgainIsNeverTaken) {
     if (!platform::SaveSettings("first")) report += "the first save failed\n";
     platform::RemoveTree(user_);
     const platform::FileAnswers exchange = {.openFolder = [](int at, const char* name, int flags) {
-      if (std::strcmp(name, "user") == 0 && !gExchangeWith.empty()) {
+      struct stat made;
+      if (std::strcmp(name, "user") == 0 && !gExchangeWith.empty() && fstatat(at, name, &made, 0) == 0) {
         const std::string folder = std::string(std::getenv("VYRE_USER_DIR"));
         renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, gExchangeWith.c_str(), RENAME_EXCHANGE);
         gExchangeWith.clear();
@@ -740,7 +735,7 @@ TEST_F(UserFolderCheck, AFolderExchangedInAsTheFolderIsMadeAgainIsNeverTaken) {
             platform::SavesEndLine(user_,
                                    "cannot be locked again (it was removed and cannot be made again: cannot make "
                                    "the folder " +
-                                       user_ + ": something else was put in its place)"));
+                                       user_ + ": another folder was put in its place)"));
   EXPECT_EQ(ReadWhole(user_ + "/Settings.ini"), "[System]\nLogsToFiles=1\n") << "the folder restored was written in";
   EXPECT_FALSE(platform::PathExists(lockFile_)) << "the folder restored was locked";
 }
@@ -764,10 +759,12 @@ TEST_F(UserFolderCheck, ALinkPutInAFoldersPlaceAsItIsMadeAgainIsNeverFollowed) {
     gLooksAtParent = 0;
     // The check's own look finds nothing; the link comes after the look of
     // the walk that makes the folder again.
-    const platform::FileAnswers answers = {.lookAt = [](int at, const char* name, struct stat* info) {
-      const int error = fstatat(at, name, info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    const platform::FileAnswers answers = {.openFolder = [](int at, const char* name, int flags) {
+      const int fd = openat(at, name, flags);
+      const int error = errno;
       if (std::strcmp(name, "parent") == 0 && ++gLooksAtParent == 2) symlinkat(gLinkTo.c_str(), at, name);
-      return error;
+      errno = error;
+      return fd;
     }};
     platform::SetFileAnswers(&answers);
     if (platform::SaveSettings("second")) report += "saved\n";

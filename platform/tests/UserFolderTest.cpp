@@ -25,6 +25,7 @@
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/ForwardingMount.h"
 #include "platform/tests/support/LockFileLocks.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/SharedFileSystem.h"
 
 namespace {
@@ -466,8 +467,7 @@ TEST_F(UserFolderTest, ARecordLockTheFileSystemCannotTakeLeavesTheLockFilesFlock
       {"held elsewhere", EAGAIN, Outcome::Busy},
       {"held elsewhere, as some systems say it", EACCES, Outcome::Busy},
   };
-  platform::AsIfTheFileSystemAnswered answered(
-      {.isShared = nullptr, .takeRecordLock = [](int, short) { return refusal; }, .examineHeldFile = nullptr});
+  platform::AsIfTheFileSystemAnswered answered({.takeRecordLock = [](int, short) { return refusal; }});
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.what);
     refusal = r.error;

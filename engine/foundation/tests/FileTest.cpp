@@ -11,6 +11,7 @@
 #include "engine/foundation/Quaternion.h"
 #include "engine/foundation/Vector3.h"
 #include "platform/tests/support/FifoWatch.h"
+#include "platform/tests/support/PathLooks.h"
 #include "support/LogLines.h"
 #include "support/ScratchWorkingFolder.h"
 

@@ -14,6 +14,7 @@
 #include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/UserFolderLines.h"
 

@@ -8,6 +8,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/ResourceManager.h"
 #include "platform/tests/support/FifoWatch.h"
+#include "platform/tests/support/PathLooks.h"
 #include "support/LogLines.h"
 #include "support/ScratchWorkingFolder.h"
 

@@ -16,6 +16,7 @@
 #include "engine/runtime/settings/Settings.h"
 #include "platform/FileSystem.h"
 #include "platform/TempFolder.h"
+#include "platform/tests/support/PathLooks.h"
 #include "support/RuntimeTestSupport.h"
 
 namespace {

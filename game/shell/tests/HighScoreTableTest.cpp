@@ -6,6 +6,7 @@
 
 #include "game/shell/HighScoreTable.h"
 #include "game/shell/Profile.h"
+#include "platform/tests/support/PathLooks.h"
 #include "support/ShellTestSupport.h"
 
 namespace {

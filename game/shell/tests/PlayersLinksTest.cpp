@@ -22,6 +22,7 @@
 #include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/PathLooks.h"
 #include "support/ShellTestSupport.h"
 
 namespace {

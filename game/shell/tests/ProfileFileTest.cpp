@@ -8,6 +8,7 @@
 #include "engine/foundation/DirList.h"
 #include "game/shell/Profile.h"
 #include "platform/Random.h"
+#include "platform/tests/support/PathLooks.h"
 #include "support/ShellTestSupport.h"
 
 namespace {

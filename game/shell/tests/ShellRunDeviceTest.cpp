@@ -38,6 +38,7 @@
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/FifoWatch.h"
 #include "platform/tests/support/GameWindowRequests.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/PrivateXServer.h"
 #include "platform/tests/support/StuckTerminal.h"
 

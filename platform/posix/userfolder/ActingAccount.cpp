@@ -1,25 +1,43 @@
 #include "platform/posix/userfolder/ActingAccount.h"
 
 #include <grp.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
-#include <vector>
+#include <cstring>
+#include <fstream>
 
 #include "platform/DebugOutput.h"
 
 namespace platform {
+
+bool MayActAsAnother() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const auto holds = [&data](int capability) { return (data[capability / 32].effective >> (capability % 32)) & 1; };
+  return holds(CAP_SETUID) && holds(CAP_SETGID);
+}
+
 namespace {
 
-// The identity each thread acts as, where it acts as another account; the
-// groups it had as itself, for its return.
-thread_local bool tActsAsAnother = false;
-thread_local Acting tActing;
-thread_local std::vector<gid_t> tOwnGroups;
+// The user an owner shows as where the user namespace does not map it.
+uid_t OverflowUser() {
+  uid_t user = 65534;
+  std::ifstream("/proc/sys/kernel/overflowuid") >> user;
+  return user;
+}
+
+// The calling thread's groups, as the kernel has them.
+std::vector<gid_t> ThreadGroups() {
+  std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr)));
+  if (getgroups(static_cast<int>(groups.size()), groups.data()) < 0) groups.clear();
+  return groups;
+}
 
 // The C library's setgroups(2) changes the groups of every thread of the
 // process; the system call itself, those of the calling thread alone.
@@ -28,36 +46,38 @@ int SetThreadGroups(const std::vector<gid_t>& groups) {
 }
 
 // setfsuid(2) and setfsgid(2) tell no failure: they answer the identity the
-// thread had, and one given twice is had only where it was taken. False,
-// with EPERM, where it was not.
-bool SetFileSystemIdentity(uid_t user, gid_t group) {
+// thread had. One given the id it cannot be (-1) changes nothing and
+// answers the identity it has.
+uid_t FileSystemUser() { return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))); }
+gid_t FileSystemGroup() { return static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1))); }
+
+// Takes the identity; false where the kernel does not have it afterwards.
+bool TakeIdentity(uid_t user, gid_t group, const std::vector<gid_t>& groups) {
+  // Groups first, while the thread may still give them; the user last.
+  if (SetThreadGroups(groups) != 0) return false;
   setfsgid(group);
   setfsuid(user);
-  if (static_cast<uid_t>(setfsuid(user)) == user && static_cast<gid_t>(setfsgid(group)) == group) return true;
+  if (FileSystemUser() == user && FileSystemGroup() == group) return true;
   errno = EPERM;
   return false;
 }
 
-// An account's own group and groups, as its own login would have them, by
-// its number: the password database is asked once for each by each thread,
-// and again where it could not answer.
-struct AccountGroups {
-  bool known = false;  // the password database knows the account
-  gid_t group = 0;
-  std::vector<gid_t> groups;
-};
-const AccountGroups& GroupsOf(uid_t user) {
-  thread_local std::map<uid_t, AccountGroups> asked;
-  const auto found = asked.find(user);
-  if (found != asked.end()) return found->second;
+}  // namespace
+
+uid_t ActingUser() { return FileSystemUser(); }
+
+std::optional<Acting> AccountToActAsIn(const struct stat& folder) {
+  if (folder.st_uid == geteuid() || folder.st_uid == OverflowUser()) return std::nullopt;
+  Acting account;
+  account.user = folder.st_uid;
+  account.group = folder.st_gid;
+  account.thread = gettid();
+  // An account the password database does not know has no groups of its
+  // own: it acts with the folder's group, and no other.
   std::vector<char> buffer(16384);
   passwd entry;
   passwd* known = nullptr;
-  thread_local AccountGroups unanswered;
-  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &known) != 0) return unanswered = AccountGroups();
-  AccountGroups& account = asked[user];
-  if (known == nullptr) return account;
-  account.known = true;
+  if (getpwuid_r(folder.st_uid, &entry, buffer.data(), buffer.size(), &known) != 0 || known == nullptr) return account;
   account.group = known->pw_gid;
   int count = 64;
   account.groups.resize(static_cast<size_t>(count));
@@ -69,52 +89,30 @@ const AccountGroups& GroupsOf(uid_t user) {
   return account;
 }
 
-// The thread acts as the process's own account again.
-bool ActAsItself() {
-  if (!tActsAsAnother) return true;
-  // Root keeps the right to change identities whichever it acts as: only
-  // its rights over files go with its user, and come back with it.
-  const bool done = SetFileSystemIdentity(geteuid(), getegid()) && SetThreadGroups(tOwnGroups) == 0;
-  if (done) tActsAsAnother = false;
-  return done;
-}
-
-}  // namespace
-
-Acting ActingNow() { return tActsAsAnother ? tActing : OwnAccount(); }
-
-Acting OwnAccount() { return {geteuid(), getegid()}; }
-
-bool ActAs(const Acting& as) {
-  const Acting now = ActingNow();
-  if (as.user == now.user && as.group == now.group) return true;
-  if (as.user == geteuid()) return ActAsItself();
-  if (!ActAsItself()) return false;
-  // An account the password database does not know has no groups of its
-  // own: it acts with the group given, and no other.
-  const AccountGroups& account = GroupsOf(as.user);
-  const gid_t group = account.known ? account.group : as.group;
-  tOwnGroups.resize(static_cast<size_t>(getgroups(0, nullptr)));
-  if (getgroups(static_cast<int>(tOwnGroups.size()), tOwnGroups.data()) < 0) return false;
-  // Groups first, while the thread may still give them; the user last.
-  if (SetThreadGroups(account.groups) != 0) return false;
-  tActsAsAnother = true;
-  tActing = {as.user, as.group};
-  if (SetFileSystemIdentity(as.user, group)) return true;
-  ActAsItself();
-  errno = EPERM;
-  return false;
+ActingScope::ActingScope(const Acting* as) {
+  if (as == nullptr) return;
+  // An identity is a thread's own: work on the player's files on another
+  // thread would be done as the process.
+  if (gettid() != as->thread) {
+    refused_ = "the player's files are worked on only by the thread that took the user folder";
+    return;
+  }
+  user_ = FileSystemUser();
+  group_ = FileSystemGroup();
+  // Within a scope that acts as the account already.
+  if (user_ == as->user && group_ == as->group) return;
+  groups_ = ThreadGroups();
+  changed_ = true;
+  if (TakeIdentity(as->user, as->group, as->groups)) return;
+  refused_ = "cannot act as the account " + std::to_string(as->user) + " whose folder it is: " + std::strerror(errno);
 }
 
 ActingScope::~ActingScope() {
   // Root can always act as itself again; a thread that could not would go
   // on with less than its rights, never more, and is told once.
-  if (!ActAs(before_)) DebugOutput("A thread could not act as its own account again after a walk.\n", Severity::Error);
-}
-
-bool ActAsOwnerOf(const struct stat& folder) {
-  if (tActsAsAnother || geteuid() != 0 || folder.st_uid == geteuid()) return true;
-  return ActAs({folder.st_uid, folder.st_gid});
+  if (changed_ && !TakeIdentity(user_, group_, groups_))
+    DebugOutput("A thread could not act as its own account again after working in the player's files.\n",
+                Severity::Error);
 }
 
 }  // namespace platform

@@ -57,11 +57,11 @@ bool WasReadWhole(const std::string& target, std::string& outReason) {
 // could have been read (a FIFO, a device, a folder). False, with the reason,
 // for such a name; outReplacing tells whether a file stands there, and
 // outReplaced then whom it lets in.
-bool MayReplace(const LinkEnd& end, Access& outReplaced, bool& outReplacing, std::string& outReason) {
+bool MayReplace(int folder, const std::string& name, Access& outReplaced, bool& outReplacing, std::string& outReason) {
   outReplacing = false;
   // Nothing at the name is a new file: the write says what keeps it from
   // being made.
-  if (!ReadAccess(end.folder.Get(), end.name, outReplaced)) return true;
+  if (!ReadAccess(folder, name, outReplaced)) return true;
   if (S_ISDIR(outReplaced.info.st_mode)) {
     outReason = std::strerror(EISDIR);
     return false;
@@ -119,28 +119,31 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
 // walk started in the folder held.
 bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& outWalk, std::string& outReason,
               bool& outHeld) {
-  std::string name;
-  std::string reason;
-  outWalk = OpenFolderOf(target, MissingFolders::MakeInUserFolder, name, &reason, &outHeld);
-  if (!outWalk.Reached()) {
-    // Something no folder is reached through stands in the place of a
-    // folder of the path (a plain file, a link that leads nowhere): the
-    // player hears which folder that is and why, rather than of the file.
-    const WalkStop& stop = outWalk.stop;
-    outReason = stop.named ? CannotMakeTheFolder(stop.folder, stop.why) : reason;
+  const bool making = LiesInUserFolder(target);
+  outWalk = Reach(target, kFollowLast | (making ? kMakeFolders : 0), &outHeld);
+  // Something no folder is reached through stands in the place of a folder
+  // of the path (a plain file, a link that leads nowhere): the player hears
+  // which folder that is and why, rather than of the file.
+  const bool atAFolder = !outWalk.Reached() && !outWalk.stoppedAt.empty();
+  if (atAFolder && (outWalk.named || making)) {
+    outReason = CannotMakeTheFolder(outWalk.stoppedAt, outWalk.why);
     return false;
   }
-  if (!WasReadWhole(target, outReason)) return false;
-  LinkEnd end;
-  if (!FollowLinks(DuplicateOf(outWalk.Last().folder.Get()), name, end, &outReason)) return false;
+  if (!atAFolder && !WasReadWhole(target, outReason)) return false;
+  if (!outWalk.Reached()) {
+    outReason = outWalk.why;
+    return false;
+  }
+  const int folder = outWalk.EndFolder();
+  const std::string& name = outWalk.name;
   Access replaced;
   bool replacing = false;
-  if (!MayReplace(end, replaced, replacing, outReason)) return false;
+  if (!MayReplace(folder, name, replaced, replacing, outReason)) return false;
   // A failure beside the file a link leads to names that file: the line
   // names the link.
-  const auto failThere = [&end, &outReason](const std::string& why) {
-    outReason =
-        end.throughLink ? BesideTheFileItLeadsTo(JoinedName(FolderPathNow(end.folder.Get(), ""), end.name), why) : why;
+  const bool throughLink = outWalk.throughLink;
+  const auto failThere = [&](const std::string& why) {
+    outReason = throughLink ? BesideTheFileItLeadsTo(JoinedName(FolderPathNow(folder, ""), name), why) : why;
     return false;
   };
   // The temporary lets in no one the file it replaces keeps out (through a
@@ -148,7 +151,7 @@ bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& out
   // player made private is never open to another account, not even while
   // its new bytes are written.
   std::string temp;
-  const int fd = MakeTemporary(end.folder.Get(), end.name, replacing ? &replaced : nullptr, temp);
+  const int fd = MakeTemporary(folder, name, replacing ? &replaced : nullptr, temp);
   if (fd < 0) return failThere(std::strerror(errno));
   struct stat written;
   bool ok = WriteAllBytes(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
@@ -163,25 +166,25 @@ bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& out
   // Whoever may write in the folder may put something else at the
   // temporary's name while it is written: only the file written takes the
   // file's place, and the save counts only where the name holds it after.
-  const auto holdsWritten = [&end, &written](const std::string& name) {
+  const auto holdsWritten = [folder, &written](const std::string& at) {
     struct stat named;
-    return fstatat(end.folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, written);
+    return fstatat(folder, at.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, written);
   };
   constexpr const char* kReplaced = "its temporary file was replaced by something else while it was written";
   // What stands at the temporary's name then is not this save's to remove.
   if (ok && !holdsWritten(temp)) return failThere(kReplaced);
   if (ok) {
-    error = RenameInFolder(end.folder.Get(), temp, end.name);
+    error = RenameInFolder(folder, temp, name);
     ok = error == 0;
   }
   if (!ok) {
     // From the folder it was made in, wherever that folder stands now.
-    unlinkat(end.folder.Get(), temp.c_str(), 0);
+    unlinkat(folder, temp.c_str(), 0);
     return failThere(std::strerror(error));
   }
-  if (!holdsWritten(end.name)) return failThere(kReplaced);
+  if (!holdsWritten(name)) return failThere(kReplaced);
   // Make the rename itself durable.
-  SyncFolder(end.folder.Get());
+  SyncFolder(folder);
   return true;
 }
 
@@ -207,18 +210,16 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     reason = std::strerror(ENOENT);
     return fail();
   }
-  if (!MayWriteInUserFolder(target, &reason)) return fail();
   for (int save = 1;; ++save) {
+    // Each try, the check before it and the one after it are done as the
+    // account of the player's files, taken once.
+    const ActingScope acting(AccountFor(target));
+    reason = acting.Refused();
+    if (!reason.empty() || !MayWriteInUserFolder(target, &reason)) return fail();
     const int timesTaken = TimesUserFolderWasTakenAgain();
     bool held = false;
     FolderWalk walked;
-    bool saved = false;
-    {
-      // Only the save's own steps are done as whom its walk acts as: what
-      // the program says on the terminal goes out as the program itself.
-      const ActingScope acting;
-      saved = SaveOnce(target, bytes, walked, reason, held);
-    }
+    const bool saved = SaveOnce(target, bytes, walked, reason, held);
     if (held) {
       // The folder held takes the save even once it has left its path
       // (moved away, another folder swapped in) or gone (removed) while the
@@ -229,11 +230,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
       // is told the same way.
       if (!MayWriteInUserFolder(target, &reason)) return fail();
       const bool takenAgain = TimesUserFolderWasTakenAgain() != timesTaken;
-      std::string left;
-      if (!takenAgain) {
-        const ActingScope acting;
-        left = FolderThatLeft(walked);
-      }
+      const std::string left = takenAgain ? std::string() : FolderThatLeft(walked);
       if (takenAgain || !left.empty()) {
         if (save == kMostSaves) {
           reason = left.empty()
@@ -261,13 +258,11 @@ int RemoveStaleTemporaries(std::string_view filePattern) {
   // copy that holds the user folder clears them.
   if (KeepsOutOfUserFolder()) return 0;
   const std::string pattern = ToForwardSlashes(filePattern);
-  std::string name;
-  const ActingScope acting;
-  const FolderWalk walk = OpenFolderOf(JoinedName(ResolvePath(FolderPart(pattern)), "*"), MissingFolders::Fail, name);
+  const Reached reached(JoinedName(ResolvePath(FolderPart(pattern)), ""), 0);
   // A file saved through a link leaves a killed save's temporary beside the
   // file the link leads to, in a folder this copy holds no lock on: another
   // copy may be saving there, so those stay.
-  return walk.Reached() ? RemoveTemporariesIn(walk.Last().folder.Get(), LastName(pattern)) : 0;
+  return reached.walk.Reached() ? RemoveTemporariesIn(reached.walk.Folder(), LastName(pattern)) : 0;
 }
 
 }  // namespace platform

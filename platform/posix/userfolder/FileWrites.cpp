@@ -19,33 +19,11 @@ constexpr const char kAccessList[] = "system.posix_acl_access";
 // system that answers a size no access list has.
 constexpr ssize_t kMostAccessListBytes = 65536;
 
-int SystemMakeFile(int folder, const char* name, int flags, mode_t mode) { return openat(folder, name, flags, mode); }
+FileAnswers gAnswers;
 
-ssize_t SystemWriteBytes(int fd, const void* bytes, size_t count) { return write(fd, bytes, count); }
-
-int SystemRename(int folder, const char* from, const char* to) {
-  return renameat(folder, from, folder, to) == 0 ? 0 : errno;
-}
-
-int SystemSyncFolder(int fd) { return fsync(fd) == 0 ? 0 : errno; }
-
-int SystemAddName(int folder, const char* name, const char* newName) {
-  return linkat(folder, name, folder, newName, 0) == 0 ? 0 : errno;
-}
-
-int SystemGiveAccessList(int fd, const void* list, size_t size) {
-  return fsetxattr(fd, kAccessList, list, size, 0) == 0 ? 0 : errno;
-}
-
-int SystemLookAt(int folder, const char* name, struct stat* outInfo) {
-  return fstatat(folder, name, outInfo, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-}
-
-int SystemOpenFolder(int folder, const char* name, int flags) { return openat(folder, name, flags); }
-
-constexpr FileAnswers kSystemAnswers = {SystemMakeFile, SystemWriteBytes,     SystemRename, SystemSyncFolder,
-                                        SystemAddName,  SystemGiveAccessList, SystemLookAt, SystemOpenFolder};
-FileAnswers gAnswers = kSystemAnswers;
+// openat(2) takes a mode only as a further argument.
+int MakeFile(int folder, const char* name, int flags, mode_t mode) { return openat(folder, name, flags, mode); }
+int OpenName(int folder, const char* name, int flags) { return openat(folder, name, flags); }
 
 // The access list of the file into outList: through the system's own name
 // for its descriptor (a descriptor that only names the file reads none
@@ -138,7 +116,11 @@ void TakeAccessOf(int fd, const Access& like) {
   // from its mask.
   std::string list = like.acl;
   if (!list.empty() && !groupKept && !LimitGroupsToOthers(list)) list.clear();
-  const bool listGiven = !list.empty() && gAnswers.giveAccessList(fd, list.data(), list.size()) == 0;
+  const auto give = [](int file, const void* bytes, size_t size) {
+    return fsetxattr(file, kAccessList, bytes, size, 0) == 0 ? 0 : errno;
+  };
+  const bool listGiven =
+      !list.empty() && Answered(&FileAnswers::giveAccessList, +give)(fd, list.data(), list.size()) == 0;
   if (!listGiven) fremovexattr(fd, kAccessList);
   // Without the old list, the group bits of the old permissions stand for
   // its mask, which may let in more than the group's own entry did.
@@ -165,12 +147,12 @@ int MakeNewFile(int folder, const std::string& name, const Access* like) {
     // The kernel takes the umask away, or in its place applies a default
     // ACL of the folder, as it makes the file: a new file is left as the
     // kernel made it.
-    return gAnswers.makeFile(folder, name.c_str(), flags, 0666);
+    return Answered(&FileAnswers::makeFile, MakeFile)(folder, name.c_str(), flags, 0666);
   }
   // Open to its maker alone until it lets in just whom the file it takes the
   // bytes of let in: a default ACL of the folder grants no one through a
   // mask of nothing.
-  const int fd = gAnswers.makeFile(folder, name.c_str(), flags, like->info.st_mode & 0700);
+  const int fd = Answered(&FileAnswers::makeFile, MakeFile)(folder, name.c_str(), flags, like->info.st_mode & 0700);
   if (fd >= 0) TakeAccessOf(fd, *like);
   return fd;
 }
@@ -178,7 +160,7 @@ int MakeNewFile(int folder, const std::string& name, const Access* like) {
 bool WriteAllBytes(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t written = gAnswers.writeBytes(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t written = Answered(&FileAnswers::writeBytes, &write)(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -195,33 +177,31 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
 }
 
 int RenameInFolder(int folder, const std::string& from, const std::string& to) {
-  return gAnswers.rename(folder, from.c_str(), to.c_str());
+  const auto rename = [](int at, const char* name, const char* newName) {
+    return renameat(at, name, at, newName) == 0 ? 0 : errno;
+  };
+  return Answered(&FileAnswers::rename, +rename)(folder, from.c_str(), to.c_str());
 }
 
 void SyncFolder(int folder) {
   const Descriptor readable = OpenForReading(folder);
-  if (readable.IsOpen()) gAnswers.syncFolder(readable.Get());
+  const auto sync = [](int fd) { return fsync(fd) == 0 ? 0 : errno; };
+  if (readable.IsOpen()) Answered(&FileAnswers::syncFolder, +sync)(readable.Get());
 }
 
 int AddName(int folder, const std::string& name, const std::string& newName) {
-  return gAnswers.addName(folder, name.c_str(), newName.c_str());
+  const auto link = [](int at, const char* from, const char* to) {
+    return linkat(at, from, at, to, 0) == 0 ? 0 : errno;
+  };
+  return Answered(&FileAnswers::addName, +link)(folder, name.c_str(), newName.c_str());
 }
 
-void SetFileAnswers(const FileAnswers* answers) {
-  gAnswers = kSystemAnswers;
-  if (answers == nullptr) return;
-  if (answers->makeFile != nullptr) gAnswers.makeFile = answers->makeFile;
-  if (answers->writeBytes != nullptr) gAnswers.writeBytes = answers->writeBytes;
-  if (answers->rename != nullptr) gAnswers.rename = answers->rename;
-  if (answers->syncFolder != nullptr) gAnswers.syncFolder = answers->syncFolder;
-  if (answers->addName != nullptr) gAnswers.addName = answers->addName;
-  if (answers->giveAccessList != nullptr) gAnswers.giveAccessList = answers->giveAccessList;
-  if (answers->lookAt != nullptr) gAnswers.lookAt = answers->lookAt;
-  if (answers->openFolder != nullptr) gAnswers.openFolder = answers->openFolder;
+void SetFileAnswers(const FileAnswers* answers) { gAnswers = answers != nullptr ? *answers : FileAnswers(); }
+
+const FileAnswers& Answers() { return gAnswers; }
+
+int AnswerOpenFolder(int folder, const char* name, int flags) {
+  return Answered(&FileAnswers::openFolder, OpenName)(folder, name, flags);
 }
-
-int AnswerLookAt(int folder, const char* name, struct stat* outInfo) { return gAnswers.lookAt(folder, name, outInfo); }
-
-int AnswerOpenFolder(int folder, const char* name, int flags) { return gAnswers.openFolder(folder, name, flags); }
 
 }  // namespace platform

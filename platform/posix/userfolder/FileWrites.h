@@ -56,9 +56,10 @@ void SyncFolder(int folder);
 // over its name).
 int AddName(int folder, const std::string& name, const std::string& newName);
 
-// What the functions above ask of the system, one member a step of a save:
-// tests answer in place of the system, or change what stands on the disk at
-// that very step and then let the system answer.
+// What this code asks of the system at the steps tests play a part in,
+// one member a step: tests answer in place of the system, or change what
+// stands on the disk at that very step and then let the system answer. A
+// member left null is the system's.
 struct FileAnswers {
   // As openat(2) with O_CREAT: the descriptor, or -1 with errno.
   int (*makeFile)(int folder, const char* name, int flags, mode_t mode) = nullptr;
@@ -72,21 +73,38 @@ struct FileAnswers {
   int (*addName)(int folder, const char* name, const char* newName) = nullptr;
   // As fsetxattr(2) of a file's access list: 0, or the error.
   int (*giveAccessList)(int fd, const void* list, size_t size) = nullptr;
-  // As fstatat(2) of a name in a folder, a link not followed: 0, or the
-  // error. A walk looks at each name of its path so.
-  int (*lookAt)(int folder, const char* name, struct stat* outInfo) = nullptr;
-  // As openat(2) of a folder by its name: the descriptor, or -1 with errno.
-  // A walk opens each folder of its path so; the first open of a save's
-  // walk comes right after the check before the save.
+  // As openat(2) of a name in a folder (O_PATH, a link not followed): the
+  // descriptor, or -1 with errno. A walk opens each name of its path so; the
+  // first open of a save's walk comes right after the check before the save.
   int (*openFolder)(int folder, const char* name, int flags) = nullptr;
+  // Whether the folder open at the descriptor lies on a file system other
+  // machines share, where its lock holds for this machine only.
+  bool (*isShared)(int folder) = nullptr;
+  // Takes a record lock of the type (F_WRLCK, or F_RDLCK for a file open
+  // for reading only) on the whole file open at the descriptor without
+  // waiting: 0, or the error the file system refused it with.
+  int (*takeRecordLock)(int fd, short type) = nullptr;
+  // Examines the lock file, or the folder, the lock holds open (fstat): 0,
+  // or the error the file system answered with (NFS: ESTALE once it was
+  // removed from another machine; FUSE: ENOENT once it was removed from the
+  // disk below the mount).
+  int (*examineHeldFile)(int fd, struct stat* outInfo) = nullptr;
+  int (*examineHeldFolder)(int fd, struct stat* outInfo) = nullptr;
 };
-// Tests answer in place of the system; null answers, or a null member, ask
-// the system again.
+// Tests answer in place of the system; null answers the system again.
 void SetFileAnswers(const FileAnswers* answers);
 
-// The walk's look at a name, as answered (see FileAnswers::lookAt).
-int AnswerLookAt(int folder, const char* name, struct stat* outInfo);
-// The walk's open of a folder, as answered (see FileAnswers::openFolder).
+// The answers given: each member null but where a test answers.
+const FileAnswers& Answers();
+
+// The test's answer for a step where it gives one, else the system's.
+template <typename Answer>
+Answer Answered(Answer FileAnswers::*member, Answer system) {
+  const Answer given = Answers().*member;
+  return given != nullptr ? given : system;
+}
+
+// The walk's open of a name in a folder, as answered (see FileAnswers::openFolder).
 int AnswerOpenFolder(int folder, const char* name, int flags);
 
 }  // namespace platform

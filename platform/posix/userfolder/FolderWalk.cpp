@@ -2,267 +2,240 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/posix/SameFile.h"
+#include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderNames.h"
 
 namespace platform {
 namespace {
 
-// The most links a name may lead through, as the system allows a path.
-constexpr int kMostLinks = 40;
-
 // What a link of a third account's is refused with, as it reads after the
 // name of what it was to reach.
 constexpr const char* kOthersLink = "a link of another account's to what is not that account's, which is not followed";
 
-// A link is followed as the account that met it (the one the thread acted
-// as there) would follow it; one a third account owns only to what that
-// account owns, so that no other account's link leads the player's run to
-// the player's own files. Root's links lead anywhere: a home an
-// administrator led to another disk.
+// A link is followed as the account that meets it would follow it; one a
+// third account owns only to what that account owns. Root's links lead
+// anywhere: a home an administrator led to another disk.
 bool MayFollow(uid_t by, uid_t linkOwner, uid_t endOwner) {
   return linkOwner == by || linkOwner == 0 || linkOwner == endOwner;
 }
 
-// Links being followed within each other by the calling thread, and every
-// link followed since the outermost began.
-thread_local int tLinkDepth = 0;
-thread_local int tLinksFollowed = 0;
+// A name that keeps changing between the looks of one step is looked at
+// again a few times, then given up.
+constexpr int kMostLooks = 3;
 
-// While one lives, the thread follows a link. The walks within take no
-// other account's identity: the link is followed as the account that met
-// it, and the folder it leads to is entered as a walk enters any. Every
-// link within counts against one bound, as the system counts the links of
-// one path: a chain of them, or one that leads back to itself, ends there.
-class FollowingALink {
- public:
-  FollowingALink() {
-    if (tLinkDepth++ == 0) tLinksFollowed = 0;
-  }
-  ~FollowingALink() { --tLinkDepth; }
-  FollowingALink(const FollowingALink&) = delete;
-  FollowingALink& operator=(const FollowingALink&) = delete;
-
-  // Counts one more link: false, with ELOOP, past the bound.
-  bool OneMore() const {
-    if (++tLinksFollowed <= kMostLinks) return true;
-    errno = ELOOP;
-    return false;
-  }
-};
-
-// The mount the open file or folder lies on: the system's number for it,
-// else (a system older than that number) its device.
-uint64_t DiskOf(int fd, const struct stat& info) {
-  struct statx mount;
-  if (statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &mount) == 0 &&
-      (mount.stx_mask & STATX_MNT_ID) != 0)
-    return mount.stx_mnt_id;
-  return static_cast<uint64_t>(info.st_dev);
+// The status of the open file or folder, with the mount it lies on (the
+// system's number for it, else its device): 0, or the error.
+int StatusOf(int fd, struct stat& outInfo, uint64_t& outDisk) {
+  struct statx status;
+  if (statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_MNT_ID, &status) != 0) return errno;
+  outInfo = {};
+  outInfo.st_dev = makedev(status.stx_dev_major, status.stx_dev_minor);
+  outInfo.st_ino = status.stx_ino;
+  outInfo.st_mode = status.stx_mode;
+  outInfo.st_nlink = status.stx_nlink;
+  outInfo.st_uid = status.stx_uid;
+  outInfo.st_gid = status.stx_gid;
+  outInfo.st_size = static_cast<off_t>(status.stx_size);
+  outDisk = (status.stx_mask & STATX_MNT_ID) != 0 ? status.stx_mnt_id : static_cast<uint64_t>(outInfo.st_dev);
+  return 0;
 }
 
-// What stands at the name in the folder, a link not followed: 0, or the
-// error (ENOENT: nothing). A signal that cuts a network file system's
-// answer short asks again.
-int LookAt(int folder, const std::string& name, struct stat& outInfo) {
-  int error = 0;
+// Opens the name in the open folder (O_PATH) as the walk does: with
+// O_DIRECTORY, only a folder that stands there, never through a link;
+// without, whatever stands there itself. A signal that cuts a network file
+// system's answer short asks again.
+Descriptor OpenAt(int folder, const std::string& name, int flags) {
+  int fd = -1;
   do {
-    error = AnswerLookAt(folder, name.c_str(), &outInfo);
-  } while (error == EINTR);
-  return error;
+    fd = AnswerOpenFolder(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC | flags);
+  } while (fd < 0 && errno == EINTR);
+  return Descriptor(fd);
 }
 
-// Why no folder is reached through the name, where something stands
-// there: a link whose end is missing says where it leads, as the readers
-// tell it; anything else, to a walk that makes folders, is "File exists";
-// else the system's words.
-std::string WhatStandsInTheFoldersPlace(int parent, const std::string& name, const struct stat& atName, int error,
-                                        MissingFolders missing) {
-  const std::string link = S_ISLNK(atName.st_mode) && error == ENOENT ? WhereLinkLeadsIn(parent, name) : "";
-  if (!link.empty()) return link + ", which is not there";
-  const bool inTheWay = error == ENOTDIR || error == EEXIST || error == ENOENT;
-  return std::strerror(missing != MissingFolders::Fail && inTheWay ? EEXIST : error);
-}
-
-// The folder the link at the name in the open folder leads to (O_PATH),
-// walked to one name at a time: each link on the way is judged by the rule
-// for its own owner, where the system would follow a chain of them unasked.
-// Unopened, with errno (and outOthersLink where a link on the way may not be
-// followed), where it leads to none.
-Descriptor FollowFolderLink(int parent, const std::string& name, bool& outOthersLink) {
-  const FollowingALink following;
-  if (!following.OneMore()) return Descriptor();
+// Where the link open at the descriptor leads, as it says; false, with
+// errno, where it cannot be read. Read from the link opened, so it is the
+// link whose owner was looked at.
+bool ReadLink(int link, std::string& outTarget) {
   char target[4096];
-  const ssize_t length = readlinkat(parent, name.c_str(), target, sizeof target);
+  const ssize_t length = readlinkat(link, "", target, sizeof target);
   if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
     errno = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
-    return Descriptor();
+    return false;
   }
-  const std::string to(target, static_cast<size_t>(length));
-  FolderWalk walk = WalkFolders(to[0] == '/' ? RootAs(ActingNow()) : StartAt(parent, "", ActingNow()), to,
-                                MissingFolders::Fail, Spelling::AsWritten);
-  if (!walk.Reached()) {
-    outOthersLink = walk.stop.why == kOthersLink;
-    errno = walk.stop.error;
-    return Descriptor();
-  }
-  return std::move(walk.folders.back().folder);
+  outTarget.assign(target, static_cast<size_t>(length));
+  return true;
 }
 
-// Opens the folder of the name in the open folder parent (O_PATH) as what
-// was seen standing there a moment before: a folder without following a
-// link, a link only where MayFollow lets it lead to what it reaches. So a
-// link swapped in for a folder between the look and the open is never
-// followed unlooked-at; without followLinks, none is (EEXIST). outSeen has
-// what stood at the name (outNamed: if anything did); -1, with errno
-// (EACCES where a link may not be followed, and outOthersLink set), when it
-// cannot be opened.
-int OpenFolderAsSeen(int parent, const std::string& name, bool followLinks, struct stat& outSeen, bool& outNamed,
-                     bool& outOthersLink) {
-  outNamed = false;
-  outOthersLink = false;
-  const uid_t by = ActingNow().user;
-  const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  // A name that keeps changing between the look and the open is looked at
-  // again a few times, then given up.
-  constexpr int kMostLooks = 3;
-  for (int look = 0; look < kMostLooks; ++look) {
-    const int error = LookAt(parent, name, outSeen);
-    outNamed = error == 0;
-    if (error != 0) {
-      errno = error;
-      return -1;
-    }
-    if (!S_ISLNK(outSeen.st_mode)) {
-      const int fd = AnswerOpenFolder(parent, name.c_str(), flags | O_NOFOLLOW);
-      // What was opened stood at the name: a folder swapped in between
-      // counts, not the one seen.
-      if (fd >= 0 && fstat(fd, &outSeen) == 0) return fd;
-      if (fd >= 0) {
-        const int fstatError = errno;
-        close(fd);
-        errno = fstatError;
-        return -1;
-      }
-      if (!S_ISDIR(outSeen.st_mode)) return -1;
-      // A folder seen, something else met: changed in between.
-      if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) continue;
-      return -1;
-    }
-    if (!followLinks) {
-      errno = EEXIST;
-      return -1;
-    }
-    Descriptor folder = FollowFolderLink(parent, name, outOthersLink);
-    if (!folder.IsOpen()) return -1;
-    struct stat reached;
-    struct stat still;
-    if (fstat(folder.Get(), &reached) != 0) return -1;
-    // Another link put at the name between the look and the open: looked
-    // at again.
-    if (LookAt(parent, name, still) != 0 || !SameFile(still, outSeen)) continue;
-    if (MayFollow(by, outSeen.st_uid, reached.st_uid)) return folder.Release();
-    outOthersLink = true;
-    errno = EACCES;
-    return -1;
-  }
-  errno = EAGAIN;
-  return -1;
+// The walk stops short at the name shown, for the reason given.
+bool Stop(FolderWalk& walk, const std::string& shown, int error, const std::string& why) {
+  walk.error = error;
+  walk.stoppedAt = shown;
+  walk.why = why;
+  return false;
 }
 
-// Opens the folder of the name in the open folder parent (O_PATH, through a
-// link), making it when missing and asked. -1, with the stop (what stood at
-// the name, the error and why), when it cannot.
-int OpenOneFolder(int parent, const std::string& name, MissingFolders missing, struct stat& outAtName,
-                  WalkStop& outStop) {
-  bool othersLink = false;
-  outAtName = {};
-  const bool followLinks = missing != MissingFolders::MakeAgain;
-  int fd = OpenFolderAsSeen(parent, name, followLinks, outAtName, outStop.named, othersLink);
-  if (fd >= 0) return fd;
-  int error = errno;
+// Why a walk of a link's own path that stopped short reached nothing: a
+// link whose end is missing says where it leads; one that leads where this
+// account may not go says so; a third account's is refused as such.
+std::string WhyTheLinkLeadsNowhere(const std::string& link, const FolderWalk& end) {
+  if (end.why == kOthersLink) return kOthersLink;
+  if (end.error == ENOENT || end.error == ENOTDIR) return link + ", which is not there";
+  if (end.error == EACCES) return link + ", which leads where this account may not go";
+  return std::strerror(end.error);
+}
+
+// Enters the folder of the name below the walk's last folder: next has it,
+// with what stood at its name. False, with the walk's stop, where it
+// cannot.
+bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& links, WalkedFolder& next) {
+  const WalkedFolder& parent = walk.folders.back();
+  const int at = parent.folder.Get();
+  const bool making = (flags & kMakeFolders) != 0;
+  bool spellingFound = (flags & kAsWritten) != 0 || wanted == "..";
   bool made = false;
-  if (missing != MissingFolders::Fail && error == ENOENT && !outStop.named) {
-    made = mkdirat(parent, name.c_str(), 0777) == 0;
-    // The folder just made, never what was put at its name since; one made
-    // meanwhile by another, as it stands.
-    fd = made              ? AnswerOpenFolder(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-         : errno == EEXIST ? OpenFolderAsSeen(parent, name, followLinks, outAtName, outStop.named, othersLink)
-                           : -1;
-    error = errno;
-    // A folder just made holds nothing: one that holds anything was put in
-    // its place (a folder restored from a backup, say).
-    if (fd >= 0 && (!made || (fstat(fd, &outAtName) == 0 && HoldsNothing(fd)))) return fd;
-    if (fd >= 0) {
-      close(fd);
-      error = EEXIST;
+  next.name = wanted;
+  for (int look = 0; look < kMostLooks; ++look) {
+    next.shown = JoinedName(parent.shown, next.name);
+    Descriptor folder = OpenAt(at, next.name, O_DIRECTORY);
+    int error = folder.IsOpen() ? StatusOf(folder.Get(), next.reached, next.disk) : errno;
+    if (error == 0) {
+      next.atName = next.reached;
+      // A folder just made holds nothing: one that holds anything was put
+      // in its place (a folder restored from a backup, say).
+      if (made && !HoldsNothing(folder.Get())) {
+        walk.named = true;
+        walk.atName = next.atName;
+        return Stop(walk, next.shown, EEXIST, "another folder was put in its place");
+      }
+      if ((flags & kStayOnDisk) != 0 && !OnOneDisk(next, walk.folders.front()))
+        return Stop(walk, next.shown, EXDEV, "another disk stands in its place");
+      next.folder = std::move(folder);
+      return true;
     }
+    if (error == ENOENT && !made) {
+      if (!spellingFound) {
+        spellingFound = true;
+        next.name = NameInFolder(at, wanted);
+        if (next.name != wanted) continue;
+      }
+      if (!making) return Stop(walk, next.shown, ENOENT, std::strerror(ENOENT));
+      made = mkdirat(at, next.name.c_str(), 0777) == 0;
+      // One made meanwhile by another is looked at as it stands.
+      if (made || errno == EEXIST) continue;
+      return Stop(walk, next.shown, errno, std::strerror(errno));
+    }
+    if (error != ENOTDIR && error != ELOOP) return Stop(walk, next.shown, error, std::strerror(error));
+    // Something stands there that is no folder: a link is followed, where
+    // the walk may follow one; anything else ends it.
+    const Descriptor standing = OpenAt(at, next.name, 0);
+    if (!standing.IsOpen() || fstat(standing.Get(), &next.atName) != 0) {
+      if (errno == ENOENT && !made) continue;
+      return Stop(walk, next.shown, errno, std::strerror(errno));
+    }
+    if (S_ISDIR(next.atName.st_mode) && !made) continue;  // a folder again since the open
+    // Whatever stops the walk from here stood at the name.
+    const auto stopAtIt = [&](int stopError, const std::string& why) {
+      walk.named = true;
+      walk.atName = next.atName;
+      return Stop(walk, next.shown, stopError, why);
+    };
+    const std::string what = WhatStandsAt(at, next.name, next.atName);
+    if (made) return stopAtIt(EEXIST, what + " was put in its place");
+    if (!S_ISLNK(next.atName.st_mode)) return stopAtIt(ENOTDIR, std::strerror(making ? EEXIST : ENOTDIR));
+    if ((flags & kStayOnDisk) != 0) return stopAtIt(EEXIST, what + " stands in its place");
+    std::string target;
+    if (--links < 0) return stopAtIt(ELOOP, std::strerror(ELOOP));
+    if (!ReadLink(standing.Get(), target)) return stopAtIt(errno, std::strerror(errno));
+    FolderWalk end = WalkPath(target[0] == '/' ? Root() : CopyOf(parent), target + "/", kAsWritten, links);
+    if (!end.Reached()) return stopAtIt(end.error, WhyTheLinkLeadsNowhere(what, end));
+    if (!MayFollow(ActingUser(), next.atName.st_uid, end.Last().reached.st_uid)) return stopAtIt(EACCES, kOthersLink);
+    next.folder = std::move(end.folders.back().folder);
+    next.reached = end.Last().reached;
+    next.disk = end.Last().disk;
+    return true;
   }
-  outStop.error = error;
-  outStop.atName = outAtName;
-  if (made && error != ENOENT) {
-    outStop.named = LookAt(parent, name, outStop.atName) == 0;
-    const std::string link = outStop.named ? WhereLinkLeadsIn(parent, name) : "";
-    outStop.why = (link.empty() ? std::string("something else") : link) + " was put in its place";
-  } else if (made) {
-    outStop.why = std::strerror(error);
-  } else if (othersLink) {
-    outStop.why = kOthersLink;
-  } else if (!followLinks && outStop.named && S_ISLNK(outAtName.st_mode)) {
-    outStop.why = WhereLinkLeadsIn(parent, name) + " stands in its place";
-  } else if (outStop.named && (error == ENOENT || error == ENOTDIR || error == EEXIST)) {
-    // Something stands there that no folder is reached through.
-    outStop.why = WhatStandsInTheFoldersPlace(parent, name, outAtName, error, missing);
-  } else {
-    outStop.why = std::strerror(error);
-  }
-  return -1;
+  return Stop(walk, next.shown, EAGAIN, std::strerror(EAGAIN));
 }
 
-// A path's names, without empty and "." ones.
-std::vector<std::string> NamesOf(std::string_view path) {
-  std::vector<std::string> names;
-  for (size_t start = 0; start <= path.size();) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    const std::string_view name = path.substr(start, slash - start);
-    if (!name.empty() && name != ".") names.emplace_back(name);
-    start = slash + 1;
+// Follows the links at the walk's name to the name at their end, each
+// link's folder walked as a link of a folder is, in the folder its end lies
+// in (endFolder). Nothing there is a new file, unless a link led there.
+void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
+  std::string first;              // where the name's own link leads, as it says
+  std::vector<uid_t> linkOwners;  // of the links on the way
+  bool spellingFound = (flags & kAsWritten) != 0;
+  for (int at = walk.Folder();;) {
+    struct stat info;
+    const Descriptor standing = OpenAt(at, walk.name, 0);
+    if (!standing.IsOpen() && errno == ENOENT && !walk.throughLink && !spellingFound) {
+      spellingFound = true;
+      walk.name = NameInFolder(at, walk.name);
+      continue;
+    }
+    if (!standing.IsOpen() && errno == ENOENT && !walk.throughLink) return;
+    if (!standing.IsOpen() && (errno == ENOENT || errno == ENOTDIR)) {
+      Stop(walk, "", ENOENT, "a link to " + first + ", which is not there");
+      return;
+    }
+    if (!standing.IsOpen() || fstat(standing.Get(), &info) != 0) {
+      Stop(walk, "", errno, std::strerror(errno));
+      return;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      const uid_t by = linkOwners.empty() ? 0 : ActingUser();
+      for (const uid_t owner : linkOwners) {
+        if (!MayFollow(by, owner, info.st_uid)) Stop(walk, "", EACCES, kOthersLink);
+      }
+      return;
+    }
+    std::string target;
+    if (--links < 0 || !ReadLink(standing.Get(), target)) {
+      const int error = links < 0 ? ELOOP : errno;
+      Stop(walk, "", error, std::strerror(error));
+      return;
+    }
+    linkOwners.push_back(info.st_uid);
+    if (first.empty()) first = target;
+    // Taken as the system takes a link: each name as it is written.
+    const bool absolute = target[0] == '/';
+    WalkedFolder from = absolute ? Root() : StartAt(at, "");
+    FolderWalk end = WalkPath(std::move(from), FolderPart(target) + "/", kAsWritten, links);
+    if (!end.Reached()) {
+      Stop(walk, "", end.error,
+           end.error == ENOENT || end.error == ENOTDIR ? "a link to " + first + ", which is not there" : end.why);
+      return;
+    }
+    walk.endFolder = std::move(end.folders.back().folder);
+    at = walk.endFolder.Get();
+    walk.name = LastName(target);
+    if (walk.name.empty()) walk.name = ".";  // a link to a folder: its end is the folder itself
+    walk.throughLink = true;
   }
-  return names;
 }
 
 }  // namespace
 
-WalkedFolder StartAt(int folder, const std::string& shown, const Acting& actingAs) {
+WalkedFolder StartAt(int folder, const std::string& shown) {
   WalkedFolder start;
   start.shown = shown;
-  start.actingAs = actingAs;
-  start.error = folder < 0 ? errno : 0;
   if (folder >= 0) start.folder = DuplicateOf(folder);
-  if (start.folder.IsOpen() && fstat(start.folder.Get(), &start.reached) == 0) {
-    start.atName = start.reached;
-    start.disk = DiskOf(start.folder.Get(), start.reached);
-  } else if (start.error == 0) {
-    start.error = errno;
-    start.folder.Reset();
-  }
+  start.error = !start.folder.IsOpen() ? errno : StatusOf(start.folder.Get(), start.reached, start.disk);
+  if (start.error != 0) start.folder.Reset();
+  start.atName = start.reached;
   return start;
 }
 
-WalkedFolder RootAs(const Acting& actingAs) {
+WalkedFolder Root() {
   const Descriptor root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return StartAt(root.Get(), "/", actingAs);
-}
-
-std::string CannotMakeTheFolder(const std::string& folder, const std::string& why) {
-  return "cannot make the folder " + folder + ": " + why;
+  return StartAt(root.Get(), "/");
 }
 
 WalkedFolder CopyOf(const WalkedFolder& folder) {
@@ -274,8 +247,91 @@ WalkedFolder CopyOf(const WalkedFolder& folder) {
   copy.error = copy.folder.IsOpen() ? 0 : folder.folder.IsOpen() ? errno : folder.error;
   copy.reached = folder.reached;
   copy.disk = folder.disk;
-  copy.actingAs = folder.actingAs;
   return copy;
+}
+
+FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, int& links) {
+  FolderWalk walk;
+  if (!from.folder.IsOpen()) {
+    const int error = from.error != 0 ? from.error : EBADF;
+    Stop(walk, from.shown, error, std::strerror(error));
+    return walk;
+  }
+  walk.folders.push_back(std::move(from));
+  std::vector<std::string> names = NamesOf(path);
+  // A path that ends in "/" names a folder, all of whose names are walked.
+  if (!path.empty() && path.back() != '/' && !names.empty()) {
+    walk.name = names.back();
+    names.pop_back();
+  }
+  for (const std::string& wanted : names) {
+    WalkedFolder next;
+    if (!Enter(walk, wanted, flags, links, next)) return walk;
+    walk.folders.push_back(std::move(next));
+  }
+  if (walk.name.empty()) return walk;
+  if ((flags & kFollowLast) != 0) {
+    FollowToTheEnd(walk, flags, links);
+  } else if ((flags & kAsWritten) == 0) {
+    walk.name = NameInFolder(walk.Folder(), walk.name);
+  }
+  return walk;
+}
+
+FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags) {
+  int links = kMostLinks;
+  return WalkPath(std::move(from), path, flags, links);
+}
+
+FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked) {
+  if (walked.empty()) return FolderWalk();
+  std::string names;
+  for (size_t level = 1; level < walked.size(); ++level) names += walked[level].name + "/";
+  return WalkPath(CopyOf(walked.front()), names, kAsWritten);
+}
+
+bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b) {
+  return a.disk == b.disk && a.reached.st_dev == b.reached.st_dev;
+}
+
+bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked) {
+  return SameFile(now.atName, walked.atName) && SameFile(now.reached, walked.reached);
+}
+
+std::string WhatStandsAt(int folder, const std::string& name, const struct stat& atName) {
+  if (S_ISDIR(atName.st_mode)) return "another folder";
+  if (S_ISREG(atName.st_mode)) return "a file";
+  char target[4096];
+  const ssize_t length = S_ISLNK(atName.st_mode) ? readlinkat(folder, name.c_str(), target, sizeof target) : -1;
+  if (length > 0) return "a link to " + std::string(target, static_cast<size_t>(length));
+  return "something that is no folder";
+}
+
+std::string CannotMakeTheFolder(const std::string& folder, const std::string& why) {
+  return "cannot make the folder " + folder + ": " + why;
+}
+
+std::string FolderPathNow(int folder, const std::string& fallback) {
+  // A folder removed has no path; the name the system gives it says so by
+  // a mark that a folder's own name may also end in.
+  struct stat info;
+  if (fstat(folder, &info) != 0 || info.st_nlink == 0) return fallback;
+  char path[4096];
+  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), path, sizeof path);
+  if (length <= 0 || static_cast<size_t>(length) == sizeof path || path[0] != '/') return fallback;
+  return std::string(path, static_cast<size_t>(length));
+}
+
+std::vector<std::string> NamesOf(std::string_view path) {
+  std::vector<std::string> names;
+  for (size_t start = 0; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view name = path.substr(start, slash - start);
+    if (!name.empty() && name != ".") names.emplace_back(name);
+    start = slash + 1;
+  }
+  return names;
 }
 
 std::string FolderPart(const std::string& path) {
@@ -290,142 +346,6 @@ std::string JoinedName(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
   if (folder.back() == '/') return folder + std::string(name);
   return folder + "/" + std::string(name);
-}
-
-FolderWalk WalkFolders(WalkedFolder from, std::string_view below, MissingFolders missing, Spelling spelling) {
-  FolderWalk walk;
-  const auto stopAt = [&walk](const std::string& folder, int error) {
-    walk.stop.folder = folder;
-    walk.stop.error = error;
-    walk.stop.why = std::strerror(error);
-    return std::move(walk);
-  };
-  if (!from.folder.IsOpen()) return stopAt(from.shown, from.error != 0 ? from.error : EBADF);
-  // The walk acts as the folder it starts in was reached, or as its owner;
-  // within a link, as the account that met the link.
-  if (!ActAs(from.actingAs) || (tLinkDepth == 0 && !ActAsOwnerOf(from.reached))) return stopAt(from.shown, errno);
-  from.actingAs = ActingNow();
-  walk.folders.push_back(std::move(from));
-  for (const std::string& wanted : NamesOf(below)) {
-    const WalkedFolder& parent = walk.folders.back();
-    const int at = parent.folder.Get();
-    WalkedFolder next;
-    next.name = wanted == ".." || spelling == Spelling::AsWritten ? wanted : NameInFolder(at, wanted);
-    next.shown = JoinedName(parent.shown, next.name);
-    walk.stop.folder = next.shown;
-    next.folder = Descriptor(OpenOneFolder(at, next.name, missing, next.atName, walk.stop));
-    if (!next.folder.IsOpen()) return walk;
-    if (fstat(next.folder.Get(), &next.reached) != 0) return stopAt(next.shown, errno);
-    // A run as root enters a folder of the player's as the player.
-    if (tLinkDepth == 0 && !ActAsOwnerOf(next.reached)) return stopAt(next.shown, errno);
-    next.disk = DiskOf(next.folder.Get(), next.reached);
-    if (missing == MissingFolders::MakeAgain && !OnOneDisk(next, walk.folders.front())) {
-      walk.stop.error = EXDEV;
-      walk.stop.why = "another disk stands in its place";
-      return walk;
-    }
-    next.actingAs = ActingNow();
-    walk.folders.push_back(std::move(next));
-  }
-  walk.stop = WalkStop();
-  return walk;
-}
-
-FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked) {
-  if (walked.empty()) return FolderWalk();
-  std::string names;
-  for (size_t level = 1; level < walked.size(); ++level) names = JoinedName(names, walked[level].name);
-  return WalkFolders(CopyOf(walked.front()), names, MissingFolders::Fail, Spelling::AsWritten);
-}
-
-bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b) {
-  return a.disk == b.disk && a.reached.st_dev == b.reached.st_dev;
-}
-
-bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked) {
-  return SameFile(now.atName, walked.atName) && SameFile(now.reached, walked.reached);
-}
-
-bool FollowLinks(Descriptor folder, const std::string& name, LinkEnd& outEnd, std::string* outReason) {
-  outEnd.folder = std::move(folder);
-  outEnd.name = name;
-  outEnd.throughLink = false;
-  std::string first;              // where the name's own link leads, as it says
-  std::vector<uid_t> linkOwners;  // of the links on the way
-  const auto fail = [&](int error, const std::string& reason) {
-    if (outReason != nullptr) *outReason = reason;
-    errno = error;
-    return false;
-  };
-  const auto nowhere = [&](int error) {
-    return error == ENOENT || error == ENOTDIR ? fail(ENOENT, "a link to " + first + ", which is not there")
-                                               : fail(error, std::strerror(error));
-  };
-  const uid_t by = ActingNow().user;
-  {
-    const FollowingALink following;
-    for (;;) {
-      struct stat info;
-      const int error = LookAt(outEnd.folder.Get(), outEnd.name, info);
-      // Nothing at the name: a new file, unless a link led here.
-      if (error != 0) {
-        if (!outEnd.throughLink) return true;
-        return nowhere(error);
-      }
-      if (!S_ISLNK(info.st_mode)) {
-        for (const uid_t owner : linkOwners) {
-          if (!MayFollow(by, owner, info.st_uid)) return fail(EACCES, kOthersLink);
-        }
-        break;
-      }
-      linkOwners.push_back(info.st_uid);
-      if (!following.OneMore()) return fail(ELOOP, std::strerror(ELOOP));
-      char target[4096];
-      const ssize_t length = readlinkat(outEnd.folder.Get(), outEnd.name.c_str(), target, sizeof target);
-      if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
-        const int readError = length < 0 ? errno : ENAMETOOLONG;
-        return fail(readError, std::strerror(readError));
-      }
-      const std::string to(target, static_cast<size_t>(length));
-      if (first.empty()) first = to;
-      const bool absolute = to[0] == '/';
-      std::string toName = LastName(to);
-      if (toName.empty()) toName.push_back('.');  // a link to a folder: its end is the folder itself
-      // Taken as the system takes a link: each name as it is written.
-      const std::string toFolder = FolderPart(to);
-      FolderWalk reached =
-          WalkFolders(absolute ? RootAs(ActingNow()) : StartAt(outEnd.folder.Get(), "", ActingNow()),
-                      absolute ? toFolder.substr(1) : toFolder, MissingFolders::Fail, Spelling::AsWritten);
-      if (!reached.Reached()) return nowhere(reached.stop.error);
-      outEnd.folder = std::move(reached.folders.back().folder);
-      outEnd.name = toName;
-      outEnd.throughLink = true;
-    }
-  }
-  // The folder the links led to is entered as a walk enters any: a run as
-  // root works in a folder of another account's as that account.
-  struct stat end;
-  if (outEnd.throughLink && (fstat(outEnd.folder.Get(), &end) != 0 || !ActAsOwnerOf(end)))
-    return fail(errno, std::strerror(errno));
-  return true;
-}
-
-std::string WhereLinkLeadsIn(int folder, const std::string& name) {
-  char target[4096];
-  const ssize_t length = readlinkat(folder, name.c_str(), target, sizeof target);
-  if (length <= 0) return std::string();
-  return "a link to " + std::string(target, static_cast<size_t>(length));
-}
-
-std::string FolderPathNow(int folder, const std::string& fallback) {
-  // A folder removed has no path; the name the system gives it says so by
-  // a mark that a folder's own name may also end in.
-  struct stat info;
-  if (fstat(folder, &info) != 0 || info.st_nlink == 0) return fallback;
-  char path[4096];
-  const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), path, sizeof path);
-  if (length <= 0 || static_cast<size_t>(length) == sizeof path || path[0] != '/') return fallback;
-  return std::string(path, static_cast<size_t>(length));
 }
 
 }  // namespace platform

@@ -13,12 +13,12 @@ namespace {
 // walk stopped, or (null) nothing, nor anything below where it stopped.
 const struct stat* StandsAt(const FolderWalk& now, size_t level) {
   if (level < now.folders.size()) return &now.folders[level].atName;
-  return level == now.folders.size() && now.stop.named ? &now.stop.atName : nullptr;
+  return level == now.folders.size() && now.named ? &now.atName : nullptr;
 }
 
 std::string ReplacedByALink(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t level) {
   return "the folder " + walked[level].shown + " of its path was replaced by " +
-         WhereLinkLeadsIn(now.folders[level - 1].folder.Get(), walked[level].name);
+         WhatStandsAt(now.folders[level - 1].folder.Get(), walked[level].name, *StandsAt(now, level));
 }
 
 }  // namespace
@@ -74,15 +74,14 @@ bool WhereToMakeAgain(const std::vector<WalkedFolder>& walked, const FolderWalk&
     outReason = "its link is no longer at its path";
     return false;
   }
-  const WalkStop& stop = now.stop;
   const size_t reached = now.folders.size();
   // A link that leads where this account may not look tells more than what
   // cannot be examined beyond it.
   const std::string link = LinkInAFoldersPlace(walked, now);
   // Where the walk stopped for another reason than nothing standing there,
   // nothing below can be known.
-  if (reached == 0 || (stop.error != ENOENT && stop.error != ENOTDIR)) {
-    outReason = link.empty() ? stop.folder + " cannot be examined: " + stop.why : link;
+  if (reached == 0 || (now.error != ENOENT && now.error != ENOTDIR)) {
+    outReason = link.empty() ? now.stoppedAt + " cannot be examined: " + now.why : link;
     return false;
   }
   // The nearest folder of the path that still stands where it stood: the
@@ -93,8 +92,8 @@ bool WhereToMakeAgain(const std::vector<WalkedFolder>& walked, const FolderWalk&
     const WalkedFolder& was = walked[level];
     const struct stat* is = StandsAt(now, level);
     const bool isLink = is != nullptr && S_ISLNK(is->st_mode);
-    if (isLink && level == reached && stop.error == ENOENT) {
-      outReason = was.shown + " is " + stop.why;
+    if (isLink && level == reached && now.error == ENOENT) {
+      outReason = was.shown + " is " + now.why;
       return false;
     }
     if (was.IsLink()) {

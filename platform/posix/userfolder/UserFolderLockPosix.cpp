@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
@@ -16,6 +18,7 @@
 #include "platform/posix/Descriptor.h"
 #include "platform/posix/SameFile.h"
 #include "platform/posix/userfolder/ActingAccount.h"
+#include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderNames.h"
 #include "platform/posix/userfolder/FolderWalk.h"
 #include "platform/posix/userfolder/PathChanges.h"
@@ -91,11 +94,7 @@ bool SystemSaysShared(int folderFd) {
   return UserFolderLock::IsSharedFileSystemType(static_cast<int64_t>(info.f_type));
 }
 
-int SystemExaminesDescriptor(int fd, struct stat* outInfo) { return fstat(fd, outInfo) == 0 ? 0 : errno; }
-
-constexpr UserFolderLock::FileSystemAnswers kSystemAnswers = {SystemSaysShared, SystemTakesRecordLock,
-                                                              SystemExaminesDescriptor, SystemExaminesDescriptor};
-UserFolderLock::FileSystemAnswers gFileSystem = kSystemAnswers;
+int SystemExamines(int fd, struct stat* outInfo) { return fstat(fd, outInfo) == 0 ? 0 : errno; }
 
 // An examination asked again while a signal cuts its answer short (a FUSE
 // or network file system passes one on): 0, or the error it ends with.
@@ -121,12 +120,20 @@ bool IsGone(int error) { return error == ENOENT || error == ESTALE; }
 // never holds the folder beside this one; copies on this disk meet on the
 // flock.
 Try TakeRecordLock(int fd, bool readOnly, int& outError) {
-  const int error = gFileSystem.takeRecordLock(fd, readOnly ? F_RDLCK : F_WRLCK);
+  const int error = Answered(&FileAnswers::takeRecordLock, SystemTakesRecordLock)(fd, readOnly ? F_RDLCK : F_WRLCK);
   if (error == 0) return Try::Held;
   outError = error;
   // A lock held elsewhere is told by either, as POSIX allows.
   return error == EAGAIN || error == EACCES ? Try::Busy : Try::Unsupported;
 }
+
+// A descriptor the lock keeps open, with the status of what it opened: a
+// file system that finds files by their path (FUSE) shows through a
+// descriptor whatever stands at that path now.
+struct Held {
+  Descriptor fd;
+  struct stat info {};
+};
 
 // How the lock file in a folder was taken.
 enum class FileLock {
@@ -156,7 +163,7 @@ bool IsRefused(int error) { return error == EACCES || error == EPERM || error ==
 // regular file serves: a link is not followed (it may lead into another
 // folder, or nowhere), and what is no file is never waited on. Where it is
 // not opened, outReason says why, as it reads after the file's name.
-Opening OpenLockFile(int folderFd, int& outFd, struct stat& outInfo, std::string& outReason) {
+Opening OpenLockFile(int folderFd, Held& outFile, std::string& outReason) {
   const char* name = UserFolderLock::kFileName;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   Opening opening = Opening::ForWriting;
@@ -180,12 +187,12 @@ Opening OpenLockFile(int folderFd, int& outFd, struct stat& outInfo, std::string
                                                   : std::string("cannot be opened: ") + std::strerror(errno);
     return Opening::NotHad;
   }
-  if (fstat(fd, &outInfo) != 0 || !S_ISREG(outInfo.st_mode)) {
-    close(fd);
+  outFile.fd = Descriptor(fd);
+  if (fstat(fd, &outFile.info) != 0 || !S_ISREG(outFile.info.st_mode)) {
+    outFile.fd.Reset();
     outReason = "is not a regular file";
     return Opening::NotHad;
   }
-  outFd = fd;
   return opening;
 }
 
@@ -193,9 +200,9 @@ Opening OpenLockFile(int folderFd, int& outFd, struct stat& outInfo, std::string
 // lock above that the folder's file system calls for. The file is never
 // written. Where it is not held, outReason says why, as it reads after the
 // file's name.
-FileLock LockFileIn(int folderFd, bool shared, int& outFd, struct stat& outInfo, std::string& outReason) {
-  int fd = -1;
-  const Opening opening = OpenLockFile(folderFd, fd, outInfo, outReason);
+FileLock LockFileIn(int folderFd, bool shared, Held& outFile, std::string& outReason) {
+  Held file;
+  const Opening opening = OpenLockFile(folderFd, file, outReason);
   switch (opening) {
     case Opening::ForWriting:
     case Opening::ForReading:
@@ -207,21 +214,19 @@ FileLock LockFileIn(int folderFd, bool shared, int& outFd, struct stat& outInfo,
   }
   const bool readOnly = opening == Opening::ForReading;
   int error = 0;
-  Try taken = TakeFlock(fd, error);
+  Try taken = TakeFlock(file.fd.Get(), error);
   // A record lock the file system cannot take leaves the flock as it is: it
   // still meets a copy through a mount that forwards locks.
-  if (taken == Try::Held && !shared && TakeRecordLock(fd, readOnly, error) == Try::Busy) taken = Try::Busy;
+  if (taken == Try::Held && !shared && TakeRecordLock(file.fd.Get(), readOnly, error) == Try::Busy) taken = Try::Busy;
   switch (taken) {
     case Try::Held:
-      outFd = fd;
+      outFile = std::move(file);
       return FileLock::Held;
     case Try::Busy:
-      close(fd);
       return FileLock::Busy;
     case Try::Unsupported:
       break;
   }
-  close(fd);
   outReason = std::string("cannot be locked: ") + std::strerror(error);
   if (readOnly && error == EBADF) {
     outReason =
@@ -235,119 +240,83 @@ FileLock LockFileIn(int folderFd, bool shared, int& outFd, struct stat& outInfo,
 // its path.
 constexpr const char* kTakenByAnotherCopy = "another copy took the folder now at its path";
 
-// What stands at the name in the open folder in the place of the folder
-// held, as the line tells it (reachedFolder: a folder, through links or
-// not, was reached through it).
-std::string WhatReplacedIt(int folder, const std::string& name, const struct stat& atName, bool reachedFolder) {
-  if (S_ISLNK(atName.st_mode)) return WhereLinkLeadsIn(folder, name);
-  if (reachedFolder) return "another folder";
-  return S_ISREG(atName.st_mode) ? "a file" : "something that is no folder";
+// A folder held, with its lock file.
+struct Holding {
+  Held folder;                // locked, or only named where it cannot be read
+  bool folderLocked = false;  // the folder's own lock is held
+  Held file;                  // its lock file; unopened where none could be had
+  // Where no lock file is held: what stood at its name, held open only to
+  // be known again (its inode is not reused while it is open).
+  Descriptor nameWithoutFile;
+  // Its lock files removed and taken again: a copy that opened one just
+  // before its removal still meets this one there.
+  std::vector<Descriptor> formerFiles;
+};
+
+// Whom a run acts as in the folder of that status (see UserFolderLock::ActsAs).
+std::optional<Acting> AccountFor(const struct stat& folder) {
+  return MayActAsAnother() ? AccountToActAsIn(folder) : std::nullopt;
 }
 
 }  // namespace
 
-void UserFolderLock::SetFileSystemAnswers(const FileSystemAnswers* answers) {
-  gFileSystem = kSystemAnswers;
-  if (answers == nullptr) return;
-  if (answers->isShared != nullptr) gFileSystem.isShared = answers->isShared;
-  if (answers->takeRecordLock != nullptr) gFileSystem.takeRecordLock = answers->takeRecordLock;
-  if (answers->examineHeldFile != nullptr) gFileSystem.examineHeldFile = answers->examineHeldFile;
-  if (answers->examineHeldFolder != nullptr) gFileSystem.examineHeldFolder = answers->examineHeldFolder;
-}
+struct UserFolderLock::State {
+  std::string path;
+  // The root, every folder of the path and the folder itself, as the walk
+  // that took it opened them, each held open: what stands at each name
+  // later is compared with them.
+  std::vector<WalkedFolder> walked;
+  bool shared = false;
+  Holding held;
+  // Folders held before the one at the path now, kept with their locks: a
+  // copy that opened one just before it was moved away still meets this one
+  // there, and one put back is this copy's still.
+  std::vector<Holding> former;
+  std::optional<Acting> account;
 
-bool UserFolderLock::IsSharedFileSystemType(int64_t type) {
-  return std::find(std::begin(kSharedFileSystemTypes), std::end(kSharedFileSystemTypes), type) !=
-         std::end(kSharedFileSystemTypes);
-}
-
-UserFolderLock::UserFolderLock() = default;
-
-UserFolderLock::~UserFolderLock() { Release(); }
-
-UserFolderLock::Opened UserFolderLock::Record(int fd, const struct stat& info) {
-  return {fd, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
-
-bool UserFolderLock::Names(const Opened& opened, const struct stat& info) {
-  return opened.device == static_cast<uint64_t>(info.st_dev) && opened.inode == static_cast<uint64_t>(info.st_ino);
-}
-
-void UserFolderLock::Close(Holding& holding) {
-  // Closing the only descriptors drops the locks. The lock file stays: a
-  // copy that opened it just before its removal would lock a file no later
-  // copy sees.
-  for (int* fd : {&holding.file.fd, &holding.folder.fd, &holding.nameFd}) {
-    if (*fd >= 0) close(*fd);
-  }
-  for (const int fd : holding.formerFileFds) close(fd);
-  holding = Holding();
-}
-
-WalkedFolder UserFolderLock::HeldFolder() const {
-  if (held_.folder.fd < 0 || walked_.empty()) {
-    WalkedFolder none;
-    none.error = EBADF;
-    return none;
-  }
-  return CopyOf(walked_.back());
-}
-
-UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason) {
-  Release();
-  path_ = folder;
-  const ActingScope acting;
-  return TakeBelow(RootAs(OwnAccount()), 0, path_.substr(1), outReason);
-}
-
-UserFolderLock::Outcome UserFolderLock::TakeBelow(WalkedFolder from, size_t keep, const std::string& below,
-                                                  std::string& outReason) {
-  outReason.clear();
-  // The folders of the path are made as a save makes the folders of a
-  // file's path. Each name as it was written when the folder was first
-  // taken: one of another spelling is another folder (the folder renamed,
-  // say).
-  // Folders made again stand where the ones that went stood.
-  FolderWalk walk = WalkFolders(std::move(from), below, keep > 0 ? MissingFolders::MakeAgain : MissingFolders::Make,
-                                Spelling::AsWritten);
-  if (!walk.Reached()) {
-    outReason = CannotMakeTheFolder(walk.stop.folder, walk.stop.why);
-    return Outcome::Failed;
-  }
-  // A folder opens for reading whoever owns what stands in it, and a lock
-  // needs no write access, so a read-only folder is locked all the same.
-  int fd = OpenForReading(walk.Last().folder.Get()).Release();
-  const int openError = errno;
-  const bool readable = fd >= 0;
-  if (!readable) {
-    // A folder its account may write in but not read still holds the lock
-    // file, reached through the descriptor that only names the folder.
-    if (openError != EACCES) {
-      outReason = std::strerror(openError);
+  // Makes the folder that `below` ("a/b/") names under the folder `from`
+  // (the one of the path at the place `keep` in walked, or the root) and the
+  // folders between when missing, as the account decided, and takes its
+  // locks. The folders walked from the root to it become walked.
+  Outcome TakeBelow(WalkedFolder from, size_t keep, const std::string& below, std::string& outReason) {
+    outReason.clear();
+    const ActingScope acting(account ? &*account : nullptr);
+    if (!acting.Refused().empty()) {
+      outReason = acting.Refused();
       return Outcome::Failed;
     }
-    fd = DuplicateOf(walk.Last().folder.Get()).Release();
-  }
-  struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0) {
-    outReason = std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return Outcome::Failed;
-  }
-  bool folderLocked = false;
-  if (readable) {
+    // Each name as it was written when the folder was first taken: one of
+    // another spelling is another folder (the folder renamed, say). Folders
+    // made again stand where the ones that went stood.
+    FolderWalk walk = WalkPath(std::move(from), below, kMakeFolders | kAsWritten | (keep > 0 ? kStayOnDisk : 0));
+    if (!walk.Reached()) {
+      outReason = CannotMakeTheFolder(walk.stoppedAt, walk.why);
+      return Outcome::Failed;
+    }
+    // A folder opens for reading whoever owns what stands in it, and a lock
+    // needs no write access, so a read-only folder is locked all the same.
+    Held folder;
+    folder.fd = OpenForReading(walk.Folder());
+    const int openError = errno;
+    const bool readable = folder.fd.IsOpen();
+    // A folder its account may write in but not read still holds the lock
+    // file, reached through the descriptor that only names the folder.
+    if (!readable && openError == EACCES) folder.fd = DuplicateOf(walk.Folder());
+    if (!folder.fd.IsOpen() || fstat(folder.fd.Get(), &folder.info) != 0) {
+      outReason = std::strerror(readable || openError == EACCES ? errno : openError);
+      return Outcome::Failed;
+    }
+    bool folderLocked = false;
     int error = 0;
-    switch (TakeFlock(fd, error)) {
+    switch (readable ? TakeFlock(folder.fd.Get(), error) : Try::Unsupported) {
       case Try::Busy:
         // The lock of a folder is the kernel's, on the folder as this
         // machine sees it. A FUSE mount finds folders by their path, so the
         // folder made again at the path of one removed from the disk below
         // is, to the kernel, the one this copy held and locks still.
-        if (HoldsFolderLockOn(fd)) {
-          folderLocked = true;
-          break;
-        }
-        close(fd);
-        return Outcome::Busy;
+        if (!HoldsFolderLockOn(folder.fd.Get())) return Outcome::Busy;
+        folderLocked = true;
+        break;
       case Try::Held:
         folderLocked = true;
         break;
@@ -355,286 +324,340 @@ UserFolderLock::Outcome UserFolderLock::TakeBelow(WalkedFolder from, size_t keep
         // A file system that cannot lock a folder: the file stands in for it.
         break;
     }
+    // Another machine that shares the folder sees no lock of this one's.
+    const bool onShared = Answered(&FileAnswers::isShared, SystemSaysShared)(folder.fd.Get());
+    // Every copy takes the lock file where it can: a copy that reaches the
+    // folder another way (through a network mount of it, or without the
+    // right to read it) meets this one there only. Where the folder's own
+    // lock holds alone (a local disk), a lock file no lock can be taken on
+    // changes nothing; one that another account's copy may hold keeps the
+    // folder from being locked.
+    Held file;
+    std::string fileReason;
+    switch (LockFileIn(folder.fd.Get(), onShared, file, fileReason)) {
+      case FileLock::Held:
+        break;
+      case FileLock::Busy:
+        return Outcome::Busy;  // closing the folder lets go of its lock with it
+      case FileLock::NotHad:
+        if (folderLocked && !onShared) break;
+        [[fallthrough]];
+      case FileLock::Forbidden:
+        outReason = std::string(kFileName) + " " + fileReason;
+        return Outcome::Failed;
+    }
+    // The folder stays open, locked or not: the folder at the path is
+    // compared with it before each save, and its inode cannot be reused by
+    // another folder while it is open.
+    held.folder = std::move(folder);
+    held.folderLocked = folderLocked;
+    shared = onShared;
+    held.file = std::move(file);
+    if (!held.file.fd.IsOpen()) NoteNameWithoutFile();
+    // The folders of the path are the ones this walk opened: the same ones
+    // above the place it started from.
+    walked.resize(keep);
+    for (WalkedFolder& opened : walk.folders) walked.push_back(std::move(opened));
+    return Outcome::Held;
   }
-  // Another machine that shares the folder sees no lock of this one's.
-  const bool shared = gFileSystem.isShared(fd);
-  // Every copy takes the lock file where it can: a copy that reaches the
-  // folder another way (through a network mount of it, or without the right
-  // to read it) meets this one there only. Where the folder's own lock holds
-  // alone (a local disk), a lock file no lock can be taken on changes
-  // nothing; one that another account's copy may hold keeps the folder
-  // from being locked.
-  int fileFd = -1;
-  struct stat fileInfo;
-  std::string fileReason;
-  switch (LockFileIn(fd, shared, fileFd, fileInfo, fileReason)) {
-    case FileLock::Held:
-      break;
-    case FileLock::Busy:
-      close(fd);  // lets go of the folder's lock with it
-      return Outcome::Busy;
-    case FileLock::NotHad:
-      if (folderLocked && !shared) break;
-      [[fallthrough]];
-    case FileLock::Forbidden:
-      close(fd);
-      outReason = std::string(kFileName) + " " + fileReason;
-      return Outcome::Failed;
+
+  // Remembers what stands at the lock file's name when no lock file is held.
+  void NoteNameWithoutFile() {
+    held.nameWithoutFile = Descriptor(openat(held.folder.fd.Get(), kFileName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
   }
-  // The folder stays open, locked or not: the folder at the path is
-  // compared with it before each save, and its inode cannot be reused by
-  // another folder while it is open.
-  held_.folder = Record(fd, info);
-  held_.folderLocked = folderLocked;
-  shared_ = shared;
-  if (fileFd >= 0) held_.file = Record(fileFd, fileInfo);
-  if (fileFd < 0) NoteNameWithoutFile();
-  // The folders of the path are the ones this walk opened: the same ones
-  // above the place it started from.
-  walked_.resize(keep);
-  for (WalkedFolder& folder : walk.folders) walked_.push_back(std::move(folder));
-  return Outcome::Held;
+
+  // Whether this copy holds the lock of the folder open at the descriptor
+  // through another descriptor of it.
+  bool HoldsFolderLockOn(int fd) const {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return false;
+    // Compared as the descriptors show their folders now: on a FUSE mount two
+    // descriptors of one folder of the kernel's show one folder at any time.
+    const auto locks = [&info](const Holding& holding) {
+      struct stat now;
+      return holding.folderLocked && fstat(holding.folder.fd.Get(), &now) == 0 && SameFile(now, info);
+    };
+    return locks(held) || std::any_of(former.begin(), former.end(), locks);
+  }
+
+  // Whether another copy holds the lock of the folder at the path (reached,
+  // a descriptor that may only name it).
+  bool AnotherCopyHolds(int reached) const {
+    const Descriptor readable = OpenForReading(reached);
+    int error = 0;
+    // Taken for a moment when none holds it: a copy starting in that moment
+    // says that one runs.
+    return readable.IsOpen() && TakeFlock(readable.Get(), error) == Try::Busy && !HoldsFolderLockOn(readable.Get());
+  }
+
+  // The place in former of the folder this copy held earlier in the run
+  // that stands at the path (its status there); former.size(): none.
+  size_t FormerAt(const struct stat& there) const {
+    for (size_t place = 0; place < former.size(); ++place) {
+      const Held& folder = former[place].folder;
+      struct stat info;
+      // Still the folder it opened (on a FUSE mount, the folder at its path
+      // now may be another), and the one at the path.
+      if (Examined([&] { return ExamineHeldFolder(folder.fd.Get(), &info); }) == 0 && SameFile(folder.info, info) &&
+          SameFile(folder.info, there))
+        return place;
+    }
+    return former.size();
+  }
+
+  static int ExamineHeldFolder(int fd, struct stat* outInfo) {
+    return Answered(&FileAnswers::examineHeldFolder, SystemExamines)(fd, outInfo);
+  }
+
+  // Keeps the folder held among the former ones, with its locks, and takes
+  // the one at the path (nothing stood there: it is made, where it may be),
+  // as the owner of the nearest folder of its path that stands: MadeAgain,
+  // or what kept it from being taken. `now` is the path walked again.
+  Standing TakeAgain(const FolderWalk& now, std::string& outReason) {
+    size_t start = 0;
+    std::string below;
+    if (!WhereToMakeAgain(walked, now, start, below, outReason)) return Standing::Lost;
+    // What was held stays held, for a copy that opened it just before it
+    // went, and in case it is put back: with what stood at its lock file's
+    // name where none could be had, which the folder put back is judged by.
+    former.push_back(std::move(held));
+    held = Holding();
+    account = AccountFor(walked[start].reached);
+    std::string why;
+    switch (TakeBelow(CopyOf(walked[start]), start, below + "/", why)) {
+      case Outcome::Held:
+        return Standing::MadeAgain;
+      case Outcome::Busy:
+        outReason = kTakenByAnotherCopy;
+        return Standing::Shared;
+      case Outcome::Failed:
+        break;
+    }
+    outReason = "it was removed and cannot be made again: " + why;
+    return Standing::Lost;
+  }
+
+  // Lets go of the former folders that were removed (they cannot be put
+  // back), and of the oldest beyond a bound.
+  void ForgetRemovedFormers() {
+    // A folder removed can never be put back, and no copy can open it: its
+    // locks keep no one out any more.
+    std::erase_if(former,
+                  [](const Holding& holding) { return WhatBecameOf(holding.folder.fd.Get()) == Went::Removed; });
+    // Where removed cannot be told from moved away (FUSE, NFS), the oldest go
+    // beyond a bound, rather than a descriptor or two for each removal: one
+    // of those put back is then another folder, which ends the saves.
+    constexpr size_t kMostFormers = 16;
+    if (former.size() > kMostFormers) former.erase(former.begin(), former.end() - kMostFormers);
+  }
+
+  // Holds again the former folder of that place in former, which stands at
+  // the path walked again now: PutBack, or what its lock file tells.
+  Standing HoldAgain(size_t place, FolderWalk& now, std::string& outReason) {
+    // Its locks were held throughout, so no other copy can have used it; its
+    // lock file is looked at as any held folder's. The folders of the path
+    // are the ones just walked to it.
+    std::swap(held, former[place]);
+    walked = std::move(now.folders);
+    const Standing standing = ConfirmLockFile(outReason);
+    return standing == Standing::Holds ? Standing::PutBack : standing;
+  }
+
+  // Confirm's part in the folder held: its lock file.
+  Standing ConfirmLockFile(std::string& outReason) {
+    const std::string name = kFileName;
+    const int folder = held.folder.fd.Get();
+    struct stat named;
+    const int namedError =
+        Examined([&] { return fstatat(folder, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno; });
+    // Nothing at its name: the lock file was removed, or none was had.
+    if (namedError == ENOENT) return TakeLockFileAgain(held.file.fd.IsOpen(), outReason);
+    if (namedError != 0) {
+      outReason = name + " cannot be examined: " + std::strerror(namedError);
+      return Standing::Lost;
+    }
+    if (!held.file.fd.IsOpen()) {
+      // None could be had (on a local disk): what stood at its name then
+      // stands there still. A file made there since was made by a copy that
+      // could not meet this one's folder lock.
+      struct stat stood;
+      const bool stoodThere = held.nameWithoutFile.IsOpen() && fstat(held.nameWithoutFile.Get(), &stood) == 0;
+      if (stoodThere && SameFile(named, stood)) return Standing::Holds;
+      outReason = name + (stoodThere ? " was replaced" : " was made by another copy");
+      return Standing::Shared;
+    }
+    struct stat now;
+    const int heldError =
+        Examined([&] { return Answered(&FileAnswers::examineHeldFile, SystemExamines)(held.file.fd.Get(), &now); });
+    if (heldError == 0 && SameFile(held.file.info, now) && SameFile(held.file.info, named)) return Standing::Holds;
+    // A held file that is gone, or that shows another file now (FUSE), was
+    // removed: what stands at its name is another file.
+    if (heldError == 0 || IsGone(heldError)) {
+      outReason = name + " was replaced";
+      return Standing::Shared;
+    }
+    outReason = name + " cannot be examined: " + std::strerror(heldError);
+    return Standing::Lost;
+  }
+
+  // Takes the lock file where nothing stands at its name now: one held
+  // before was removed, or none was had.
+  Standing TakeLockFileAgain(bool wasHeld, std::string& outReason) {
+    const std::string name = kFileName;
+    Held file;
+    std::string fileReason;
+    switch (LockFileIn(held.folder.fd.Get(), shared, file, fileReason)) {
+      case FileLock::Held:
+        if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file.fd));
+        held.file = std::move(file);
+        held.nameWithoutFile.Reset();
+        return Standing::Holds;
+      case FileLock::Busy:
+        outReason = name + (wasHeld ? " was removed and another copy holds it now" : " was made by another copy");
+        return Standing::Shared;
+      case FileLock::NotHad:
+        if (!held.folderLocked || shared) break;
+        // As at the start, the folder's own lock holds alone; what stands at
+        // the name is watched from here.
+        if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file.fd));
+        held.file = Held();
+        NoteNameWithoutFile();
+        return Standing::Holds;
+      case FileLock::Forbidden:
+        break;
+    }
+    outReason = name + (wasHeld ? " was removed and " : " ") + fileReason;
+    return Standing::Shared;
+  }
+};
+
+bool UserFolderLock::IsSharedFileSystemType(int64_t type) {
+  return std::find(std::begin(kSharedFileSystemTypes), std::end(kSharedFileSystemTypes), type) !=
+         std::end(kSharedFileSystemTypes);
+}
+
+UserFolderLock::UserFolderLock() : state_(std::make_unique<State>()) {}
+
+UserFolderLock::~UserFolderLock() { Release(); }
+
+const std::string& UserFolderLock::Path() const { return state_->path; }
+
+const Acting* UserFolderLock::ActsAs() const { return state_->account ? &*state_->account : nullptr; }
+
+WalkedFolder UserFolderLock::HeldFolder() const {
+  if (!state_->held.folder.fd.IsOpen() || state_->walked.empty()) {
+    WalkedFolder none;
+    none.error = EBADF;
+    return none;
+  }
+  return CopyOf(state_->walked.back());
+}
+
+UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason) {
+  Release();
+  State& state = *state_;
+  state.path = folder;
+  const std::string below = folder.substr(1) + "/";
+  // Whom the run acts as is decided by the path as it stands: the folder's
+  // owner, or the owner of the nearest folder of its path, reached as the
+  // process itself reaches it. The folder is then walked to from the top
+  // of its path as that account, so a run as root reaches only what the
+  // player's own run reaches.
+  if (MayActAsAnother()) {
+    const FolderWalk found = WalkPath(Root(), below, kAsWritten);
+    if (!found.folders.empty()) state.account = AccountToActAsIn(found.Last().reached);
+  }
+  return state.TakeBelow(Root(), 0, below, outReason);
 }
 
 void UserFolderLock::Release() {
   StopGuardingSaves(*this);
-  Close(held_);
-  for (Holding& former : former_) Close(former);
-  former_.clear();
-  walked_.clear();
-}
-
-void UserFolderLock::NoteNameWithoutFile() {
-  if (held_.nameFd >= 0) close(held_.nameFd);
-  held_.nameFd = openat(held_.folder.fd, kFileName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-}
-
-bool UserFolderLock::HoldsFolderLockOn(int fd) const {
-  struct stat info;
-  if (fstat(fd, &info) != 0) return false;
-  // Compared as the descriptors show their folders now: on a FUSE mount two
-  // descriptors of one folder of the kernel's show one folder at any time.
-  const auto locks = [&info](const Holding& holding) {
-    struct stat held;
-    return holding.folderLocked && fstat(holding.folder.fd, &held) == 0 && SameFile(held, info);
-  };
-  return locks(held_) || std::any_of(former_.begin(), former_.end(), locks);
-}
-
-bool UserFolderLock::AnotherCopyHolds(int reached) const {
-  const Descriptor readable = OpenForReading(reached);
-  if (!readable.IsOpen()) return false;
-  int error = 0;
-  // Taken for a moment when none holds it: a copy starting in that moment
-  // says that one runs.
-  return TakeFlock(readable.Get(), error) == Try::Busy && !HoldsFolderLockOn(readable.Get());
-}
-
-size_t UserFolderLock::FormerAt(const struct stat& there) const {
-  for (size_t former = 0; former < former_.size(); ++former) {
-    const Opened& folder = former_[former].folder;
-    struct stat info;
-    // Still the folder it opened (on a FUSE mount, the folder at its path
-    // now may be another), and the one at the path.
-    if (Examined([&] { return gFileSystem.examineHeldFolder(folder.fd, &info); }) == 0 && Names(folder, info) &&
-        Names(folder, there)) {
-      return former;
-    }
-  }
-  return former_.size();
+  // Closing the only descriptors drops the locks. The lock file stays: a
+  // copy that opened it just before its removal would lock a file no later
+  // copy sees.
+  const std::string path = std::move(state_->path);
+  *state_ = State();
+  state_->path = path;
 }
 
 UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
+  State& state = *state_;
   outReason.clear();
-  ForgetRemovedFormers();
-  if (held_.folder.fd < 0 || walked_.empty()) {
+  state.ForgetRemovedFormers();
+  if (!state.held.folder.fd.IsOpen() || state.walked.empty()) {
     outReason = "it is not held";
     return Standing::Lost;
   }
   struct stat held;
-  const int heldError = Examined([&] { return gFileSystem.examineHeldFolder(held_.folder.fd, &held); });
+  const int heldError = Examined([&] { return State::ExamineHeldFolder(state.held.folder.fd.Get(), &held); });
   if (heldError != 0 && !IsGone(heldError)) {
     outReason = std::string("the folder held cannot be examined: ") + std::strerror(heldError);
     return Standing::Lost;
   }
   // The path walked again from the root, as it was walked when the folder
-  // was taken.
-  const ActingScope acting;
-  FolderWalk now = WalkAgain(walked_);
-  const size_t last = walked_.size() - 1;
+  // was taken, by the account it was taken as.
+  const ActingScope acting(state.account ? &*state.account : nullptr);
+  if (!acting.Refused().empty()) {
+    outReason = acting.Refused();
+    return Standing::Lost;
+  }
+  FolderWalk now = WalkAgain(state.walked);
+  const std::vector<WalkedFolder>& walked = state.walked;
+  const size_t last = walked.size() - 1;
   if (now.folders.empty()) {
-    outReason = now.stop.folder + " cannot be examined: " + now.stop.why;
+    outReason = now.stoppedAt + " cannot be examined: " + now.why;
     return Standing::Lost;
   }
   if (now.Reached()) {
     const WalkedFolder& there = now.Last();
-    if (heldError == 0 && Names(held_.folder, held) && Names(held_.folder, there.reached))
-      return ConfirmLockFile(outReason);
+    const struct stat& taken = state.held.folder.info;
     // The folder itself is the root: nothing else can stand there.
-    if (last == 0) return ConfirmLockFile(outReason);
-    const size_t former = FormerAt(there.reached);
-    if (former < former_.size()) return HoldAgain(former, now, outReason);
+    if ((heldError == 0 && SameFile(taken, held) && SameFile(taken, there.reached)) || last == 0)
+      return state.ConfirmLockFile(outReason);
+    const size_t former = state.FormerAt(there.reached);
+    if (former < state.former.size()) return state.HoldAgain(former, now, outReason);
     // A copy started since made the folder again, or took the one put in
     // its place.
-    if (AnotherCopyHolds(there.folder.Get())) {
+    if (state.AnotherCopyHolds(there.folder.Get())) {
       outReason = kTakenByAnotherCopy;
       return Standing::Shared;
     }
-    if (DiskLeftItsPath(walked_, now, FirstChanged(walked_, now))) {
+    if (DiskLeftItsPath(walked, now, FirstChanged(walked, now))) {
       outReason = kDiskLeft;
       return Standing::Lost;
     }
     // A folder restored from a backup, say: the player's own files, which
     // what this copy holds would write over.
-    outReason = WhatReplacedIt(now.folders[now.folders.size() - 2].folder.Get(), there.name, there.atName, true);
+    outReason = WhatStandsAt(now.folders[now.folders.size() - 2].folder.Get(), there.name, there.atName);
     return Standing::Replaced;
   }
-  const WalkStop& stop = now.stop;
   const bool atItsName = now.folders.size() == last;
-  if (stop.error == ENOENT || stop.error == ENOTDIR) {
+  if (now.error == ENOENT || now.error == ENOTDIR) {
     // Nothing stands at the path (the folder was removed or moved away, or
     // a folder of its path): it is made and taken again as at the start.
-    if (!atItsName || !stop.named) return TakeAgain(now, outReason);
+    if (!atItsName || !now.named) return state.TakeAgain(now, outReason);
     // A link that leads nowhere now (into a disk no longer mounted, say)
     // is not made through: the folder it led to may come back.
-    if (S_ISLNK(stop.atName.st_mode) && stop.error == ENOENT) {
-      outReason = stop.why;
+    if (S_ISLNK(now.atName.st_mode) && now.error == ENOENT) {
+      outReason = now.why;
       return Standing::Lost;
     }
-    outReason = WhatReplacedIt(now.Last().folder.Get(), walked_[last].name, stop.atName, false);
+    outReason = WhatStandsAt(now.Folder(), walked[last].name, now.atName);
     return Standing::Replaced;
   }
   // What cannot be examined through a link put in the place of a folder of
   // the path (one that leads where this account may not look) is told by
   // that link.
-  outReason = LinkInAFoldersPlace(walked_, now);
+  outReason = LinkInAFoldersPlace(walked, now);
   if (!outReason.empty()) return Standing::Lost;
   // So is a link put at its own name, where none stood, that leads where
   // this account may not look.
-  if (atItsName && stop.named && S_ISLNK(stop.atName.st_mode) && !walked_[last].IsLink() && stop.error == EACCES) {
-    outReason = WhatReplacedIt(now.Last().folder.Get(), walked_[last].name, stop.atName, false);
+  if (atItsName && now.named && S_ISLNK(now.atName.st_mode) && !walked[last].IsLink() && now.error == EACCES) {
+    outReason = WhatStandsAt(now.Folder(), walked[last].name, now.atName);
     return Standing::Replaced;
   }
-  outReason = (atItsName ? std::string("it") : stop.folder) + " cannot be examined: " + stop.why;
+  outReason = (atItsName ? std::string("it") : now.stoppedAt) + " cannot be examined: " + now.why;
   return Standing::Lost;
-}
-
-UserFolderLock::Standing UserFolderLock::TakeAgain(const FolderWalk& now, std::string& outReason) {
-  size_t start = 0;
-  std::string below;
-  if (!WhereToMakeAgain(walked_, now, start, below, outReason)) return Standing::Lost;
-  // What was held stays held, for a copy that opened it just before it
-  // went, and in case it is put back: with what stood at its lock file's
-  // name where none could be had, which the folder put back is judged by.
-  former_.push_back(std::move(held_));
-  held_ = Holding();
-  std::string why;
-  switch (TakeBelow(CopyOf(walked_[start]), start, below, why)) {
-    case Outcome::Held:
-      return Standing::MadeAgain;
-    case Outcome::Busy:
-      outReason = kTakenByAnotherCopy;
-      return Standing::Shared;
-    case Outcome::Failed:
-      break;
-  }
-  outReason = "it was removed and cannot be made again: " + why;
-  return Standing::Lost;
-}
-
-void UserFolderLock::ForgetRemovedFormers() {
-  // A folder removed can never be put back, and no copy can open it: its
-  // locks keep no one out any more.
-  for (auto former = former_.begin(); former != former_.end();) {
-    if (WhatBecameOf(former->folder.fd) == Went::Removed) {
-      Close(*former);
-      former = former_.erase(former);
-    } else {
-      ++former;
-    }
-  }
-  // Where removed cannot be told from moved away (FUSE, NFS), the oldest go
-  // beyond a bound, rather than a descriptor or two for each removal: one
-  // of those put back is then another folder, which ends the saves.
-  constexpr size_t kMostFormers = 16;
-  while (former_.size() > kMostFormers) {
-    Close(former_.front());
-    former_.erase(former_.begin());
-  }
-}
-
-UserFolderLock::Standing UserFolderLock::HoldAgain(size_t former, FolderWalk& now, std::string& outReason) {
-  // Its locks were held throughout, so no other copy can have used it; its
-  // lock file is looked at as any held folder's. The folders of the path
-  // are the ones just walked to it.
-  std::swap(held_, former_[former]);
-  walked_ = std::move(now.folders);
-  const Standing standing = ConfirmLockFile(outReason);
-  return standing == Standing::Holds ? Standing::PutBack : standing;
-}
-
-UserFolderLock::Standing UserFolderLock::ConfirmLockFile(std::string& outReason) {
-  const std::string name = kFileName;
-  struct stat named;
-  const int namedError =
-      Examined([&] { return fstatat(held_.folder.fd, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno; });
-  // Nothing at its name: the lock file was removed, or none was had.
-  if (namedError == ENOENT) return TakeLockFileAgain(held_.file.fd >= 0, outReason);
-  if (namedError != 0) {
-    outReason = name + " cannot be examined: " + std::strerror(namedError);
-    return Standing::Lost;
-  }
-  if (held_.file.fd < 0) {
-    // None could be had (on a local disk): what stood at its name then
-    // stands there still. A file made there since was made by a copy that
-    // could not meet this one's folder lock.
-    struct stat stood;
-    const bool stoodThere = held_.nameFd >= 0 && fstat(held_.nameFd, &stood) == 0;
-    if (stoodThere && SameFile(named, stood)) return Standing::Holds;
-    outReason = name + (stoodThere ? " was replaced" : " was made by another copy");
-    return Standing::Shared;
-  }
-  struct stat held;
-  const int heldError = Examined([&] { return gFileSystem.examineHeldFile(held_.file.fd, &held); });
-  if (heldError == 0 && Names(held_.file, held) && Names(held_.file, named)) return Standing::Holds;
-  // A held file that is gone, or that shows another file now (FUSE), was
-  // removed: what stands at its name is another file.
-  if (heldError == 0 || IsGone(heldError)) {
-    outReason = name + " was replaced";
-    return Standing::Shared;
-  }
-  outReason = name + " cannot be examined: " + std::strerror(heldError);
-  return Standing::Lost;
-}
-
-UserFolderLock::Standing UserFolderLock::TakeLockFileAgain(bool wasHeld, std::string& outReason) {
-  const std::string name = kFileName;
-  int fd = -1;
-  struct stat info;
-  std::string fileReason;
-  switch (LockFileIn(held_.folder.fd, shared_, fd, info, fileReason)) {
-    case FileLock::Held:
-      if (held_.file.fd >= 0) held_.formerFileFds.push_back(held_.file.fd);
-      held_.file = Record(fd, info);
-      if (held_.nameFd >= 0) close(held_.nameFd);
-      held_.nameFd = -1;
-      return Standing::Holds;
-    case FileLock::Busy:
-      outReason = name + (wasHeld ? " was removed and another copy holds it now" : " was made by another copy");
-      return Standing::Shared;
-    case FileLock::NotHad:
-      if (!held_.folderLocked || shared_) break;
-      // As at the start, the folder's own lock holds alone; what stands at
-      // the name is watched from here.
-      if (held_.file.fd >= 0) held_.formerFileFds.push_back(held_.file.fd);
-      held_.file = Opened();
-      NoteNameWithoutFile();
-      return Standing::Holds;
-    case FileLock::Forbidden:
-      break;
-  }
-  outReason = name + (wasHeld ? " was removed and " : " ") + fileReason;
-  return Standing::Shared;
 }
 
 }  // namespace platform

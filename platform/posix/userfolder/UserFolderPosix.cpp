@@ -13,9 +13,9 @@
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
+#include "platform/RegistryStore.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
-#include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FolderNames.h"
 
 namespace platform {
@@ -41,13 +41,12 @@ std::string Environment(const char* name) {
 bool IsAbsolute(std::string_view path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
 
 // Whether anything stands at the name (a link included), looked at as a
-// read of the player's file reaches it (see OpenFolderOf).
+// read of the player's file reaches it.
 bool NameExists(const std::string& path) {
-  const ActingScope acting;
-  std::string name;
-  const FolderWalk walk = OpenFolderOf(path, MissingFolders::Fail, name);
+  const Reached reached(path, 0);
   struct stat info;
-  return walk.Reached() && fstatat(walk.Last().folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  return reached.walk.Reached() &&
+         fstatat(reached.walk.Folder(), reached.walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Whether the two paths name one folder but for the case of their letters.
@@ -67,44 +66,46 @@ std::string InUserFolder(std::string_view relativePath) {
   return path;
 }
 
-bool IsWithin(const std::string& path, const std::string& folder) {
-  if (folder == "/") return true;
-  return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-// The absolute path's parts, without empty and "." ones; ".." parts stay
-// unless folded, which takes away the part before them by text.
-std::string JoinedParts(std::string_view path, bool foldParents) {
-  std::string resolved = ResolvePath(path);
-  if (resolved.empty() || resolved[0] != '/') resolved = CurrentDirectory() + "/" + resolved;
-  std::vector<std::string_view> parts;
-  const std::string_view whole = resolved;
-  for (size_t start = 0; start < whole.size();) {
-    size_t slash = whole.find('/', start);
-    if (slash == std::string_view::npos) slash = whole.size();
-    const std::string_view part = whole.substr(start, slash - start);
-    if (part == ".." && foldParents) {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
+// The path made absolute (from the working directory), its names joined by
+// one "/"; ".." names stay, unless folded: taken away with the name before
+// them, by text.
+std::string Absolute(const std::string& path, bool foldParents) {
+  std::vector<std::string> names;
+  for (std::string& name : NamesOf(!path.empty() && path[0] == '/' ? path : CurrentDirectory() + "/" + path)) {
+    if (name != ".." || !foldParents) {
+      names.push_back(std::move(name));
+    } else if (!names.empty()) {
+      names.pop_back();
     }
-    start = slash + 1;
   }
   std::string joined;
-  for (std::string_view part : parts) {
-    joined += '/';
-    joined += part;
-  }
+  for (const std::string& name : names) joined += "/" + name;
   return joined.empty() ? "/" : joined;
 }
 
-// The path made absolute with its ".." parts folded by text: whether a
-// path lies within a folder, judged as both are written.
-std::string AbsoluteNormalPath(std::string_view path) { return JoinedParts(path, true); }
+// Whether the path lies within the folder (or is the folder), judged as
+// both are written, with the names below it in outBelow ("" for the folder
+// itself, ending in "/" where the path does).
+bool Within(const std::string& path, const std::string& folder, std::string* outBelow = nullptr) {
+  if (folder.empty()) return false;
+  const std::string inside = Absolute(path, true);
+  const std::string top = Absolute(folder, true);
+  // Ignoring case, as the program's paths are resolved: the folder's own
+  // name spelled otherwise on the disk is where the path was meant.
+  const size_t end = top == "/" ? 0 : top.size();
+  if (inside.size() < end || strncasecmp(inside.c_str(), top.c_str(), end) != 0 ||
+      (inside.size() > end && inside[end] != '/'))
+    return false;
+  if (outBelow != nullptr) {
+    *outBelow = inside.size() > end ? inside.substr(end + 1) : "";
+    if (!outBelow->empty() && path.back() == '/') *outBelow += '/';
+  }
+  return true;
+}
 
 }  // namespace
 
-std::string OneSpelling(std::string_view path) { return JoinedParts(path, false); }
+std::string OneSpelling(std::string_view path) { return Absolute(ResolvePath(path), false); }
 
 std::string NamedUserFolder() {
   const std::string named = Environment("VYRE_USER_DIR");
@@ -218,7 +219,7 @@ bool MayWriteInUserFolder(std::string_view path, std::string* outReason) {
   if (!gKeepsOut && gGuard == nullptr) return true;
   const std::string folder = UserFolder();
   // With no user folder to tell them by, no path is taken for one outside it.
-  if (!folder.empty() && !IsWithin(AbsoluteNormalPath(path), AbsoluteNormalPath(folder))) return true;
+  if (!folder.empty() && !Within(std::string(path), folder)) return true;
   return MaySavePlayersFiles(outReason);
 }
 
@@ -235,71 +236,42 @@ bool MaySavePlayersFiles(std::string* outReason) {
 
 int TimesUserFolderWasTakenAgain() { return gTakenAgain; }
 
+bool LiesInUserFolder(const std::string& path) { return Within(path, UserFolder()); }
+
+const Acting* AccountFor(const std::string& onDisk) {
+  const Acting* account = gGuard != nullptr ? gGuard->ActsAs() : nullptr;
+  if (account == nullptr) return nullptr;
+  // The registry store is the player's wherever it lives.
+  if (LiesInUserFolder(onDisk) || Within(onDisk, FolderPart(RegistryFileFor("")))) return account;
+  return nullptr;
+}
+
+FolderWalk Reach(const std::string& onDisk, unsigned flags, bool* outHeld) {
+  std::string below;
+  const bool held = !gKeepsOut && gGuard != nullptr && Within(onDisk, UserFolder(), &below);
+  if (outHeld != nullptr) *outHeld = held;
+  // Where the folder held cannot be had, its path is never walked instead.
+  if (held) return WalkPath(gGuard->HeldFolder(), below, flags);
+  if (!onDisk.empty() && onDisk[0] == '/') return WalkPath(Root(), onDisk.substr(1), flags);
+  const Descriptor here(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return WalkPath(StartAt(here.Get(), std::string()), onDisk, flags);
+}
+
 namespace {
 
-// Whether the path lies in the user folder (or is the folder): its folders
-// are the program's to make, wherever a save finds them missing.
-bool LiesInUserFolder(std::string_view path) {
-  const std::string folder = UserFolder();
-  return !folder.empty() && IsWithin(AbsoluteNormalPath(path), AbsoluteNormalPath(folder));
-}
-
-// The folder the lock that guards the saves holds, for a path in it, as
-// its walk reached it, and the path below it in outBelow. outInside tells
-// whether the path lies in that folder at all: unopened for a path
-// elsewhere, or where no lock guards the saves, and, with outInside set and
-// its error, where no descriptor could be had.
-WalkedFolder HeldFolderFor(std::string_view folderPath, std::string& outBelow, bool& outInside) {
-  outBelow.clear();
-  outInside = false;
-  if (gKeepsOut || gGuard == nullptr) return WalkedFolder();
-  const std::string folder = UserFolder();
-  if (folder.empty()) return WalkedFolder();
-  const std::string path = AbsoluteNormalPath(folderPath);
-  const std::string top = AbsoluteNormalPath(folder);
-  if (!IsWithin(path, top)) return WalkedFolder();
-  if (path.size() > top.size()) outBelow = path.substr(top == "/" ? 1 : top.size() + 1);
-  outInside = true;
-  return gGuard->HeldFolder();
-}
-
-// The folder a walk to a folder of the path starts from, and the path below
-// it: the folder the lock holds for a path in the user folder, else the
-// root or the working directory, as the process's own account.
-WalkedFolder StartOfWalk(const std::string& folder, std::string& outBelow, bool& outHeld) {
-  WalkedFolder held = HeldFolderFor(folder, outBelow, outHeld);
-  // Where the folder held cannot be had, its path is never walked instead.
-  if (outHeld) return held;
-  const bool absolute = !folder.empty() && folder[0] == '/';
-  outBelow = absolute ? folder.substr(1) : folder;
-  if (absolute) return RootAs(OwnAccount());
-  const Descriptor here(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return StartAt(here.Get(), std::string(), OwnAccount());
+// A walk that never started: the identity of the file's account could not
+// be taken.
+FolderWalk Refused(const std::string& why) {
+  FolderWalk walk;
+  walk.error = EPERM;
+  walk.why = why;
+  return walk;
 }
 
 }  // namespace
 
-FolderWalk OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName, std::string* outReason,
-                        bool* outHeld) {
-  const std::string folder = FolderPart(onDisk);
-  outName = LastName(onDisk);
-  std::string below;
-  bool held = false;
-  WalkedFolder start = StartOfWalk(folder, below, held);
-  if (outHeld != nullptr) *outHeld = held;
-  if (missing == MissingFolders::MakeInUserFolder)
-    missing = held || LiesInUserFolder(folder) ? MissingFolders::Make : MissingFolders::Fail;
-  FolderWalk walk = WalkFolders(std::move(start), below, missing);
-  if (!walk.Reached()) {
-    if (outReason != nullptr)
-      *outReason =
-          missing == MissingFolders::Make ? CannotMakeTheFolder(walk.stop.folder, walk.stop.why) : walk.stop.why;
-    errno = walk.stop.error;
-    return walk;
-  }
-  if (!outName.empty()) outName = NameInFolder(walk.Last().folder.Get(), outName);
-  return walk;
-}
+Reached::Reached(const std::string& onDisk, unsigned flags)
+    : acting(AccountFor(onDisk)), walk(acting.Refused().empty() ? Reach(onDisk, flags) : Refused(acting.Refused())) {}
 
 void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }
 

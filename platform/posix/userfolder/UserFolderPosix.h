@@ -1,24 +1,41 @@
 #pragma once
-// How the readers and writers of the player's files reach the folder a file
-// lies in: from the user folder a lock holds, where the file lies in it.
+// How the readers and writers of files reach the folder a file lies in, and
+// as whom: a file of the player's in the user folder from the folder a lock
+// holds, as the account the lock decided on.
 
 #include <string>
-#include <string_view>
 
+#include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FolderWalk.h"
 
 namespace platform {
 
-// The folder a file of the path lies in, walked as WalkFolders walks, with
-// the file's name there (as the folder spells it) in outName. A path in the
-// user folder of a run whose saves a lock guards is walked from the folder
-// the lock holds, which the caller's check before the write has just found
-// at its path (outHeld says so); any other from the root, or from the
-// working directory for a relative path. On failure, outReason has "cannot
-// make the folder <folder>: <why>" when making, else the stop's reason, and
-// errno the stop's error. The caller keeps an ActingScope for as long as it
+// Whom the thread acts as for the path: for a file of the player's (in the
+// user folder, or the registry store's folder) the account the lock that
+// guards the saves decided on (see UserFolderLock::ActsAs); null, the
+// process itself, for any other.
+const Acting* AccountFor(const std::string& onDisk);
+
+// Whether the path lies in the user folder (or is the folder): its folders
+// are the program's to make, wherever a save finds them missing.
+bool LiesInUserFolder(const std::string& path);
+
+// Walks to the folder a file of the path lies in, with the flags of
+// WalkPath: the name left is the file's. A path in the user folder of a run
+// whose saves a lock guards is walked from the folder the lock holds, which
+// the caller's check before the write has just found at its path (outHeld
+// says so); any other from the root, or from the working directory for a
+// relative path. The caller acts as AccountFor(onDisk) for as long as it
 // works in what the walk reached.
-FolderWalk OpenFolderOf(const std::string& onDisk, MissingFolders missing, std::string& outName,
-                        std::string* outReason = nullptr, bool* outHeld = nullptr);
+FolderWalk Reach(const std::string& onDisk, unsigned flags, bool* outHeld = nullptr);
+
+// The one way to a file: Reach as AccountFor(onDisk), and acting so for as
+// long as it lives. Where that identity cannot be taken, the walk stops at
+// once, saying so.
+struct Reached {
+  Reached(const std::string& onDisk, unsigned flags);
+  ActingScope acting;
+  FolderWalk walk;
+};
 
 }  // namespace platform

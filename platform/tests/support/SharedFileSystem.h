@@ -3,31 +3,27 @@
 // them: while one of these lives, every user folder lies on such a file
 // system.
 
-#include "platform/UserFolderLock.h"
+#include "platform/posix/userfolder/FileWrites.h"
 
 namespace platform {
 
 // Answers the lock's questions about the file system for as long as it lives.
 class AsIfTheFileSystemAnswered {
  public:
-  explicit AsIfTheFileSystemAnswered(const UserFolderLock::FileSystemAnswers& answers) : answers_(answers) {
-    UserFolderLock::SetFileSystemAnswers(&answers_);
-  }
-  ~AsIfTheFileSystemAnswered() { UserFolderLock::SetFileSystemAnswers(nullptr); }
+  explicit AsIfTheFileSystemAnswered(const FileAnswers& answers) : answers_(answers) { SetFileAnswers(&answers_); }
+  ~AsIfTheFileSystemAnswered() { SetFileAnswers(nullptr); }
   AsIfTheFileSystemAnswered(const AsIfTheFileSystemAnswered&) = delete;
   AsIfTheFileSystemAnswered& operator=(const AsIfTheFileSystemAnswered&) = delete;
 
  private:
-  const UserFolderLock::FileSystemAnswers answers_;
+  const FileAnswers answers_;
 };
 
 // One that other machines share (a network home): tests see the lock that
 // such a folder gets without mounting one.
 class AsIfOnASharedFileSystem : public AsIfTheFileSystemAnswered {
  public:
-  AsIfOnASharedFileSystem()
-      : AsIfTheFileSystemAnswered(
-            {.isShared = [](int) { return true; }, .takeRecordLock = nullptr, .examineHeldFile = nullptr}) {}
+  AsIfOnASharedFileSystem() : AsIfTheFileSystemAnswered({.isShared = [](int) { return true; }}) {}
 };
 
 }  // namespace platform
