@@ -52,7 +52,8 @@ bool MayWriteInUserFolder(std::string_view path, std::string* outReason = nullpt
 // False, with the reason when given, when this run keeps out of the user
 // folder, or from now on must: the lock that guards its saves no longer
 // holds the folder at its path (see UserFolderLock::Confirm), which the
-// terminal is then told once. A folder made again at its path, or one the
+// terminal is then told once. False too on any thread but the one that
+// took the folder, which alone works in the player's files. A folder made again at its path, or one the
 // run held before put back there, is told each time, and saved in. The
 // registry store's writer asks it wherever the store lives.
 bool MaySavePlayersFiles(std::string* outReason = nullptr);

@@ -103,6 +103,9 @@ class UserFolderLock {
   const Acting* ActsAs() const;
   // The folder's path as it was taken.
   const std::string& Path() const;
+  // Whether the calling thread is the one that took the folder: the
+  // player's files are worked on by that thread alone.
+  bool OnItsThread() const;
 
  private:
   struct State;

@@ -29,6 +29,9 @@ int RunGame(GameServices& services, EngineRunOptions options) {
   // frame then quits.
   platform::TreatQuitSignalsAsQuit();
   // Before any file: the settings, the profiles and the log all live there.
+  // Taken on this thread, the game's, which alone reads and writes the
+  // player's files from here on: a run as root acts there as the folder's
+  // owner, and an identity is a thread's own.
   platform::UserFolderLock userFolder;
   if (const int refused = TakeUserFolder(kTitle, userFolder)) return refused;
   PrepareSettings(String(kTitle), String(kIniName));

@@ -124,11 +124,19 @@ HighScoreTable::FileState HighScoreTable::Load(HighScoreRows& rows) {
         path.c_str(), record, fault, reason.c_str());
     return FileState::Kept;
   }
-  LogWarning("High-score file %s is damaged (record %d : %s); moved aside to %s, the tables start afresh", path.c_str(),
-             record, fault, aside.c_str());
   // The damaged file keeps its name until a save replaces it: saved at
   // once, the fresh tables take whom it let in, and later starts find them.
-  Save(rows);
+  // One that cannot be saved (a full disk) leaves it there, to be found
+  // damaged again: said so, every time.
+  if (Save(rows)) {
+    LogWarning("High-score file %s is damaged (record %d : %s); moved aside to %s, the tables start afresh",
+               path.c_str(), record, fault, aside.c_str());
+  } else {
+    LogWarning(
+        "High-score file %s is damaged (record %d : %s); its bytes are kept at %s, but the fresh tables could not "
+        "be saved in its place, so it stays there until a save succeeds",
+        path.c_str(), record, fault, aside.c_str());
+  }
   return FileState::Missing;
 }
 

@@ -104,6 +104,8 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
   MakeLink(players, user + "/Data", 0);
   MakeLink(players + "/other.ini", user + "/FromRoot.ini", 0);
   MakeLink(rootOnly, user + "/Secrets", kPlayer);
+  MakeFolder(rootOnly + "/sub", 0);
+  MakeLink(rootOnly + "/sub", user + "/Hidden", kPlayer);
   MakeFolder(scratch / "mallory", 4242);
   MakeLink(players, scratch / "mallory/trap", 4242);
   MakeLink("../../mallory/trap", user + "/Chained", kPlayer);
@@ -177,6 +179,10 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
        [&] { return save("Chained/x.ini"); },
        "cannot make the folder " + user +
            "/Chained: a link of another account's to what is not that account's, which is not followed"},
+      {"a save in a sub-folder that is the player's link into a folder the player may not enter",
+       [&] { return save("Hidden/x.ini"); },
+       "cannot make the folder " + user + "/Hidden: a link to " + rootOnly +
+           "/sub, which leads where this account may not go"},
       {"a save in a sub-folder that is the player's link to a folder of the player's",
        [&] { return save("Logs/run.txt"); }, "saved"},
       {"a save in a sub-folder that is root's link to a folder of the player's (a home led to another disk)",
@@ -398,6 +404,68 @@ TEST(RootInAPlayersFolder, ALinkIsFollowedAsTheAccountThatMeetsIt) {
   ASSERT_EQ(stat((scratch / "big/player/user").c_str(), &made), 0);
   EXPECT_EQ(made.st_uid, kPlayer) << "made as the player";
   EXPECT_EQ(platform::NamesIn(scratch / "p"), std::vector<std::string>{});
+}
+
+// A player's user folder below a folder of a third account's: a run as root
+// acts there as the user folder's owner, never as the owner of a folder
+// above it. Its saves land where the player's own run's land, everything
+// it makes is the player's, and the player's next run saves there too;
+// with the player's folder open to all or not.
+TEST(RootInAPlayersFolder, AUserFolderBelowAThirdAccountsFolderIsWorkedInAsItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  constexpr uid_t kPlayer2 = 4244;
+  for (const mode_t mode : {mode_t{0755}, mode_t{0777}}) {
+    SCOPED_TRACE(mode);
+    platform::ScopedTempFolder scratch("vyre-below-a-third");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    MakeFolder(scratch / "p2", kPlayer2);
+    const std::string user = scratch / "p2/user";
+    MakeFolder(user, kPlayer, mode);
+    const auto saveAll = [&user](std::string& report) {
+      platform::TakenUserFolder taken(user, report);
+      for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile", "00000000.dat"}) {
+        std::string reason;
+        if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
+          report += std::string(file) + " not saved: " + reason + "\n";
+      }
+      return 0;
+    };
+    EXPECT_EQ(platform::RunInChild(saveAll).report, "") << "root's run";
+    EXPECT_EQ(NotOwnedBy(user, kPlayer), "");
+    platform::ChildOptions asThePlayer;
+    asThePlayer.account = &kPlayer;
+    EXPECT_EQ(platform::RunInChild(saveAll, asThePlayer).report, "") << "the player's run";
+  }
+}
+
+// The player's link, in a folder of root's all may write in (as /tmp is),
+// to the player's folder inside a folder only root may enter: a run as root
+// walks to the user folder as the player from the top of its path, so it
+// cannot take the folder, and says so as the player's own run does.
+TEST(RootInAPlayersFolder, APlayersLinkThroughAFolderOnlyRootMayEnterLeadsARunAsRootNowhere) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders only root may enter";
+  platform::ScopedTempFolder scratch("vyre-through-root-only");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  MakeFolder(scratch / "tmp", 0, 01777);
+  MakeFolder(scratch / "rootOnly", 0, 0700);
+  MakeFolder(scratch / "rootOnly/player", kPlayer);
+  MakeLink(scratch / "rootOnly/player", scratch / "tmp/link", kPlayer);
+  const std::string said = "cannot make the folder " + scratch / "tmp/link: a link to " +
+                           scratch / "rootOnly/player, which leads where this account may not go";
+  for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
+    SCOPED_TRACE(account == nullptr ? "root's run" : "the player's run");
+    const std::string report = platform::ReportFromChild(
+        [&]() -> std::string {
+          platform::UserFolderLock lock;
+          std::string reason;
+          if (lock.Acquire(scratch / "tmp/link/user", reason) != platform::UserFolderLock::Outcome::Failed)
+            return "taken\n";
+          return reason == said ? "" : "said: " + reason + "\n";
+        },
+        account);
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(platform::NamesIn(scratch / "rootOnly/player"), std::vector<std::string>{});
+  }
 }
 
 // The player's own folder replaced by the player's link to a folder the

@@ -780,6 +780,53 @@ TEST_F(UserFolderCheck, ALinkPutInAFoldersPlaceAsItIsMadeAgainIsNeverFollowed) {
   EXPECT_EQ(platform::NamesIn(other), std::vector<std::string>{}) << "made where the link leads";
 }
 
+// A disk mounted at the name of a folder of the path in the moment it is
+// made again there (between its making and its open): folders made again
+// stand where the ones that went stood, on their disk, so nothing is made
+// on the disk mounted there.
+std::string gMountAt;  // the folder a disk is mounted on, once, when it is opened again
+
+TEST_F(UserFolderCheck, ADiskMountedWhereAFolderIsMadeAgainIsNeverMadeOn) {
+  const std::string parent = scratch_ / "parent";
+  const std::string folder = parent + "/user";
+  gMountAt = parent;
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  const platform::ChildEnd end = platform::RunInChild(
+      [&](std::string& report) {
+        // The disk is mounted where the copy's folders are: in its own mount
+        // namespace, taken before the folder is.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+          report = std::string("no mount namespace: ") + std::strerror(errno);
+          return kCannotBeHere;
+        }
+        platform::TakenUserFolder taken(folder, report);
+        if (!platform::SaveSettings("first")) report += "the first save failed\n";
+        platform::RemoveTree(parent);
+        const platform::FileAnswers answers = {.openFolder = [](int at, const char* name, int flags) {
+          struct stat made;
+          if (std::strcmp(name, "parent") == 0 && !gMountAt.empty() && fstatat(at, name, &made, 0) == 0) {
+            mount("tmpfs", gMountAt.c_str(), "tmpfs", 0, "size=1m");
+            gMountAt.clear();
+          }
+          return openat(at, name, flags);
+        }};
+        platform::SetFileAnswers(&answers);
+        if (platform::SaveSettings("second")) report += "saved\n";
+        platform::SetFileAnswers(nullptr);
+        if (!platform::NamesIn(parent).empty()) report += "made on the disk mounted\n";
+        return 0;
+      },
+      options);
+  if (end.ended == "exit " + std::to_string(kCannotBeHere)) GTEST_SKIP() << end.report;
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal, platform::SavesEndLine(folder,
+                                                 "cannot be locked again (it was removed and cannot be made "
+                                                 "again: cannot make the folder " +
+                                                     parent + ": another disk stands in its place)"));
+}
+
 // A folder the copy's account may not write in (its own, mode 0555) holds
 // no lock file at the start; one made there since (by root through a mount,
 // here the account itself) ends the saves.

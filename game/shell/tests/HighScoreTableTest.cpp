@@ -6,6 +6,7 @@
 
 #include "game/shell/HighScoreTable.h"
 #include "game/shell/Profile.h"
+#include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/PathLooks.h"
 #include "support/ShellTestSupport.h"
 
@@ -228,6 +229,36 @@ TEST_F(HighScores, ADamagedFileIsMovedAsideAndTheTablesStartAfresh) {
   FillDefaultHighScores(loaded);
   EXPECT_EQ(HighScoreTable::Load(loaded), HighScoreTable::FileState::Read);
   EXPECT_EQ(Table(loaded, 1)[0], "bob:900");
+}
+
+// A damaged file whose fresh tables cannot be saved in its place (a full
+// disk) keeps its name: each start finds it damaged again and says that
+// the fresh tables were not saved, never that they start afresh in its
+// place; once a save succeeds, the tables start afresh there.
+TEST_F(HighScores, ADamagedFileWhoseFreshTablesCannotBeSavedIsToldSo) {
+  const std::string damaged = std::string("b\x01o\0", 4) + Words({5, 1});
+  WriteBytes(filePath_, damaged);
+  const std::string aside = filePath_ + ".damaged";
+  const platform::FileAnswers full = {.writeBytes = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  }};
+  platform::SetFileAnswers(&full);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    TerminalCapture terminal;
+    EXPECT_EQ(HighScoreTable::Load(rows_), HighScoreTable::FileState::Missing);
+    EXPECT_TRUE(terminal.Says({filePath_ + " is damaged (record 0 : its name is not text)",
+                               "its bytes are kept at " + aside + ", but the fresh tables could not be saved"}));
+    EXPECT_FALSE(terminal.Says({"afresh"}));
+    EXPECT_EQ(ReadBytes(filePath_), damaged);
+  }
+  platform::SetFileAnswers(nullptr);
+  TerminalCapture terminal;
+  EXPECT_EQ(HighScoreTable::Load(rows_), HighScoreTable::FileState::Missing);
+  EXPECT_TRUE(terminal.Says({"moved aside to " + aside, "the tables start afresh"}));
+  EXPECT_EQ(ReadBytes(aside), damaged);
+  EXPECT_FALSE(platform::PathExists(aside + ".1")) << "the bytes kept twice";
 }
 
 // A high-score file kept through a link (on another disk, say) keeps its

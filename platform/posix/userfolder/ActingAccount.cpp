@@ -94,7 +94,7 @@ ActingScope::ActingScope(const Acting* as) {
   // An identity is a thread's own: work on the player's files on another
   // thread would be done as the process.
   if (gettid() != as->thread) {
-    refused_ = "the player's files are worked on only by the thread that took the user folder";
+    refused_ = kNotTheFoldersThread;
     return;
   }
   user_ = FileSystemUser();
@@ -102,9 +102,11 @@ ActingScope::ActingScope(const Acting* as) {
   // Within a scope that acts as the account already.
   if (user_ == as->user && group_ == as->group) return;
   groups_ = ThreadGroups();
-  changed_ = true;
-  if (TakeIdentity(as->user, as->group, as->groups)) return;
+  changed_ = TakeIdentity(as->user, as->group, as->groups);
+  if (changed_) return;
   refused_ = "cannot act as the account " + std::to_string(as->user) + " whose folder it is: " + std::strerror(errno);
+  // What was taken of it goes back at once.
+  TakeIdentity(user_, group_, groups_);
 }
 
 ActingScope::~ActingScope() {

@@ -18,6 +18,12 @@
 
 namespace platform {
 
+// Why work in the player's files is refused on any thread but the one that
+// took the user folder: an identity is a thread's own, and the folder's
+// state is that thread's.
+inline constexpr const char* kNotTheFoldersThread =
+    "the player's files are worked on only by the thread that took the user folder";
+
 // An account to act as, with the groups its own login would have.
 struct Acting {
   uid_t user = 0;

@@ -1,7 +1,9 @@
 #include "platform/posix/userfolder/FolderWalk.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -90,6 +92,30 @@ std::string WhyTheLinkLeadsNowhere(const std::string& link, const FolderWalk& en
   if (end.error == ENOENT || end.error == ENOTDIR) return link + ", which is not there";
   if (end.error == EACCES) return link + ", which leads where this account may not go";
   return std::strerror(end.error);
+}
+
+// Walks the names in one step of the system's, following no link: the
+// folder they lead to, with none on the way, where no link stands on the
+// path (and no test answers for the walk's opens); false where the walk must
+// go name by name.
+bool WalkedInOneStep(FolderWalk& walk, const std::vector<std::string>& names) {
+  if (names.empty() || Answers().openFolder != nullptr) return false;
+  WalkedFolder last;
+  std::string joined;
+  last.shown = walk.folders.back().shown;
+  for (const std::string& name : names) {
+    joined += name + "/";
+    last.shown = JoinedName(last.shown, name);
+  }
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  last.folder = Descriptor(static_cast<int>(syscall(SYS_openat2, walk.Folder(), joined.c_str(), &how, sizeof how)));
+  if (!last.folder.IsOpen() || StatusOf(last.folder.Get(), last.reached, last.disk) != 0) return false;
+  last.name = names.back();
+  last.atName = last.reached;
+  walk.folders.push_back(std::move(last));
+  return true;
 }
 
 // Enters the folder of the name below the walk's last folder: next has it,
@@ -264,10 +290,13 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
     walk.name = names.back();
     names.pop_back();
   }
-  for (const std::string& wanted : names) {
-    WalkedFolder next;
-    if (!Enter(walk, wanted, flags, links, next)) return walk;
-    walk.folders.push_back(std::move(next));
+  const bool oneStep = (flags & (kLastFolderOnly | kMakeFolders | kStayOnDisk)) == kLastFolderOnly;
+  if (!oneStep || !WalkedInOneStep(walk, names)) {
+    for (const std::string& wanted : names) {
+      WalkedFolder next;
+      if (!Enter(walk, wanted, flags, links, next)) return walk;
+      walk.folders.push_back(std::move(next));
+    }
   }
   if (walk.name.empty()) return walk;
   if ((flags & kFollowLast) != 0) {
@@ -283,11 +312,11 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags) {
   return WalkPath(std::move(from), path, flags, links);
 }
 
-FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked) {
+FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked, unsigned flags) {
   if (walked.empty()) return FolderWalk();
   std::string names;
   for (size_t level = 1; level < walked.size(); ++level) names += walked[level].name + "/";
-  return WalkPath(CopyOf(walked.front()), names, kAsWritten);
+  return WalkPath(CopyOf(walked.front()), names, kAsWritten | flags);
 }
 
 bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b) {

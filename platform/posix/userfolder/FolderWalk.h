@@ -28,6 +28,10 @@ enum WalkFlags : unsigned {
   // is followed, and no folder of another disk than the start's entered.
   kStayOnDisk = 1u << 2,
   kAsWritten = 1u << 3,  // each name as written; else one missing is found ignoring case
+  // Only the folder reached is wanted, not the ones on the way: a path that
+  // holds no link is walked by the system in one step, which reaches just
+  // the folder the walk would, and any other name by name.
+  kLastFolderOnly = 1u << 4,
 };
 
 // The most links one path may lead through, as the system counts them.
@@ -89,8 +93,8 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags);
 
 // Walks again from where a walk started down the names it took, as written,
 // making nothing: what stands on the path now, to be compared with what was
-// walked (SameAsWalked).
-FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked);
+// walked (SameAsWalked). flags may add kLastFolderOnly.
+FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked, unsigned flags = 0);
 
 // Whether the folder found now at a place of a path is the one walked
 // there: the same at its name, leading to the same folder.

@@ -273,6 +273,7 @@ struct UserFolderLock::State {
   // there, and one put back is this copy's still.
   std::vector<Holding> former;
   std::optional<Acting> account;
+  pid_t thread = 0;  // the one that took the folder
 
   // Makes the folder that `below` ("a/b/") names under the folder `from`
   // (the one of the path at the place `keep` in walked, or the root) and the
@@ -542,6 +543,8 @@ UserFolderLock::~UserFolderLock() { Release(); }
 
 const std::string& UserFolderLock::Path() const { return state_->path; }
 
+bool UserFolderLock::OnItsThread() const { return gettid() == state_->thread; }
+
 const Acting* UserFolderLock::ActsAs() const { return state_->account ? &*state_->account : nullptr; }
 
 WalkedFolder UserFolderLock::HeldFolder() const {
@@ -557,6 +560,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   Release();
   State& state = *state_;
   state.path = folder;
+  state.thread = gettid();
   const std::string below = folder.substr(1) + "/";
   // Whom the run acts as is decided by the path as it stands: the folder's
   // owner, or the owner of the nearest folder of its path, reached as the
@@ -564,7 +568,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   // of its path as that account, so a run as root reaches only what the
   // player's own run reaches.
   if (MayActAsAnother()) {
-    const FolderWalk found = WalkPath(Root(), below, kAsWritten);
+    const FolderWalk found = WalkPath(Root(), below, kAsWritten | kLastFolderOnly);
     if (!found.folders.empty()) state.account = AccountToActAsIn(found.Last().reached);
   }
   return state.TakeBelow(Root(), 0, below, outReason);
@@ -601,8 +605,15 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
     outReason = acting.Refused();
     return Standing::Lost;
   }
-  FolderWalk now = WalkAgain(state.walked);
+  const struct stat& taken = state.held.folder.info;
+  const auto isHeld = [&](const FolderWalk& walk) {
+    return walk.Reached() && heldError == 0 && SameFile(taken, held) && SameFile(taken, walk.Last().reached);
+  };
   const std::vector<WalkedFolder>& walked = state.walked;
+  FolderWalk now = WalkAgain(walked, kLastFolderOnly);
+  if (isHeld(now)) return state.ConfirmLockFile(outReason);
+  // Walked in one step to another folder: what changed is told name by name.
+  if (now.Reached() && now.folders.size() != walked.size()) now = WalkAgain(walked);
   const size_t last = walked.size() - 1;
   if (now.folders.empty()) {
     outReason = now.stoppedAt + " cannot be examined: " + now.why;
@@ -610,10 +621,8 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   }
   if (now.Reached()) {
     const WalkedFolder& there = now.Last();
-    const struct stat& taken = state.held.folder.info;
     // The folder itself is the root: nothing else can stand there.
-    if ((heldError == 0 && SameFile(taken, held) && SameFile(taken, there.reached)) || last == 0)
-      return state.ConfirmLockFile(outReason);
+    if (isHeld(now) || last == 0) return state.ConfirmLockFile(outReason);
     const size_t former = state.FormerAt(there.reached);
     if (former < state.former.size()) return state.HoldAgain(former, now, outReason);
     // A copy started since made the folder again, or took the one put in

@@ -224,6 +224,10 @@ bool MayWriteInUserFolder(std::string_view path, std::string* outReason) {
 }
 
 bool MaySavePlayersFiles(std::string* outReason) {
+  if (gGuard != nullptr && !gGuard->OnItsThread()) {
+    if (outReason != nullptr) *outReason = kNotTheFoldersThread;
+    return false;
+  }
   if (!gKeepsOut && gGuard != nullptr) {
     std::string why;
     const UserFolderLock::Standing standing = gGuard->Confirm(why);

@@ -1,0 +1,247 @@
+// Whom a run acts as in the player's files: a run as root in a player's
+// folder acts there as the player, on the one thread that took the folder,
+// with the player's groups, and only where it may take another identity.
+// A run that may not (root without the capabilities, an ordinary account
+// mapped to root in a user namespace of its own) works as itself, as any
+// account does; an identity that cannot be taken is told as such.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/fsuid.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/TempFolder.h"
+#include "platform/UserFolder.h"
+#include "platform/UserFolderLock.h"
+#include "platform/posix/userfolder/FileWrites.h"
+#include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TakenUserFolder.h"
+#include "platform/tests/support/UntakeableUserFolders.h"
+
+namespace {
+
+// A player the password database need not know.
+constexpr uid_t kPlayer = 4243;
+
+void MakeFolder(const std::string& path, uid_t owner, mode_t mode = 0755) {
+  if (mkdir(path.c_str(), mode) != 0 || chown(path.c_str(), owner, owner) != 0 || chmod(path.c_str(), mode) != 0)
+    std::abort();
+}
+
+uid_t OwnerOf(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+}
+
+// The calling thread's identity in the file system, as the kernel has it:
+// "<user> <group>: <groups>".
+std::string ThreadIdentity() {
+  std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr)));
+  getgroups(static_cast<int>(groups.size()), groups.data());
+  std::string told = std::to_string(setfsuid(static_cast<uid_t>(-1))) + " " +
+                     std::to_string(setfsgid(static_cast<gid_t>(-1))) + ":";
+  for (const gid_t group : groups) told += " " + std::to_string(group);
+  return told;
+}
+
+// Takes the capabilities to change user and group away from the process:
+// "" when done, else why not.
+std::string DropIdentityCapabilities() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return std::string("capget: ") + std::strerror(errno);
+  for (const int capability : {CAP_SETUID, CAP_SETGID}) {
+    const uint32_t bit = 1u << (capability % 32);
+    data[capability / 32].effective &= ~bit;
+    data[capability / 32].permitted &= ~bit;
+    data[capability / 32].inheritable &= ~bit;
+  }
+  if (syscall(SYS_capset, &header, data) != 0) return std::string("capset: ") + std::strerror(errno);
+  return "";
+}
+
+// Maps the process's account to root in a user namespace of its own, as
+// `unshare -r` does: "" when done, else why not.
+std::string MapItselfToRoot() {
+  const uid_t user = geteuid();
+  const gid_t group = getegid();
+  // An account taken from root leaves its /proc files root's until it is
+  // made dumpable again.
+  if (prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0 || unshare(CLONE_NEWUSER) != 0)
+    return std::string("no user namespace: ") + std::strerror(errno);
+  const auto write = [](const char* file, const std::string& text) { return bool(std::ofstream(file) << text); };
+  if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") ||
+      !write("/proc/self/gid_map", "0 " + std::to_string(group) + " 1"))
+    return "the namespace's maps cannot be written";
+  return "";
+}
+
+// A user folder the program makes in a player's home, as a run started
+// there finds it: the folders of its path made, its files saved.
+std::string SaveInAFreshUserFolder(const std::string& folder) {
+  std::string said;
+  platform::TakenUserFolder taken(folder, said);
+  for (const char* file : {"Settings.ini", "Profiles/amy.profile"}) {
+    std::string reason;
+    if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
+      said += std::string(file) + " not saved: " + reason + "\n";
+  }
+  return said;
+}
+
+// A run that may not act as another account works as itself wherever the
+// user folder lies, as any account does: it never tries to become the
+// owner of a folder above it, nor fails for it.
+TEST(ActingAccount, ARunThatMayNotActAsAnotherWorksAsItself) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other accounts";
+  const struct Row {
+    const char* what;
+    const uid_t* account;                  // the child's account before it starts; null: root
+    std::function<std::string()> prepare;  // "" when done, else why the row is not tried
+    const char* home;                      // below the scratch folder, made as the player's
+    uid_t owner;                           // whose the files saved are
+  } rows[] = {
+      {"root without the capabilities to change its user and group, in a player's home", nullptr,
+       DropIdentityCapabilities, "home", 0},
+      {"an ordinary account mapped to root in a user namespace of its own, in its home", &kPlayer, MapItselfToRoot,
+       "home", kPlayer},
+      {"the same, the user folder in a folder all may write in of an account it does not map", &kPlayer,
+       MapItselfToRoot, "", kPlayer},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::ScopedTempFolder scratch("vyre-may-not-act");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 01777), 0);
+    const std::string home = scratch / row.home;
+    if (*row.home != '\0') MakeFolder(home, kPlayer);
+    const std::string folder = home + "/.local/share/Novaliths";
+    platform::ChildOptions options;
+    options.account = row.account;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          report = row.prepare();
+          if (!report.empty()) return 2;
+          report = SaveInAFreshUserFolder(folder);
+          return 0;
+        },
+        options);
+    if (end.ended == "exit 2") {
+      std::printf("\"%s\" is not tried here: %s", row.what, end.report.c_str());
+      continue;
+    }
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    for (const char* made : {"", "/Settings.ini", "/Profiles", "/Profiles/amy.profile"})
+      EXPECT_EQ(OwnerOf(folder + made), row.owner) << made;
+  }
+}
+
+// Setting the thread's user, as the system answers a call that may not
+// change it: refused, while the rest of the identity could be set.
+void RefuseUserChanges() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_setfsuid, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    std::abort();
+}
+
+// An identity the system does not give (a security module, a filter of the
+// system calls) is never taken for given: the folder is not taken, the
+// line says why, and nothing is made as root in the player's home.
+TEST(ActingAccount, AnIdentityThatIsNotTakenIsToldAndNothingIsDone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+  platform::ScopedTempFolder scratch("vyre-identity-refused");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  MakeFolder(scratch / "home", kPlayer);
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    RefuseUserChanges();
+    platform::UserFolderLock lock;
+    std::string reason;
+    if (lock.Acquire(scratch / "home/Novaliths", reason) != platform::UserFolderLock::Outcome::Failed)
+      return "taken\n";
+    return reason == "cannot act as the account 4243 whose folder it is: Operation not permitted"
+               ? ""
+               : "said: " + reason + "\n";
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(platform::TreeSnapshot(scratch / "home"), "");
+}
+
+// The thread that took the user folder acts as the player while it works
+// in the player's files, with the player's groups, and as itself, with its
+// own groups, before and after; every other thread stays as it is, and
+// may not work in the player's files. A thread started meanwhile acts as
+// the kernel says it does, and is refused all the same.
+std::string gOtherThread;    // what the other thread found, once asked
+std::string gDuringTheSave;  // what the save's thread and the threads found while it wrote
+bool gAsked = false;
+
+std::string SaveFromThisThread() {
+  std::string reason;
+  return platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "saved", &reason) ? "saved" : reason;
+}
+
+TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+  platform::ScopedTempFolder scratch("vyre-thread-identity");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  MakeFolder(scratch / "home", kPlayer);
+  const std::string folder = scratch / "home/Novaliths";
+  const std::string refused = "the player's files are worked on only by the thread that took the user folder";
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    const std::vector<gid_t> ownGroups = {0, 4300, 4301};
+    if (setgroups(ownGroups.size(), ownGroups.data()) != 0) return "no groups of root's own\n";
+    const std::string own = ThreadIdentity();
+    std::string said;
+    platform::TakenUserFolder taken(folder, said);
+    // Asked once, during the save, for its identity; then it saves.
+    std::thread other([] {
+      while (!__atomic_load_n(&gAsked, __ATOMIC_ACQUIRE)) usleep(1000);
+      gOtherThread = ThreadIdentity() + ", " + SaveFromThisThread();
+    });
+    const platform::FileAnswers during = {.writeBytes = [](int fd, const void* bytes, size_t count) {
+      gDuringTheSave = ThreadIdentity();
+      __atomic_store_n(&gAsked, true, __ATOMIC_RELEASE);
+      std::thread startedNow([] { gDuringTheSave += " | " + ThreadIdentity() + ", " + SaveFromThisThread(); });
+      startedNow.join();
+      while (gOtherThread.empty()) usleep(1000);
+      return write(fd, bytes, count);
+    }};
+    platform::SetFileAnswers(&during);
+    const std::string saved = SaveFromThisThread();
+    platform::SetFileAnswers(nullptr);
+    other.join();
+    if (saved != "saved") said += "not saved: " + saved + "\n";
+    const std::string player = std::to_string(kPlayer);
+    if (gDuringTheSave != player + " " + player + ": | " + player + " " + player + ":, " + refused)
+      said += "during the save: " + gDuringTheSave + "\n";
+    if (gOtherThread != own + ", " + refused) said += "the other thread: " + gOtherThread + "\n";
+    if (ThreadIdentity() != own) said += "after the save: " + ThreadIdentity() + "\n";
+    return said;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(OwnerOf(folder + "/Settings.ini"), kPlayer);
+}
+
+}  // namespace
