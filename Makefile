@@ -79,5 +79,7 @@ ARGS ?=
 run: build
 	@bash scripts/run.sh $(RELEASE_DIR) $(ARGS)
 
+# Root removes build/ whoever it belongs to (`sudo make clean` starts afresh
+# after a root run of an older version); anyone else is told what they cannot.
 clean:
-	$(AS_OWNER) rm -rf build
+	@if [ "$$(id -u)" -eq 0 ]; then rm -rf build; else $(AS_OWNER) rm -rf build; fi

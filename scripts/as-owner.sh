@@ -25,11 +25,12 @@ account=${name:-$(id -un)}
 if [[ -d $build && ($(id -u) -ne 0 || ${#as_owner[@]} -gt 0) ]]; then
   blocked=$("${as_owner[@]}" find "$build" ! -writable -print -quit 2>/dev/null || true)
   if [[ -n $blocked ]]; then
-    sudo=""
-    [[ $(id -u) -eq 0 ]] || sudo="sudo "
+    # Root at a shell of its own needs no sudo; under sudo the player does.
+    sudo="sudo "
+    [[ $(id -u) -eq 0 && -z ${SUDO_USER:-} ]] && sudo=""
     echo "$account cannot write in $build: $blocked belongs to $(stat -c %U "$blocked")," \
       "left by an earlier run as another account. Mend it with" >&2
-    echo "    ${sudo}chown -R $account: $build       (or start afresh: ${sudo}rm -rf $build)" >&2
+    echo "    ${sudo}chown -R $account: $build       (or start afresh: ${sudo}make clean)" >&2
     exit 1
   fi
 fi
