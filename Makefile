@@ -1,9 +1,9 @@
 # The two commands: `make run` builds and starts the program (ARGS="..."
 # hands it a command line), `make test` checks that no include runs up a
-# layer (`make check-layers`, scripts/check-layers.sh) and that every C++
-# file is formatted (`make check-format`), then
-# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test. Both first install the Debian packages that are missing (`make deps`
+# layer (`make check-layers`, scripts/check-layers.sh), that every C++
+# file is formatted (`make check-format`) and that the documents' links hold
+# (`make check-docs`), then builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test. Both first install the Debian packages that are missing (`make deps`
 # alone: directly as root, through sudo as anyone else), then build as the
 # account that owns the checkout (scripts/as-owner.sh), so a `sudo make run`
 # leaves nothing in build/ that the owner's own runs cannot write.
