@@ -1,12 +1,13 @@
 # The two commands: `make run` builds and starts the program (ARGS="..."
 # hands it a command line), `make test` checks that no include runs up a
-# layer (`make check-layers`, scripts/check-layers.sh), that every C++
-# file is formatted (`make check-format`) and that the documents' links hold
+# layer (`make check-layers`, scripts/check-layers.sh), that every C++ file
+# is formatted (`make check-format`) and that the documents' links hold
 # (`make check-docs`), then builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test. Both first install the Debian packages that are missing (`make deps`
-# alone: directly as root, through sudo as anyone else), then build as the
-# account that owns the checkout (scripts/as-owner.sh), so a `sudo make run`
-# leaves nothing in build/ that the owner's own runs cannot write.
+# UndefinedBehaviorSanitizer and runs every test. Both first install the
+# Debian packages that are missing (`make deps` alone: directly as root,
+# through sudo as anyone else), then build as the account that owns the
+# checkout (scripts/as-owner.sh), so a `sudo make run` leaves nothing in
+# build/ that the owner's own runs cannot write.
 # `make bench` builds an optimised tree with the benchmarks and runs them.
 # `make fuzz` (needs clang) builds the fuzz targets and runs each for
 # FUZZ_SECONDS, FUZZ_JOBS at a time; FUZZ_TARGETS picks some of them.
