@@ -5,8 +5,8 @@
 # files go to the user folder (~/.local/share/Novaliths).
 set -euo pipefail
 build_dir=$1
-# The build made the run folder; making it here would make it the account's
-# that runs the program (root's, under sudo) rather than the checkout's.
+# The build made the run folder as the checkout's owner; none is made here,
+# where under sudo it would be root's.
 run_dir="$build_dir/run"
 
 # A build without the program (a partial checkout) has nothing to start.
