@@ -1,9 +1,13 @@
 # The two commands: `make run` builds and starts the program (ARGS="..."
 # hands it a command line), `make test` checks that no include runs up a
-# layer (`make check-layers`, scripts/check-layers.sh) and that every C++
-# file is formatted (`make check-format`), then
-# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test. Both first install the Debian packages that are missing (as root).
+# layer (`make check-layers`, scripts/check-layers.sh), that every C++ file
+# is formatted (`make check-format`) and that the documents' links hold
+# (`make check-docs`), then builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test. Both first install the
+# Debian packages that are missing (`make deps` alone: directly as root,
+# through sudo as anyone else), then build as the account that owns the
+# checkout (scripts/as-owner.sh), so a `sudo make run` leaves nothing in
+# build/ that the owner's own runs cannot write.
 # `make bench` builds an optimised tree with the benchmarks and runs them:
 # the physics library's speed, then the system calls of the player's files.
 # `make fuzz` (needs clang) builds the fuzz targets and runs each for
@@ -20,6 +24,9 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 FUZZ_TARGETS ?=
+# The steps that write in build/, and the format check (git answers only
+# the checkout's owner), run as that owner.
+AS_OWNER := bash scripts/as-owner.sh
 
 .PHONY: run test bench fuzz deps build build-test check-layers check-format check-docs format clean
 
@@ -27,13 +34,13 @@ deps:
 	@bash scripts/install-deps.sh
 
 $(RELEASE_DIR)/build.ninja: | deps
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYRE_TESTS=OFF
+	$(AS_OWNER) cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYRE_TESTS=OFF
 
 $(TEST_DIR)/build.ninja: | deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYRE_SANITIZE=ON
+	$(AS_OWNER) cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYRE_SANITIZE=ON
 
 build: deps $(RELEASE_DIR)/build.ninja
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	$(AS_OWNER) cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 check-layers:
 	@bash scripts/check-layers.sh
@@ -42,32 +49,32 @@ check-docs:
 	@bash scripts/check-docs.sh
 
 check-format: deps
-	@bash scripts/check-format.sh
+	@$(AS_OWNER) bash scripts/check-format.sh
 
 format: deps
-	@bash scripts/check-format.sh --fix
+	@$(AS_OWNER) bash scripts/check-format.sh --fix
 
 build-test: deps check-layers check-format check-docs $(TEST_DIR)/build.ninja
-	cmake --build $(TEST_DIR) -j $(JOBS)
+	$(AS_OWNER) cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	$(AS_OWNER) ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
 
 $(BENCH_DIR)/build.ninja: | deps
-	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYRE_TESTS=OFF -DVYRE_BENCHMARKS=ON
+	$(AS_OWNER) cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYRE_TESTS=OFF -DVYRE_BENCHMARKS=ON
 
 bench: deps $(BENCH_DIR)/build.ninja
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target physics_bench players_files_bench
-	$(BENCH_DIR)/physics/physics_bench
-	$(BENCH_DIR)/platform/players_files_bench
+	$(AS_OWNER) cmake --build $(BENCH_DIR) -j $(JOBS) --target physics_bench players_files_bench
+	$(AS_OWNER) $(BENCH_DIR)/physics/physics_bench
+	$(AS_OWNER) $(BENCH_DIR)/platform/players_files_bench
 
 $(FUZZ_DIR)/build.ninja: | deps
-	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	$(AS_OWNER) cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DVYRE_TESTS=OFF -DVYRE_FUZZ=ON
 
 fuzz: deps $(FUZZ_DIR)/build.ninja
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
-	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+	$(AS_OWNER) cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	$(AS_OWNER) bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 # Words for the program's command line: make run ARGS="-dev".
 ARGS ?=
@@ -75,5 +82,7 @@ ARGS ?=
 run: build
 	@bash scripts/run.sh $(RELEASE_DIR) $(ARGS)
 
+# Root removes build/ whoever it belongs to (`sudo make clean` starts afresh
+# after a root run of an older version); anyone else is told what they cannot.
 clean:
-	rm -rf build
+	@if [ "$$(id -u)" -eq 0 ]; then rm -rf build; else $(AS_OWNER) rm -rf build; fi

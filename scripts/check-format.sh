@@ -12,7 +12,10 @@ if ! command -v clang-format >/dev/null; then
   exit 2
 fi
 
-mapfile -t files < <(git ls-files '*.cpp' '*.h' ':!:fuzz/corpus/**')
+# Read apart from the listing, so that git's failure (a checkout of another
+# account's, say) ends the check rather than leave clang-format reading stdin.
+listing=$(git ls-files '*.cpp' '*.h' ':!:fuzz/corpus/**')
+mapfile -t files <<<"$listing"
 if [[ "${1:-}" == "--fix" ]]; then
   clang-format -i "${files[@]}"
   exit 0

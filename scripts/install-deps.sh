@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
-# Run as root on a fresh Debian 12 machine; as another user it only reports.
+# Root installs them directly; any other account through sudo, asked once for
+# both apt-get steps. Nothing missing, nothing asked.
 set -euo pipefail
 
 packages=(
@@ -33,12 +34,14 @@ done
 
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-if [[ $(id -u) -ne 0 ]]; then
-  echo "Missing Debian packages (install them as root): ${missing[*]}" >&2
+echo "Installing the missing Debian packages: ${missing[*]}"
+install=(sh -c 'export DEBIAN_FRONTEND=noninteractive; apt-get update -qq &&
+  apt-get install -y -qq --no-install-recommends "$@"' install-deps "${missing[@]}")
+if [[ $(id -u) -eq 0 ]]; then
+  "${install[@]}"
+elif command -v sudo >/dev/null; then
+  sudo -- "${install[@]}"
+else
+  echo "sudo is missing: install them as root (apt-get install ${missing[*]}), then run make again" >&2
   exit 1
 fi
-
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"

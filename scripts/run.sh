@@ -5,8 +5,9 @@
 # files go to the user folder (~/.local/share/Novaliths).
 set -euo pipefail
 build_dir=$1
+# The build made the run folder as the checkout's owner; none is made here,
+# where under sudo it would be root's.
 run_dir="$build_dir/run"
-mkdir -p "$run_dir"
 
 # A build without the program (a partial checkout) has nothing to start.
 if [[ -x "$build_dir/game/main/novaliths" ]]; then

@@ -3,11 +3,19 @@
 # program as `make run` does, starts it on a private Xvfb with a scratch user
 # folder and no sound, plays into a Panic game with xdotool and saves the
 # window as a PNG.
-#   scripts/take-screenshot.sh [picture.png]      # default: docs/game-in-play.png
+#   scripts/take-screenshot.sh [--display :N] [picture.png]
+# The picture defaults to docs/game-in-play.png. Xvfb takes a free display
+# number of its own unless --display names one (where displays are shared
+# out between the users of a machine, say).
 # A developer's tool, not part of `make test`: besides the project's packages
 # it needs Debian's xdotool and imagemagick, which the install list leaves out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+display=""
+if [[ ${1:-} == --display ]]; then
+  display=${2:?take-screenshot: --display needs a display, such as :42}
+  shift 2
+fi
 picture="$(realpath -m "${1:-$root/docs/game-in-play.png}")"
 
 for tool in Xvfb xdotool import convert; do
@@ -30,10 +38,19 @@ finish() {
 }
 trap finish EXIT
 
-# A display of its own: Xvfb picks a free number and writes it to the file.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+# A display of its own: Xvfb takes the named number, or picks a free one, and
+# writes it to the file once it is ready.
+Xvfb ${display:+"$display"} -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.1; done
+for _ in $(seq 100); do
+  [[ -s "$scratch/display" ]] || ! kill -0 "$xvfb_pid" 2>/dev/null && break
+  sleep 0.1
+done
+if [[ ! -s "$scratch/display" ]]; then
+  echo "take-screenshot: Xvfb did not start on ${display:-a free display}:" >&2
+  tail -n 5 "$scratch/xvfb.log" >&2
+  exit 1
+fi
 export DISPLAY=":$(head -n 1 "$scratch/display")"
 
 # -dev prints every line of the log, so the script can wait for each screen
@@ -79,7 +96,9 @@ for _ in 1 2 3 4 5 6; do
   xdotool key Up
   sleep 0.4
 done
-sleep 0.5
+# A score's pop-up rises off the top edge within a second and a half; the
+# picture waits for the last one rather than cut it there.
+sleep 3
 
 import -window "$window" "$scratch/shot.png"
 mkdir -p "$(dirname "$picture")"
