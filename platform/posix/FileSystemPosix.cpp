@@ -202,8 +202,9 @@ std::map<std::string, std::string>& UnreadablePaths() {
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outEntries) {
   outEntries.clear();
   const std::string wanted = ToForwardSlashes(pattern);
-  const Reached reached(JoinedName(ResolvePath(FolderPart(wanted)), ""), 0);
-  return reached.walk.Reached() && ListFolder(reached.walk.Folder(), LastName(wanted), outEntries);
+  const FileAccess folder(JoinedName(ResolvePath(FolderPart(wanted)), ""));
+  const FolderWalk walk = folder.Reach(0);
+  return walk.Reached() && ListFolder(walk.Folder(), LastName(wanted), outEntries);
 }
 
 bool MakeFolder(std::string_view path) {
@@ -212,9 +213,9 @@ bool MakeFolder(std::string_view path) {
   if (onDisk.empty()) return false;
   // A run that keeps out of the user folder makes nothing there; one that is
   // there already is there.
+  const FileAccess file(onDisk);
   const bool mayMake = MayWriteInUserFolder(onDisk);
-  const Reached reached(onDisk, 0);
-  const FolderWalk& walk = reached.walk;
+  const FolderWalk walk = file.Reach(0);
   return walk.Reached() &&
          (walk.name.empty() ||
           WalkPath(CopyOf(walk.Last()), walk.name + "/", mayMake ? kMakeFolders | kAsWritten : kAsWritten).Reached());
@@ -226,10 +227,10 @@ bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
   if (folder.empty() || folder == "/") return true;
   // Nothing is made in the user folder of a run that keeps out of it, or
   // must from now on: the folders there already serve.
+  const FileAccess file(onDisk);
   std::string why;
   const bool mayMake = MayWriteInUserFolder(folder, &why);
-  const Reached reached(onDisk, mayMake ? kMakeFolders : 0);
-  const FolderWalk& walk = reached.walk;
+  const FolderWalk walk = file.Reach(mayMake ? kMakeFolders : 0);
   if (!walk.Reached() && outReason != nullptr)
     *outReason = CannotMakeTheFolder(walk.stoppedAt.empty() ? folder : walk.stoppedAt, mayMake ? walk.why : why);
   return walk.Reached();
@@ -273,8 +274,8 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   outBytes.clear();
   outReason.clear();
   const std::string onDisk = ResolvePath(path);
-  const Reached reached(onDisk, kFollowLast);
-  const FolderWalk& walk = reached.walk;
+  const FileAccess file(onDisk);
+  const FolderWalk walk = file.Reach(kFollowLast);
   bool missing = !walk.Reached() && LeavesNoFile(walk);
   outReason = walk.why;
   const int fd =
@@ -331,12 +332,10 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     // A stream that writes is one more way into the player's files, made in
     // the folder the check before it found, and through a link only as a
     // save goes through it.
-    const Reached reached(onDisk, kFollowLast);
-    const FolderWalk& walk = reached.walk;
-    if (!reached.acting.Refused().empty() || !MayWriteInUserFolder(onDisk, &outReason)) {
-      if (outReason.empty()) outReason = walk.why;
-      return FileOpen::Refused;
-    }
+    const FileAccess file(onDisk);
+    outReason = file.Refused();
+    if (!outReason.empty() || !MayWriteInUserFolder(onDisk, &outReason)) return FileOpen::Refused;
+    const FolderWalk walk = file.Reach(kFollowLast);
     if (walk.Reached()) {
       fd = OpenRegularFile(walk.EndFolder(), walk.name, flags | O_NOFOLLOW, outReason, missing);
     } else {
@@ -370,12 +369,10 @@ std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reaso
 std::string MoveAside(std::string_view path, std::string_view suffix, std::string& outReason) {
   outReason.clear();
   const std::string from = ResolvePath(path);
-  const Reached reached(from, kFollowLast);
-  const FolderWalk& walk = reached.walk;
-  if (!reached.acting.Refused().empty() || !MayWriteInUserFolder(from, &outReason)) {
-    if (outReason.empty()) outReason = walk.why;
-    return std::string();
-  }
+  const FileAccess file(from);
+  outReason = file.Refused();
+  if (!outReason.empty() || !MayWriteInUserFolder(from, &outReason)) return std::string();
+  const FolderWalk walk = file.Reach(kFollowLast);
   if (!walk.Reached()) {
     outReason = walk.why;
     return std::string();
@@ -418,9 +415,9 @@ bool RemoveFile(std::string_view path) {
   std::string onDisk = ResolvePath(path);
   // "folder/" names the folder, as remove(3) takes it.
   while (onDisk.size() > 1 && onDisk.back() == '/') onDisk.pop_back();
+  const FileAccess file(onDisk);
   if (!MayWriteInUserFolder(onDisk)) return false;
-  const Reached reached(onDisk, 0);
-  const FolderWalk& walk = reached.walk;
+  const FolderWalk walk = file.Reach(0);
   if (!walk.Reached() || walk.name.empty()) return false;
   // As remove(3): a file, or else an empty folder.
   const char* name = walk.name.c_str();

@@ -13,12 +13,6 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// Finds a name in a folder ignoring case (see FindNameIgnoringCase).
-bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& outName) {
-  const Descriptor listed(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return listed.IsOpen() && FindNameIgnoringCase(listed.Get(), name, outName);
-}
-
 }  // namespace
 
 std::string ToForwardSlashes(std::string_view path) {
@@ -37,38 +31,21 @@ std::string ResolvePath(std::string_view path) {
     if (c != '/' || wanted.empty() || wanted.back() != '/') wanted += c;
   }
   if (wanted.empty() || Exists(wanted)) return wanted;
-
   std::string resolved;
-  size_t pos = 0;
-  if (wanted[0] == '/') {
-    resolved = "/";
-    pos = 1;
-  }
-  bool matching = true;
-  while (pos <= wanted.size()) {
-    size_t end = wanted.find('/', pos);
-    if (end == std::string::npos) end = wanted.size();
-    std::string component = wanted.substr(pos, end - pos);
-    bool last = end == wanted.size();
-    if (!component.empty()) {
-      std::string folder = resolved;
-      std::string candidate = folder + component;
-      std::string actual;
-      if (matching && component != "." && component != ".." && !Exists(candidate)) {
-        std::string folderForSearch = folder;
-        if (folderForSearch.size() > 1 && folderForSearch.back() == '/') folderForSearch.pop_back();
-        if (FindIgnoringCase(folderForSearch, component, actual)) {
-          candidate = folder + actual;
-        } else {
-          matching = false;  // nothing below a missing component can exist
-        }
-      }
-      resolved = candidate;
+  bool matching = true;  // nothing below a component that matches none can exist
+  for (size_t start = 0; start <= wanted.size();) {
+    size_t slash = wanted.find('/', start);
+    if (slash == std::string::npos) slash = wanted.size();
+    std::string component = wanted.substr(start, slash - start);
+    if (matching && !component.empty() && component != "." && component != ".." && !Exists(resolved + component)) {
+      const Descriptor folder(open(resolved.empty() ? "." : resolved.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      const std::string found = folder.IsOpen() ? NameInFolder(folder.Get(), component) : component;
+      matching = found != component;
+      component = found;
     }
-    if (!last) {
-      if (resolved.empty() || resolved.back() != '/') resolved += '/';
-    }
-    pos = end + 1;
+    resolved += component;
+    if (slash < wanted.size()) resolved += '/';
+    start = slash + 1;
   }
   return resolved;
 }

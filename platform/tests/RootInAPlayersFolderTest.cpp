@@ -114,6 +114,7 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
 
   const std::string denied = std::strerror(EACCES);
   const auto beside = [&denied](const std::string& file) { return platform::BesideTheFileItLeadsTo(file, denied); };
+  const std::string intoRootOnly = "a link to " + rootOnly + "/secret, which leads where this account may not go";
   const auto save = [](const char* name) {
     std::string reason;
     return platform::ReplaceFileAtomically(platform::UserWritePath(name), "saved", &reason) ? "saved" : reason;
@@ -141,7 +142,7 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
        beside(roots + "/players.dat")},
       {"a save through that link", [&] { return save("00000000.dat"); }, beside(roots + "/players.dat")},
       {"a log appended through the player's link into a folder the player may not enter",
-       [&] { return openToWrite(user + "/Secret.ini", "a"); }, denied},
+       [&] { return openToWrite(user + "/Secret.ini", "a"); }, intoRootOnly},
       {"a read through the player's link to root's file in a folder the player may not enter",
        [&] {
          std::string bytes;
@@ -149,7 +150,7 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
          const platform::FileRead read = platform::ReadFileBytes(user + "/Secret.ini", 100, bytes, reason);
          return read == platform::FileRead::Read ? "read: " + bytes : reason;
        },
-       denied},
+       intoRootOnly},
       {"a file truncated through the player's link to root's file",
        [&] { return openToWrite(user + "/Settings.ini", "w"); }, denied},
       {"a listing of a sub-folder that is the player's link to a folder the player may not read",

@@ -117,10 +117,10 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
 // holds, with the folders of the path made there), whatever stands at that
 // path meanwhile. outWalk has the folders walked; outHeld tells that the
 // walk started in the folder held.
-bool SaveOnce(const std::string& target, std::string_view bytes, FolderWalk& outWalk, std::string& outReason,
-              bool& outHeld) {
+bool SaveOnce(const FileAccess& file, const std::string& target, std::string_view bytes, FolderWalk& outWalk,
+              std::string& outReason, bool& outHeld) {
   const bool making = LiesInUserFolder(target);
-  outWalk = Reach(target, kFollowLast | (making ? kMakeFolders : 0), &outHeld);
+  outWalk = file.Reach(kFollowLast | (making ? kMakeFolders : 0), &outHeld);
   // Something no folder is reached through stands in the place of a folder
   // of the path (a plain file, a link that leads nowhere): the player hears
   // which folder that is and why, rather than of the file.
@@ -213,13 +213,13 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   for (int save = 1;; ++save) {
     // Each try, the check before it and the one after it are done as the
     // account of the player's files, taken once.
-    const ActingScope acting(AccountFor(target));
-    reason = acting.Refused();
+    const FileAccess file(target);
+    reason = file.Refused();
     if (!reason.empty() || !MayWriteInUserFolder(target, &reason)) return fail();
     const int timesTaken = TimesUserFolderWasTakenAgain();
     bool held = false;
     FolderWalk walked;
-    const bool saved = SaveOnce(target, bytes, walked, reason, held);
+    const bool saved = SaveOnce(file, target, bytes, walked, reason, held);
     if (held) {
       // The folder held takes the save even once it has left its path
       // (moved away, another folder swapped in) or gone (removed) while the
@@ -258,11 +258,12 @@ int RemoveStaleTemporaries(std::string_view filePattern) {
   // copy that holds the user folder clears them.
   if (KeepsOutOfUserFolder()) return 0;
   const std::string pattern = ToForwardSlashes(filePattern);
-  const Reached reached(JoinedName(ResolvePath(FolderPart(pattern)), ""), 0);
+  const FileAccess folder(JoinedName(ResolvePath(FolderPart(pattern)), ""));
+  const FolderWalk walk = folder.Reach(0);
   // A file saved through a link leaves a killed save's temporary beside the
   // file the link leads to, in a folder this copy holds no lock on: another
   // copy may be saving there, so those stay.
-  return reached.walk.Reached() ? RemoveTemporariesIn(reached.walk.Folder(), LastName(pattern)) : 0;
+  return walk.Reached() ? RemoveTemporariesIn(walk.Folder(), LastName(pattern)) : 0;
 }
 
 }  // namespace platform

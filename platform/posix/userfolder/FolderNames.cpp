@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <string>
-
-#include "platform/posix/Descriptor.h"
 
 namespace platform {
 namespace {
@@ -38,6 +38,19 @@ bool MatchesWildcard(const char* pattern, const char* name) {
   return *pattern == '\0';
 }
 
+// Hands each name the open folder holds, "." and ".." included, to `each`
+// with the descriptor it was read through; false where it cannot be read.
+bool ForEachName(int folder, const std::function<void(int listed, const char* name)>& each) {
+  Descriptor readable = OpenForReading(folder);
+  DIR* dir = readable.IsOpen() ? fdopendir(readable.Get()) : nullptr;
+  if (dir == nullptr) return false;
+  readable.Release();  // the stream closes it
+  rewinddir(dir);      // a copy shares its place in the folder with the original
+  while (const dirent* entry = readdir(dir)) each(dirfd(dir), entry->d_name);
+  closedir(dir);
+  return true;
+}
+
 }  // namespace
 
 Descriptor OpenForReading(int folder) {
@@ -53,67 +66,35 @@ Descriptor OpenForReading(int folder) {
 }
 
 bool HoldsNothing(int folder) {
-  Descriptor readable = OpenForReading(folder);
-  DIR* dir = readable.IsOpen() ? fdopendir(readable.Get()) : nullptr;
-  if (dir == nullptr) return false;
-  readable.Release();  // the stream closes it
-  rewinddir(dir);
   bool nothing = true;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") nothing = false;
-  }
-  closedir(dir);
-  return nothing;
+  const bool listed = ForEachName(folder, [&nothing](int, const char* name) {
+    nothing = nothing && (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0);
+  });
+  return listed && nothing;
 }
 
 std::string NameInFolder(int folder, const std::string& name) {
   struct stat info;
   if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return name;
-  const Descriptor readable = OpenForReading(folder);
   std::string found;
-  if (readable.IsOpen() && FindNameIgnoringCase(readable.Get(), name, found)) return found;
-  return name;
-}
-
-bool FindNameIgnoringCase(int readableFolder, const std::string& name, std::string& outName) {
-  Descriptor listed = DuplicateOf(readableFolder);
-  DIR* dir = listed.IsOpen() ? fdopendir(listed.Get()) : nullptr;
-  if (dir == nullptr) return false;
-  listed.Release();  // the stream closes it
-  rewinddir(dir);    // a copy shares its place in the folder with the original
-  bool found = false;
-  while (const dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
-    if (!found || outName.compare(entry->d_name) > 0) outName = entry->d_name;
-    found = true;
-  }
-  closedir(dir);
-  return found;
+  ForEachName(folder, [&](int, const char* there) {
+    if (strcasecmp(there, name.c_str()) == 0 && (found.empty() || found.compare(there) > 0)) found = there;
+  });
+  return found.empty() ? name : found;
 }
 
 bool ListFolder(int folder, std::string_view namePattern, std::vector<DirectoryEntry>& outEntries) {
   outEntries.clear();
   // "*.*" means every name, also those without a dot.
   const std::string pattern = namePattern == "*.*" ? std::string("*") : std::string(namePattern);
-  Descriptor readable = OpenForReading(folder);
-  DIR* dir = readable.IsOpen() ? fdopendir(readable.Get()) : nullptr;
-  if (dir == nullptr) return false;
-  readable.Release();  // the stream closes it
-  rewinddir(dir);      // a copy shares its place in the folder with the original
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    if (!MatchesWildcard(pattern.c_str(), entry->d_name)) continue;
-    DirectoryEntry found;
-    found.name = entry->d_name;
+  const bool listed = ForEachName(folder, [&](int listedFolder, const char* name) {
+    if (name[0] == '.' || !MatchesWildcard(pattern.c_str(), name)) return;
     struct stat info;
-    found.isFolder = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-    outEntries.push_back(std::move(found));
-  }
-  closedir(dir);
+    outEntries.push_back({name, fstatat(listedFolder, name, &info, 0) == 0 && S_ISDIR(info.st_mode)});
+  });
   std::sort(outEntries.begin(), outEntries.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-  return true;
+  return listed;
 }
 
 }  // namespace platform

@@ -23,13 +23,9 @@ bool HoldsNothing(int folder);
 
 // The name as the open folder holds it: the name itself when anything stands
 // there under it (a link included), else the smallest name there that
-// matches it ignoring case, else the name itself.
+// matches it ignoring case (so the choice does not depend on the folder's
+// order), else the name itself.
 std::string NameInFolder(int folder, const std::string& name);
-
-// Finds a name in the folder open for reading ignoring case, the smallest
-// match first so the choice does not depend on the folder's order; false
-// when none matches.
-bool FindNameIgnoringCase(int readableFolder, const std::string& name, std::string& outName);
 
 // Lists the names in the open folder that match the pattern as
 // SearchDirectory does (wildcards, ignoring case, no names beginning with

@@ -84,14 +84,29 @@ bool Stop(FolderWalk& walk, const std::string& shown, int error, const std::stri
   return false;
 }
 
-// Why a walk of a link's own path that stopped short reached nothing: a
-// link whose end is missing says where it leads; one that leads where this
-// account may not go says so; a third account's is refused as such.
-std::string WhyTheLinkLeadsNowhere(const std::string& link, const FolderWalk& end) {
-  if (end.why == kOthersLink) return kOthersLink;
-  if (end.error == ENOENT || end.error == ENOTDIR) return link + ", which is not there";
-  if (end.error == EACCES) return link + ", which leads where this account may not go";
-  return std::strerror(end.error);
+// Walks to where the link open at `link` leads, the link lying in the
+// folder `in`: from the root for an absolute link, else from that folder,
+// each name as written, as the system takes a link. False, with the walk's
+// stop at the name shown (what: the link, as lines tell it), where it
+// leads nowhere it may go: a link whose end is missing says where it
+// leads, one that leads where this account may not go says so.
+bool WalkTheLink(FolderWalk& walk, const WalkedFolder& in, int link, const std::string& shown, unsigned flags,
+                 int& links, std::string& outWhat, FolderWalk& outEnd) {
+  std::string target;
+  if (--links < 0 || !ReadLink(link, target)) {
+    const int error = links < 0 ? ELOOP : errno;
+    return Stop(walk, shown, error, std::strerror(error));
+  }
+  outWhat = "a link to " + target;
+  outEnd = WalkPath(target[0] == '/' ? Root() : CopyOf(in), target + ((flags & kFollowLast) != 0 ? "" : "/"),
+                    kAsWritten | flags, links);
+  const bool missing = outEnd.Reached() && outEnd.atEnd.st_mode == 0;
+  if (outEnd.Reached() && !missing) return true;
+  const int error = missing ? ENOENT : outEnd.error;
+  if (outEnd.why == kOthersLink) return Stop(walk, shown, error, kOthersLink);
+  if (error == ENOENT || error == ENOTDIR) return Stop(walk, shown, ENOENT, outWhat + ", which is not there");
+  if (error == EACCES) return Stop(walk, shown, error, outWhat + ", which leads where this account may not go");
+  return Stop(walk, shown, error, outEnd.why);
 }
 
 // Walks the names in one step of the system's, following no link: the
@@ -168,21 +183,18 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
     }
     if (S_ISDIR(next.atName.st_mode) && !made) continue;  // a folder again since the open
     // Whatever stops the walk from here stood at the name.
-    const auto stopAtIt = [&](int stopError, const std::string& why) {
-      walk.named = true;
-      walk.atName = next.atName;
-      return Stop(walk, next.shown, stopError, why);
-    };
+    walk.named = true;
+    walk.atName = next.atName;
     const std::string what = WhatStandsAt(at, next.name, next.atName);
-    if (made) return stopAtIt(EEXIST, what + " was put in its place");
-    if (!S_ISLNK(next.atName.st_mode)) return stopAtIt(ENOTDIR, std::strerror(making ? EEXIST : ENOTDIR));
-    if ((flags & kStayOnDisk) != 0) return stopAtIt(EEXIST, what + " stands in its place");
-    std::string target;
-    if (--links < 0) return stopAtIt(ELOOP, std::strerror(ELOOP));
-    if (!ReadLink(standing.Get(), target)) return stopAtIt(errno, std::strerror(errno));
-    FolderWalk end = WalkPath(target[0] == '/' ? Root() : CopyOf(parent), target + "/", kAsWritten, links);
-    if (!end.Reached()) return stopAtIt(end.error, WhyTheLinkLeadsNowhere(what, end));
-    if (!MayFollow(ActingUser(), next.atName.st_uid, end.Last().reached.st_uid)) return stopAtIt(EACCES, kOthersLink);
+    if (made) return Stop(walk, next.shown, EEXIST, what + " was put in its place");
+    if (!S_ISLNK(next.atName.st_mode)) return Stop(walk, next.shown, ENOTDIR, std::strerror(making ? EEXIST : ENOTDIR));
+    if ((flags & kStayOnDisk) != 0) return Stop(walk, next.shown, EEXIST, what + " stands in its place");
+    FolderWalk end;
+    std::string link;
+    if (!WalkTheLink(walk, parent, standing.Get(), next.shown, 0, links, link, end)) return false;
+    if (!MayFollow(ActingUser(), next.atName.st_uid, end.Last().reached.st_uid))
+      return Stop(walk, next.shown, EACCES, kOthersLink);
+    walk.named = false;
     next.folder = std::move(end.folders.back().folder);
     next.reached = end.Last().reached;
     next.disk = end.Last().disk;
@@ -191,60 +203,35 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
   return Stop(walk, next.shown, EAGAIN, std::strerror(EAGAIN));
 }
 
-// Follows the links at the walk's name to the name at their end, each
-// link's folder walked as a link of a folder is, in the folder its end lies
-// in (endFolder). Nothing there is a new file, unless a link led there.
+// Follows the link at the walk's name, and the links at the end of it, to
+// the name at their end, walked as links of folders are: the folder it
+// lies in is endFolder, and what stands there atEnd. Nothing there is a new
+// file, unless a link led there.
 void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
-  std::string first;              // where the name's own link leads, as it says
-  std::vector<uid_t> linkOwners;  // of the links on the way
-  bool spellingFound = (flags & kAsWritten) != 0;
-  for (int at = walk.Folder();;) {
-    struct stat info;
-    const Descriptor standing = OpenAt(at, walk.name, 0);
-    if (!standing.IsOpen() && errno == ENOENT && !walk.throughLink && !spellingFound) {
-      spellingFound = true;
-      walk.name = NameInFolder(at, walk.name);
-      continue;
-    }
-    if (!standing.IsOpen() && errno == ENOENT && !walk.throughLink) return;
-    if (!standing.IsOpen() && (errno == ENOENT || errno == ENOTDIR)) {
-      Stop(walk, "", ENOENT, "a link to " + first + ", which is not there");
-      return;
-    }
-    if (!standing.IsOpen() || fstat(standing.Get(), &info) != 0) {
-      Stop(walk, "", errno, std::strerror(errno));
-      return;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      const uid_t by = linkOwners.empty() ? 0 : ActingUser();
-      for (const uid_t owner : linkOwners) {
-        if (!MayFollow(by, owner, info.st_uid)) Stop(walk, "", EACCES, kOthersLink);
-      }
-      return;
-    }
-    std::string target;
-    if (--links < 0 || !ReadLink(standing.Get(), target)) {
-      const int error = links < 0 ? ELOOP : errno;
-      Stop(walk, "", error, std::strerror(error));
-      return;
-    }
-    linkOwners.push_back(info.st_uid);
-    if (first.empty()) first = target;
-    // Taken as the system takes a link: each name as it is written.
-    const bool absolute = target[0] == '/';
-    WalkedFolder from = absolute ? Root() : StartAt(at, "");
-    FolderWalk end = WalkPath(std::move(from), FolderPart(target) + "/", kAsWritten, links);
-    if (!end.Reached()) {
-      Stop(walk, "", end.error,
-           end.error == ENOENT || end.error == ENOTDIR ? "a link to " + first + ", which is not there" : end.why);
-      return;
-    }
-    walk.endFolder = std::move(end.folders.back().folder);
-    at = walk.endFolder.Get();
-    walk.name = LastName(target);
-    if (walk.name.empty()) walk.name = ".";  // a link to a folder: its end is the folder itself
-    walk.throughLink = true;
+  const int at = walk.Folder();
+  Descriptor standing = OpenAt(at, walk.name, 0);
+  if (!standing.IsOpen() && errno == ENOENT && (flags & kAsWritten) == 0) {
+    walk.name = NameInFolder(at, walk.name);
+    standing = OpenAt(at, walk.name, 0);
   }
+  if (!standing.IsOpen() || fstat(standing.Get(), &walk.atEnd) != 0) {
+    walk.atEnd = {};
+    if (errno != ENOENT) Stop(walk, "", errno, std::strerror(errno));
+    return;
+  }
+  if (!S_ISLNK(walk.atEnd.st_mode)) return;
+  const uid_t linkOwner = walk.atEnd.st_uid;
+  FolderWalk end;
+  std::string link;
+  if (!WalkTheLink(walk, walk.Last(), standing.Get(), "", kFollowLast, links, link, end)) return;
+  if (!MayFollow(ActingUser(), linkOwner, end.atEnd.st_uid)) {
+    Stop(walk, "", EACCES, kOthersLink);
+    return;
+  }
+  walk.endFolder = end.throughLink ? std::move(end.endFolder) : std::move(end.folders.back().folder);
+  walk.name = end.name.empty() ? "." : end.name;  // a link to a folder: its end is the folder itself
+  walk.atEnd = end.atEnd;
+  walk.throughLink = true;
 }
 
 }  // namespace
@@ -298,7 +285,10 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
       walk.folders.push_back(std::move(next));
     }
   }
-  if (walk.name.empty()) return walk;
+  if (walk.name.empty()) {
+    walk.atEnd = walk.Last().reached;
+    return walk;
+  }
   if ((flags & kFollowLast) != 0) {
     FollowToTheEnd(walk, flags, links);
   } else if ((flags & kAsWritten) == 0) {

@@ -56,6 +56,7 @@ struct FolderWalk {
   std::string name;                   // the name left in the last folder ("" for a path that ends in "/")
   bool throughLink = false;           // kFollowLast: the name was a link, followed to its end
   Descriptor endFolder;               // then the folder the name at its end lies in
+  struct stat atEnd {};               // kFollowLast: what stands at the name handed back (st_mode 0: nothing)
   // Where it stopped short (error != 0), and what stood there.
   int error = 0;          // ENOENT: nothing a folder is reached through
   std::string stoppedAt;  // the folder it could not open or make, as the disk spells it

@@ -43,10 +43,10 @@ bool IsAbsolute(std::string_view path) { return !path.empty() && (path[0] == '/'
 // Whether anything stands at the name (a link included), looked at as a
 // read of the player's file reaches it.
 bool NameExists(const std::string& path) {
-  const Reached reached(path, 0);
+  const FileAccess file(path);
+  const FolderWalk walk = file.Reach(0);
   struct stat info;
-  return reached.walk.Reached() &&
-         fstatat(reached.walk.Folder(), reached.walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  return walk.Reached() && fstatat(walk.Folder(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Whether the two paths name one folder but for the case of their letters.
@@ -250,32 +250,22 @@ const Acting* AccountFor(const std::string& onDisk) {
   return nullptr;
 }
 
-FolderWalk Reach(const std::string& onDisk, unsigned flags, bool* outHeld) {
+FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
   std::string below;
-  const bool held = !gKeepsOut && gGuard != nullptr && Within(onDisk, UserFolder(), &below);
+  const bool held = !gKeepsOut && gGuard != nullptr && Within(onDisk_, UserFolder(), &below);
   if (outHeld != nullptr) *outHeld = held;
+  if (!Refused().empty()) {
+    FolderWalk refused;
+    refused.error = EPERM;
+    refused.why = Refused();
+    return refused;
+  }
   // Where the folder held cannot be had, its path is never walked instead.
   if (held) return WalkPath(gGuard->HeldFolder(), below, flags);
-  if (!onDisk.empty() && onDisk[0] == '/') return WalkPath(Root(), onDisk.substr(1), flags);
+  if (!onDisk_.empty() && onDisk_[0] == '/') return WalkPath(Root(), onDisk_.substr(1), flags);
   const Descriptor here(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return WalkPath(StartAt(here.Get(), std::string()), onDisk, flags);
+  return WalkPath(StartAt(here.Get(), std::string()), onDisk_, flags);
 }
-
-namespace {
-
-// A walk that never started: the identity of the file's account could not
-// be taken.
-FolderWalk Refused(const std::string& why) {
-  FolderWalk walk;
-  walk.error = EPERM;
-  walk.why = why;
-  return walk;
-}
-
-}  // namespace
-
-Reached::Reached(const std::string& onDisk, unsigned flags)
-    : acting(AccountFor(onDisk)), walk(acting.Refused().empty() ? Reach(onDisk, flags) : Refused(acting.Refused())) {}
 
 void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }
 

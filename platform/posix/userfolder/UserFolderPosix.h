@@ -20,22 +20,25 @@ const Acting* AccountFor(const std::string& onDisk);
 // are the program's to make, wherever a save finds them missing.
 bool LiesInUserFolder(const std::string& path);
 
-// Walks to the folder a file of the path lies in, with the flags of
-// WalkPath: the name left is the file's. A path in the user folder of a run
-// whose saves a lock guards is walked from the folder the lock holds, which
-// the caller's check before the write has just found at its path (outHeld
-// says so); any other from the root, or from the working directory for a
-// relative path. The caller acts as AccountFor(onDisk) for as long as it
-// works in what the walk reached.
-FolderWalk Reach(const std::string& onDisk, unsigned flags, bool* outHeld = nullptr);
+// The one way to a file: while one lives, the thread acts as
+// AccountFor(onDisk), once for every step of the work (the check before a
+// save included), and Reach walks to the folder the file lies in, with the
+// flags of WalkPath: the name left is the file's. A path in the user folder
+// of a run whose saves a lock guards is walked from the folder the lock
+// holds, which the check before the work has just found at its path
+// (outHeld says so); any other from the root, or from the working directory
+// for a relative path. Where the account's identity cannot be taken, the
+// walk stops at once, saying so.
+class FileAccess {
+ public:
+  explicit FileAccess(const std::string& onDisk) : onDisk_(onDisk), acting_(AccountFor(onDisk)) {}
+  // Empty, or why the work may not be done as the file's account.
+  const std::string& Refused() const { return acting_.Refused(); }
+  FolderWalk Reach(unsigned flags, bool* outHeld = nullptr) const;
 
-// The one way to a file: Reach as AccountFor(onDisk), and acting so for as
-// long as it lives. Where that identity cannot be taken, the walk stops at
-// once, saying so.
-struct Reached {
-  Reached(const std::string& onDisk, unsigned flags);
-  ActingScope acting;
-  FolderWalk walk;
+ private:
+  std::string onDisk_;
+  ActingScope acting_;
 };
 
 }  // namespace platform
