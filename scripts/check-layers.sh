@@ -11,7 +11,7 @@
 #   rules) stands on the runtime beside the graphics, so it never reaches GL;
 #   engine/ includes nothing of game/.
 # - A tests/ folder includes its own layer's code and test support, and the
-#   code and test support of the layers below.
+#   code and test support of the layers below; so does a bench/ folder.
 # - physics/ includes only physics/ (and, outside its tests and benchmarks,
 #   only the standard library's <...> headers); its folders follow
 #   PHYSICS_LAYERS in the same way. Only engine/scene/cds (the collision
@@ -144,7 +144,7 @@ function verdict(s, t) {
   }
 
   if (onTop(s)) return ""
-  if (t["role"] == "tests" && s["role"] != "tests") return "only tests include test support"
+  if (t["role"] == "tests" && s["role"] == "code") return "only tests and benchmarks include test support"
   if (s["layer"] == t["layer"]) return ""
   if (s["layer"] ~ /^engine\// && t["layer"] ~ /^game\//) return "the engine includes nothing of the game"
   if (!(s["layer"] in layerRank)) return s["layer"] " is not in LAYERS of scripts/check-layers.sh"

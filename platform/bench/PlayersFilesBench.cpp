@@ -16,10 +16,10 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/bench/SystemCallCount.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,29 +237,13 @@ bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
 
 FolderRead CheckFolder(std::string_view path, std::string& outReason) {
   outReason.clear();
-  const std::string onDisk = ResolvePath(path);
+  const Descriptor folder(open(ResolvePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat info;
-  if (stat(onDisk.c_str(), &info) != 0) {
-    const int error = errno;
-    outReason = std::strerror(error);
-    return error == ENOENT || error == ENOTDIR ? FolderRead::Missing : FolderRead::Unreadable;
-  }
-  if (!S_ISDIR(info.st_mode)) {
-    outReason = std::strerror(ENOTDIR);
-    return FolderRead::Missing;
-  }
-  DIR* dir = opendir(onDisk.c_str());
-  if (dir == nullptr) {
-    outReason = std::strerror(errno);
-    return FolderRead::Unreadable;
-  }
-  closedir(dir);
   // A folder that lists but cannot be entered still keeps its files shut.
-  if (stat((onDisk + "/.").c_str(), &info) != 0) {
-    outReason = std::strerror(errno);
-    return FolderRead::Unreadable;
-  }
-  return FolderRead::Readable;
+  if (folder.IsOpen() && fstatat(folder.Get(), ".", &info, 0) == 0) return FolderRead::Readable;
+  const int error = errno;
+  outReason = std::strerror(error);
+  return !folder.IsOpen() && (error == ENOENT || error == ENOTDIR) ? FolderRead::Missing : FolderRead::Unreadable;
 }
 
 bool FileSizeOnDisk(std::string_view path, uint64_t& outBytes) {
@@ -281,35 +264,23 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   const int fd =
       walk.Reached() ? OpenRegularFile(walk.EndFolder(), walk.name, O_RDONLY | O_NOFOLLOW, outReason, missing) : -1;
   missing = missing && !walk.throughLink;
-  if (fd < 0) {
-    if (missing) {
-      UnreadablePaths().erase(onDisk);
-      return FileRead::Missing;
-    }
-    UnreadablePaths()[onDisk] = outReason;
-    return FileRead::Unreadable;
-  }
-  FileRead result = FileRead::Read;
+  FileRead result = fd >= 0 ? FileRead::Read : missing ? FileRead::Missing : FileRead::Unreadable;
   char buffer[65536];
-  while (result == FileRead::Read && outBytes.size() < maxBytes) {
-    const size_t wanted = std::min(sizeof buffer, maxBytes - outBytes.size());
-    const ssize_t got = read(fd, buffer, wanted);
-    if (got < 0 && errno == EINTR) continue;
+  for (ssize_t got = 1; result == FileRead::Read && got > 0 && outBytes.size() < maxBytes;) {
+    got = ReadSome(fd, buffer, std::min(sizeof buffer, maxBytes - outBytes.size()));
+    if (got > 0) outBytes.append(buffer, static_cast<size_t>(got));
     if (got < 0) {
       outReason = std::strerror(errno);
       result = FileRead::Unreadable;
-    } else if (got == 0) {
-      break;
-    } else {
-      outBytes.append(buffer, static_cast<size_t>(got));
+      outBytes.clear();
     }
   }
-  close(fd);
-  if (result != FileRead::Read) outBytes.clear();
-  if (result == FileRead::Unreadable)
+  if (fd >= 0) close(fd);
+  if (result == FileRead::Unreadable) {
     UnreadablePaths()[onDisk] = outReason;
-  else
+  } else {
     UnreadablePaths().erase(onDisk);
+  }
   return result;
 }
 

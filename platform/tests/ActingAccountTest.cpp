@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
-#include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/TakenUserFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 
 namespace {
@@ -54,8 +54,8 @@ uid_t OwnerOf(const std::string& path) {
 std::string ThreadIdentity() {
   std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr)));
   getgroups(static_cast<int>(groups.size()), groups.data());
-  std::string told = std::to_string(setfsuid(static_cast<uid_t>(-1))) + " " +
-                     std::to_string(setfsgid(static_cast<gid_t>(-1))) + ":";
+  std::string told =
+      std::to_string(setfsuid(static_cast<uid_t>(-1))) + " " + std::to_string(setfsgid(static_cast<gid_t>(-1))) + ":";
   for (const gid_t group : groups) told += " " + std::to_string(group);
   return told;
 }
@@ -178,8 +178,7 @@ TEST(ActingAccount, AnIdentityThatIsNotTakenIsToldAndNothingIsDone) {
     RefuseUserChanges();
     platform::UserFolderLock lock;
     std::string reason;
-    if (lock.Acquire(scratch / "home/Novaliths", reason) != platform::UserFolderLock::Outcome::Failed)
-      return "taken\n";
+    if (lock.Acquire(scratch / "home/Novaliths", reason) != platform::UserFolderLock::Outcome::Failed) return "taken\n";
     return reason == "cannot act as the account 4243 whose folder it is: Operation not permitted"
                ? ""
                : "said: " + reason + "\n";

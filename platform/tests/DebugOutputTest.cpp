@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
-#include "platform/TempFolder.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/StuckTerminal.h"
+#include "platform/tests/support/TempFolder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>

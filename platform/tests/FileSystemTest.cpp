@@ -10,11 +10,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/Time.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/FifoWatch.h"
 #include "platform/tests/support/PathLooks.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/FatMount.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

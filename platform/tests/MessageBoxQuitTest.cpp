@@ -32,11 +32,11 @@
 #include "platform/InputSources.h"
 #include "platform/MessageBox.h"
 #include "platform/QuitSignals.h"
-#include "platform/TempFolder.h"
 #include "platform/tests/support/AdoptedOrphans.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/MessageBoxStandIn.h"
 #include "platform/tests/support/PrivateXServer.h"
+#include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UnservedDisplay.h"
 
 namespace platform {

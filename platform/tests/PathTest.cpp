@@ -4,7 +4,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

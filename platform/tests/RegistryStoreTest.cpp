@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

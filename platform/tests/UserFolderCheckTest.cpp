@@ -29,7 +29,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
-#include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/FileWrites.h"
@@ -40,6 +39,7 @@
 #include "platform/tests/support/PlayersFolder.h"
 #include "platform/tests/support/SharedFileSystem.h"
 #include "platform/tests/support/TakenUserFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
 

@@ -18,7 +18,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/RegistryStore.h"
-#include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/FileWrites.h"
@@ -27,6 +26,7 @@
 #include "platform/tests/support/LockFileLocks.h"
 #include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/SharedFileSystem.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

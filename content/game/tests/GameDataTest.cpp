@@ -27,7 +27,7 @@
 #include "game/shell/CreditsScreen.h"
 #include "game/shell/GAudio.h"
 #include "game/shell/ShellResources.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/GameDataSupport.h"
 
 namespace {

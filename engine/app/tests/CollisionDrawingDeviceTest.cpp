@@ -18,7 +18,7 @@
 #include "engine/runtime/console/VariableRegistry.h"
 #include "engine/scene/cds/CDSWorld.h"
 #include "engine/scene/core/SceneNode.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

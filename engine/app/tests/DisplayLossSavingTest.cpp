@@ -16,9 +16,9 @@
 #include "engine/runtime/settings/Settings.h"
 #include "platform/DisplayLoss.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/PathLooks.h"
+#include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/TextCount.h"
 
 namespace {

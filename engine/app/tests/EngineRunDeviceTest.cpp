@@ -50,9 +50,9 @@
 #include "engine/tools/HelpWindow.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyCodes.h"
-#include "platform/TempFolder.h"
 #include "platform/null/ScriptedInputSources.h"
 #include "platform/tests/support/MessageBoxStandIn.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/app/EngineRun.h"
 #include "engine/app/PrepareSettings.h"
 #include "engine/runtime/display/Display.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UnservedDisplay.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "engine/tools/DBGEngineLinks.h"
 #include "engine/tools/DBGSystemWindow.h"
 #include "engine/tools/HelpWindow.h"
-#include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/TextCount.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "engine/app/GameDataCheck.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

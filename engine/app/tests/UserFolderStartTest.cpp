@@ -18,10 +18,10 @@
 #include "engine/runtime/settings/Registry.h"
 #include "engine/runtime/settings/Settings.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
 

@@ -12,10 +12,10 @@
 #include "engine/runtime/display/Display.h"
 #include "engine/runtime/settings/Settings.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/null/NullGlWindow.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

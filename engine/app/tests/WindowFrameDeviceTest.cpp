@@ -23,9 +23,9 @@
 #include "engine/runtime/display/Display.h"
 #include "engine/runtime/settings/Settings.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/PrivateXServer.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/ScriptedKeyboardRun.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "engine/foundation/Clock.h"
 #include "engine/foundation/Log.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/UserFolder.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TakenUserFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UserFolderLines.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/foundation/Memory.h"
 #include "engine/foundation/NameMap.h"
 #include "engine/foundation/PooledList.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/foundation/tests/support/LogLines.h"
 #include "engine/runtime/messages/MSGService.h"
 #include "engine/runtime/messages/MSGSystem.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/RuntimeTestSupport.h"
 
 namespace {

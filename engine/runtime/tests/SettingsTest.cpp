@@ -15,8 +15,8 @@
 #include "engine/runtime/settings/Registry.h"
 #include "engine/runtime/settings/Settings.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/tests/support/PathLooks.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/RuntimeTestSupport.h"
 
 namespace {

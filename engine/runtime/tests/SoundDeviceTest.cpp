@@ -11,8 +11,8 @@
 #include "engine/foundation/tests/support/LogLines.h"
 #include "engine/runtime/sound/SFXManager.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
 #include "platform/tests/support/FifoWatch.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/OggTone.h"
 
 namespace {

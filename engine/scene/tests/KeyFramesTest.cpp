@@ -5,7 +5,7 @@
 
 #include "engine/scene/anim/KeyFrames.h"
 #include "engine/scene/anim/Skeleton.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/AnimTestSupport.h"
 #include "support/SceneTestSupport.h"
 

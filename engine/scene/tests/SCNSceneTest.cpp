@@ -7,7 +7,7 @@
 #include "engine/scene/core/SCNScene.h"
 #include "engine/scene/model/Model.h"
 #include "engine/scene/model/ModelManager.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/SceneTestSupport.h"
 
 namespace {

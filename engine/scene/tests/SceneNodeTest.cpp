@@ -7,7 +7,7 @@
 
 #include "engine/foundation/File.h"
 #include "engine/scene/core/SceneNode.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace {
 

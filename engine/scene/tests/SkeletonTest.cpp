@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/scene/anim/Skeleton.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/SceneTestSupport.h"
 
 namespace {

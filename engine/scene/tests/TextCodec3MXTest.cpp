@@ -7,7 +7,7 @@
 
 #include "engine/scene/model/Model.h"
 #include "engine/scene/model/TextCodec3MX.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/SceneTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/scene/model/Model.h"
 #include "engine/scene/model/TextExportCodec.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/SceneTestSupport.h"
 
 namespace {

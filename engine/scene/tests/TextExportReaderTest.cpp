@@ -9,7 +9,7 @@
 #include "engine/scene/model/TextExportCodec.h"
 #include "engine/scene/model/TextScanner.h"
 #include "platform/Random.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/SceneTestSupport.h"
 
 namespace {

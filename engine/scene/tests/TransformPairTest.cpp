@@ -4,7 +4,7 @@
 #include "engine/scene/core/TransformPair.h"
 #include "engine/scene/model/Instance.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/SceneTestSupport.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -30,14 +31,6 @@ namespace {
 constexpr const char kTemporaryMark[] = ".tmp";
 constexpr size_t kTemporaryLetters = 6;
 
-bool IsTemporaryTail(std::string_view tail) {
-  if (tail.size() != kTemporaryLetters) return false;
-  for (char c : tail) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
 // A save cut short by the user folder's going, or a folder's of its path in
 // it, is made again at its path; a folder that keeps going stops it after
 // this many tries.
@@ -51,27 +44,6 @@ bool WasReadWhole(const std::string& target, std::string& outReason) {
   if (!WasFoundUnreadable(target, &unread)) return true;
   outReason = "it is there but could not be read (" + unread + "), so it is kept as it is";
   return false;
-}
-
-// Nor is a name at the end of the links that is there but is no file that
-// could have been read (a FIFO, a device, a folder). False, with the reason,
-// for such a name; outReplacing tells whether a file stands there, and
-// outReplaced then whom it lets in.
-bool MayReplace(int folder, const std::string& name, Access& outReplaced, bool& outReplacing, std::string& outReason) {
-  outReplacing = false;
-  // Nothing at the name is a new file: the write says what keeps it from
-  // being made.
-  if (!ReadAccess(folder, name, outReplaced)) return true;
-  if (S_ISDIR(outReplaced.info.st_mode)) {
-    outReason = std::strerror(EISDIR);
-    return false;
-  }
-  if (!S_ISREG(outReplaced.info.st_mode)) {
-    outReason = "not a regular file";
-    return false;
-  }
-  outReplacing = true;
-  return true;
 }
 
 // Makes the temporary file a save writes ("<name>.tmpXXXXXX") in the open
@@ -100,14 +72,16 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
   if (!ListFolder(folder, namePattern + kTemporaryMark + std::string(kTemporaryLetters, '?'), entries)) return 0;
   int removed = 0;
   for (const DirectoryEntry& entry : entries) {
-    const std::string_view name = entry.name;
-    if (name.size() <= sizeof kTemporaryMark - 1 + kTemporaryLetters) continue;
-    const size_t markAt = name.size() - kTemporaryLetters - (sizeof kTemporaryMark - 1);
-    if (name.substr(markAt, sizeof kTemporaryMark - 1) != kTemporaryMark) continue;
-    if (!IsTemporaryTail(name.substr(name.size() - kTemporaryLetters))) continue;
+    // Matched ignoring case: a save's own are spelled as it makes them.
+    const std::string& name = entry.name;
+    const size_t tail = name.size() - kTemporaryLetters;
+    const auto isLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    if (name.compare(tail - 4, 4, kTemporaryMark) != 0 || !std::all_of(name.begin() + tail, name.end(), isLetter))
+      continue;
     struct stat info;
-    if (fstatat(folder, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (unlinkat(folder, entry.name.c_str(), 0) == 0) ++removed;
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        unlinkat(folder, name.c_str(), 0) == 0)
+      ++removed;
   }
   return removed;
 }
@@ -136,9 +110,15 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   }
   const int folder = outWalk.EndFolder();
   const std::string& name = outWalk.name;
+  // Nor is a name at the end of the links that is there but is no file that
+  // could have been read (a FIFO, a device, a folder). Nothing there is a
+  // new file: the write says what keeps it from being made.
   Access replaced;
-  bool replacing = false;
-  if (!MayReplace(folder, name, replaced, replacing, outReason)) return false;
+  const bool replacing = ReadAccess(folder, name, replaced);
+  if (replacing && !S_ISREG(replaced.info.st_mode)) {
+    outReason = S_ISDIR(replaced.info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+  }
   // A failure beside the file a link leads to names that file: the line
   // names the link.
   const bool throughLink = outWalk.throughLink;

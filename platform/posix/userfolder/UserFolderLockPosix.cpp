@@ -143,96 +143,58 @@ enum class FileLock {
   Forbidden,  // a file stands there that this account cannot open, which another account's copy may hold
 };
 
-// How the lock file in a folder was opened.
-enum class Opening {
-  ForWriting,
-  ForReading,  // this account may only read it
-  NotHad,      // no regular file stands at its name, nor can be made there
-  Forbidden,   // this account cannot open the file that stands there
-};
-
 // Whether an open was refused by the file's permissions (or a file system
 // mounted for reading only): an open for reading may still be allowed.
 bool IsRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// Opens the lock file in the folder open at folderFd, making it when
-// missing, for writing where it may: a network file system takes an
-// exclusive lock, and the system a write record lock, only on a file open
-// so. One this account may only read is opened for reading, and locked all
-// the same: another account's copy, or one through a mount, locks it. Only a
-// regular file serves: a link is not followed (it may lead into another
-// folder, or nowhere), and what is no file is never waited on. Where it is
-// not opened, outReason says why, as it reads after the file's name.
-Opening OpenLockFile(int folderFd, Held& outFile, std::string& outReason) {
+// Takes the lock file in the folder open at folderFd, with the kinds of
+// lock above that the folder's file system calls for, making it when
+// missing. It is opened for writing where it may: a network file system
+// takes an exclusive lock, and the system a write record lock, only on a
+// file open so. One this account may only read is opened for reading, and
+// locked all the same: another account's copy, or one through a mount,
+// locks it. Only a regular file serves: a link is not followed (it may lead
+// into another folder, or nowhere), and what is no file is never waited on.
+// The file is never written. Where it is not held, outReason says why, as
+// it reads after the file's name.
+FileLock LockFileIn(int folderFd, bool shared, Held& outFile, std::string& outReason) {
   const char* name = UserFolderLock::kFileName;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  Opening opening = Opening::ForWriting;
-  int fd = openat(folderFd, name, O_RDWR | flags | O_CREAT | O_EXCL, 0644);
-  const bool made = fd >= 0;
-  if (!made && errno != EEXIST) {
-    outReason = std::string("cannot be made: ") + std::strerror(errno);
-    return Opening::NotHad;
-  }
-  if (!made) fd = openat(folderFd, name, O_RDWR | flags);
-  if (fd < 0 && IsRefused(errno)) {
-    opening = Opening::ForReading;
-    fd = openat(folderFd, name, O_RDONLY | flags);
-    if (fd < 0 && IsRefused(errno)) {
-      outReason = std::string("cannot be opened: ") + std::strerror(errno) + "; remove it, or let this account read it";
-      return Opening::Forbidden;
-    }
-  }
-  if (fd < 0) {
-    outReason = errno == ELOOP || errno == EISDIR ? "is not a regular file"
-                                                  : std::string("cannot be opened: ") + std::strerror(errno);
-    return Opening::NotHad;
-  }
-  outFile.fd = Descriptor(fd);
-  if (fstat(fd, &outFile.info) != 0 || !S_ISREG(outFile.info.st_mode)) {
-    outFile.fd.Reset();
-    outReason = "is not a regular file";
-    return Opening::NotHad;
-  }
-  return opening;
-}
-
-// Takes the lock file in the folder open at folderFd, with the kinds of
-// lock above that the folder's file system calls for. The file is never
-// written. Where it is not held, outReason says why, as it reads after the
-// file's name.
-FileLock LockFileIn(int folderFd, bool shared, Held& outFile, std::string& outReason) {
   Held file;
-  const Opening opening = OpenLockFile(folderFd, file, outReason);
-  switch (opening) {
-    case Opening::ForWriting:
-    case Opening::ForReading:
-      break;
-    case Opening::NotHad:
-      return FileLock::NotHad;
-    case Opening::Forbidden:
-      return FileLock::Forbidden;
+  file.fd = Descriptor(openat(folderFd, name, O_RDWR | flags | O_CREAT | O_EXCL, 0644));
+  if (!file.fd.IsOpen() && errno != EEXIST) {
+    outReason = std::string("cannot be made: ") + std::strerror(errno);
+    return FileLock::NotHad;
   }
-  const bool readOnly = opening == Opening::ForReading;
+  if (!file.fd.IsOpen()) file.fd = Descriptor(openat(folderFd, name, O_RDWR | flags));
+  const bool readOnly = !file.fd.IsOpen() && IsRefused(errno);
+  if (readOnly) file.fd = Descriptor(openat(folderFd, name, O_RDONLY | flags));
+  if (!file.fd.IsOpen() && readOnly && IsRefused(errno)) {
+    outReason = std::string("cannot be opened: ") + std::strerror(errno) + "; remove it, or let this account read it";
+    return FileLock::Forbidden;
+  }
+  if (!file.fd.IsOpen() && errno != ELOOP && errno != EISDIR) {
+    outReason = std::string("cannot be opened: ") + std::strerror(errno);
+    return FileLock::NotHad;
+  }
+  if (!file.fd.IsOpen() || fstat(file.fd.Get(), &file.info) != 0 || !S_ISREG(file.info.st_mode)) {
+    outReason = "is not a regular file";
+    return FileLock::NotHad;
+  }
   int error = 0;
   Try taken = TakeFlock(file.fd.Get(), error);
   // A record lock the file system cannot take leaves the flock as it is: it
   // still meets a copy through a mount that forwards locks.
   if (taken == Try::Held && !shared && TakeRecordLock(file.fd.Get(), readOnly, error) == Try::Busy) taken = Try::Busy;
-  switch (taken) {
-    case Try::Held:
-      outFile = std::move(file);
-      return FileLock::Held;
-    case Try::Busy:
-      return FileLock::Busy;
-    case Try::Unsupported:
-      break;
+  if (taken == Try::Busy) return FileLock::Busy;
+  if (taken == Try::Held) {
+    outFile = std::move(file);
+    return FileLock::Held;
   }
-  outReason = std::string("cannot be locked: ") + std::strerror(error);
-  if (readOnly && error == EBADF) {
-    outReason =
-        "can be opened for reading only, and this file system locks only a file open for writing; "
-        "remove it, or let this account write it";
-  }
+  outReason = readOnly && error == EBADF
+                  ? "can be opened for reading only, and this file system locks only a file open for writing; "
+                    "remove it, or let this account write it"
+                  : std::string("cannot be locked: ") + std::strerror(error);
   return FileLock::NotHad;
 }
 
@@ -307,24 +269,15 @@ struct UserFolderLock::State {
       outReason = std::strerror(readable || openError == EACCES ? errno : openError);
       return Outcome::Failed;
     }
-    bool folderLocked = false;
+    // The lock of a folder is the kernel's, on the folder as this machine
+    // sees it. A FUSE mount finds folders by their path, so the folder made
+    // again at the path of one removed from the disk below is, to the
+    // kernel, the one this copy held and locks still. Where a file system
+    // cannot lock a folder, the lock file stands in for it.
     int error = 0;
-    switch (readable ? TakeFlock(folder.fd.Get(), error) : Try::Unsupported) {
-      case Try::Busy:
-        // The lock of a folder is the kernel's, on the folder as this
-        // machine sees it. A FUSE mount finds folders by their path, so the
-        // folder made again at the path of one removed from the disk below
-        // is, to the kernel, the one this copy held and locks still.
-        if (!HoldsFolderLockOn(folder.fd.Get())) return Outcome::Busy;
-        folderLocked = true;
-        break;
-      case Try::Held:
-        folderLocked = true;
-        break;
-      case Try::Unsupported:
-        // A file system that cannot lock a folder: the file stands in for it.
-        break;
-    }
+    const Try folderLock = readable ? TakeFlock(folder.fd.Get(), error) : Try::Unsupported;
+    if (folderLock == Try::Busy && !HoldsFolderLockOn(folder.fd.Get())) return Outcome::Busy;
+    const bool folderLocked = folderLock != Try::Unsupported;
     // Another machine that shares the folder sees no lock of this one's.
     const bool onShared = Answered(&FileAnswers::isShared, SystemSaysShared)(folder.fd.Get());
     // Every copy takes the lock file where it can: a copy that reaches the
@@ -335,17 +288,11 @@ struct UserFolderLock::State {
     // folder from being locked.
     Held file;
     std::string fileReason;
-    switch (LockFileIn(folder.fd.Get(), onShared, file, fileReason)) {
-      case FileLock::Held:
-        break;
-      case FileLock::Busy:
-        return Outcome::Busy;  // closing the folder lets go of its lock with it
-      case FileLock::NotHad:
-        if (folderLocked && !onShared) break;
-        [[fallthrough]];
-      case FileLock::Forbidden:
-        outReason = std::string(kFileName) + " " + fileReason;
-        return Outcome::Failed;
+    const FileLock fileLock = LockFileIn(folder.fd.Get(), onShared, file, fileReason);
+    if (fileLock == FileLock::Busy) return Outcome::Busy;  // closing the folder lets go of its lock with it
+    if (fileLock == FileLock::Forbidden || (fileLock == FileLock::NotHad && (!folderLocked || onShared))) {
+      outReason = std::string(kFileName) + " " + fileReason;
+      return Outcome::Failed;
     }
     // The folder stays open, locked or not: the folder at the path is
     // compared with it before each save, and its inode cannot be reused by

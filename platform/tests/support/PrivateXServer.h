@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace platform {
 

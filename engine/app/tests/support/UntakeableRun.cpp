@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "engine/app/UserFolderStart.h"
-#include "platform/TempFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/SharedFileSystem.h"
+#include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 #include "support/ImageFiles.h"
 
 class ScratchRunFolder {

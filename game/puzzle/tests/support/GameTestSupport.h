@@ -14,7 +14,7 @@
 #include "game/puzzle/GameServices.h"
 #include "game/rules/GameMessages.h"
 #include "game/rules/tests/support/PuzzleTestSupport.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace puzzle_test {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace shell_test {
 

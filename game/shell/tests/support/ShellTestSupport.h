@@ -12,7 +12,7 @@
 #include "game/puzzle/HighScoreEntry.h"
 #include "game/shell/Profile.h"
 #include "platform/FileSystem.h"
-#include "platform/TempFolder.h"
+#include "platform/tests/support/TempFolder.h"
 
 namespace shell_test {
 
