@@ -261,8 +261,9 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   const FolderWalk walk = file.Reach(kFollowLast);
   bool missing = !walk.Reached() && LeavesNoFile(walk);
   outReason = walk.why;
-  const int fd =
-      walk.Reached() ? OpenRegularFile(walk.EndFolder(), walk.name, O_RDONLY | O_NOFOLLOW, outReason, missing) : -1;
+  const int fd = walk.Reached() ? OpenRegularFile(walk.EndFolder().folder.Get(), walk.name, O_RDONLY | O_NOFOLLOW,
+                                                  outReason, missing)
+                                : -1;
   missing = missing && !walk.throughLink;
   FileRead result = fd >= 0 ? FileRead::Read : missing ? FileRead::Missing : FileRead::Unreadable;
   char buffer[65536];
@@ -308,7 +309,7 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     if (!outReason.empty() || !MayWriteInUserFolder(onDisk, &outReason)) return FileOpen::Refused;
     const FolderWalk walk = file.Reach(kFollowLast);
     if (walk.Reached()) {
-      fd = OpenRegularFile(walk.EndFolder(), walk.name, flags | O_NOFOLLOW, outReason, missing);
+      fd = OpenRegularFile(walk.EndFolder().folder.Get(), walk.name, flags | O_NOFOLLOW, outReason, missing);
     } else {
       // No folder for it, or a link that leads nowhere: nothing of that
       // name is there to write to.
@@ -348,9 +349,9 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
     outReason = walk.why;
     return std::string();
   }
-  const int at = walk.EndFolder();
+  const int at = walk.EndFolder().folder.Get();
   const std::string& name = walk.name;
-  const std::string shownFolder = walk.throughLink ? FolderPathNow(at, "") : FolderPart(from);
+  const std::string shownFolder = walk.throughLink ? FolderPathNow(at, walk.end.shown) : FolderPart(from);
   const auto fail = [&](const std::string& reason) {
     outReason = walk.throughLink ? BesideTheFileItLeadsTo(JoinedName(shownFolder, name), reason) : reason;
     return std::string();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/FileWrites.h"
@@ -214,10 +215,14 @@ TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
     const std::string own = ThreadIdentity();
     std::string said;
     platform::TakenUserFolder taken(folder, said);
-    // Asked once, during the save, for its identity; then it saves.
-    std::thread other([] {
+    // Asked once, during the save, for its identity; then it saves, and
+    // reads.
+    std::thread other([&folder] {
       while (!__atomic_load_n(&gAsked, __ATOMIC_ACQUIRE)) usleep(1000);
-      gOtherThread = ThreadIdentity() + ", " + SaveFromThisThread();
+      std::string bytes;
+      std::string reason;
+      platform::ReadFileBytes(folder + "/Settings.ini", 100, bytes, reason);
+      gOtherThread = ThreadIdentity() + ", " + SaveFromThisThread() + ", " + reason;
     });
     const platform::FileAnswers during = {.writeBytes = [](int fd, const void* bytes, size_t count) {
       gDuringTheSave = ThreadIdentity();
@@ -235,7 +240,7 @@ TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
     const std::string player = std::to_string(kPlayer);
     if (gDuringTheSave != player + " " + player + ": | " + player + " " + player + ":, " + refused)
       said += "during the save: " + gDuringTheSave + "\n";
-    if (gOtherThread != own + ", " + refused) said += "the other thread: " + gOtherThread + "\n";
+    if (gOtherThread != own + ", " + refused + ", " + refused) said += "the other thread: " + gOtherThread + "\n";
     if (ThreadIdentity() != own) said += "after the save: " + ThreadIdentity() + "\n";
     return said;
   });

@@ -691,4 +691,31 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedFails) {
   }
 }
 
+// A save through a link whose file's folder is removed while the save
+// writes there: the line names the file where the link led, by the path the
+// link was walked by, as the system no longer has a name for that folder.
+std::string gRemovedWhileWritten;  // the folder removed at the save's write
+
+TEST(AtomicFile, AFailureBesideAFileItsFolderGoneFromNamesWhereTheLinkLed) {
+  platform::ScopedTempFolder root("vyre-atomic-gone-beside");
+  ASSERT_TRUE(platform::MakeFolder(root / "user"));
+  ASSERT_TRUE(platform::MakeFolder(root / "disk"));
+  WriteFile(root / "disk/Settings.ini", "old");
+  ASSERT_EQ(symlink("../disk/Settings.ini", (root / "user/Settings.ini").c_str()), 0);
+  gRemovedWhileWritten = root / "disk";
+  const std::string report = platform::ReportFromChild([&root] {
+    const platform::FileAnswers answers = {.writeBytes = [](int fd, const void* bytes, size_t count) {
+      platform::RemoveTree(gRemovedWhileWritten);
+      return write(fd, bytes, count);
+    }};
+    platform::SetFileAnswers(&answers);
+    std::string reason;
+    if (platform::ReplaceFileAtomically(root / "user/Settings.ini", "new", &reason)) return std::string("saved\n");
+    const std::string said = platform::BesideTheFileItLeadsTo(
+        root / "user/../disk/Settings.ini", "its temporary file was replaced by something else while it was written");
+    return reason == said ? std::string() : "said: " + reason + "\n";
+  });
+  EXPECT_EQ(report, "");
+}
+
 }  // namespace

@@ -108,7 +108,7 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
     outReason = outWalk.why;
     return false;
   }
-  const int folder = outWalk.EndFolder();
+  const int folder = outWalk.EndFolder().folder.Get();
   const std::string& name = outWalk.name;
   // Nor is a name at the end of the links that is there but is no file that
   // could have been read (a FIFO, a device, a folder). Nothing there is a
@@ -123,7 +123,8 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   // names the link.
   const bool throughLink = outWalk.throughLink;
   const auto failThere = [&](const std::string& why) {
-    outReason = throughLink ? BesideTheFileItLeadsTo(JoinedName(FolderPathNow(folder, ""), name), why) : why;
+    const std::string there = FolderPathNow(folder, outWalk.end.shown);
+    outReason = throughLink ? BesideTheFileItLeadsTo(JoinedName(there, name), why) : why;
     return false;
   };
   // The temporary lets in no one the file it replaces keeps out (through a

@@ -205,7 +205,7 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
 
 // Follows the link at the walk's name, and the links at the end of it, to
 // the name at their end, walked as links of folders are: the folder it
-// lies in is endFolder, and what stands there atEnd. Nothing there is a new
+// lies in is `end`, and what stands there atEnd. Nothing there is a new
 // file, unless a link led there.
 void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
   const int at = walk.Folder();
@@ -228,7 +228,7 @@ void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
     Stop(walk, "", EACCES, kOthersLink);
     return;
   }
-  walk.endFolder = end.throughLink ? std::move(end.endFolder) : std::move(end.folders.back().folder);
+  walk.end = end.throughLink ? std::move(end.end) : std::move(end.folders.back());
   walk.name = end.name.empty() ? "." : end.name;  // a link to a folder: its end is the folder itself
   walk.atEnd = end.atEnd;
   walk.throughLink = true;
@@ -331,8 +331,6 @@ std::string CannotMakeTheFolder(const std::string& folder, const std::string& wh
 }
 
 std::string FolderPathNow(int folder, const std::string& fallback) {
-  // A folder removed has no path; the name the system gives it says so by
-  // a mark that a folder's own name may also end in.
   struct stat info;
   if (fstat(folder, &info) != 0 || info.st_nlink == 0) return fallback;
   char path[4096];

@@ -55,7 +55,7 @@ struct FolderWalk {
   std::vector<WalkedFolder> folders;  // where it started, then each folder it opened, in order
   std::string name;                   // the name left in the last folder ("" for a path that ends in "/")
   bool throughLink = false;           // kFollowLast: the name was a link, followed to its end
-  Descriptor endFolder;               // then the folder the name at its end lies in
+  WalkedFolder end;                   // then the folder the name at its end lies in
   struct stat atEnd {};               // kFollowLast: what stands at the name handed back (st_mode 0: nothing)
   // Where it stopped short (error != 0), and what stood there.
   int error = 0;          // ENOENT: nothing a folder is reached through
@@ -68,7 +68,7 @@ struct FolderWalk {
   const WalkedFolder& Last() const { return folders.back(); }
   int Folder() const { return folders.back().folder.Get(); }
   // The folder the name handed back lies in.
-  int EndFolder() const { return throughLink ? endFolder.Get() : Folder(); }
+  const WalkedFolder& EndFolder() const { return throughLink ? end : Last(); }
 };
 
 // Where a walk starts: the open folder, which lines name `shown` (a
@@ -115,7 +115,9 @@ std::string WhatStandsAt(int folder, const std::string& name, const struct stat&
 std::string CannotMakeTheFolder(const std::string& folder, const std::string& why);
 
 // The path of the open folder as the system names it now, or the fallback
-// where it cannot tell (no /proc, or the folder removed).
+// (the path it was walked by, say) where it cannot tell: no /proc, or the
+// folder removed, whose name the system marks in a way a folder's own name
+// may end in too.
 std::string FolderPathNow(int folder, const std::string& fallback);
 
 // A path's names, without empty and "." ones.

@@ -262,9 +262,10 @@ FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
   }
   // Where the folder held cannot be had, its path is never walked instead.
   if (held) return WalkPath(gGuard->HeldFolder(), below, flags);
-  if (!onDisk_.empty() && onDisk_[0] == '/') return WalkPath(Root(), onDisk_.substr(1), flags);
+  // Elsewhere only the file's own folder is wanted.
+  if (!onDisk_.empty() && onDisk_[0] == '/') return WalkPath(Root(), onDisk_.substr(1), flags | kLastFolderOnly);
   const Descriptor here(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return WalkPath(StartAt(here.Get(), std::string()), onDisk_, flags);
+  return WalkPath(StartAt(here.Get(), std::string()), onDisk_, flags | kLastFolderOnly);
 }
 
 void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }
