@@ -33,8 +33,8 @@ namespace platform {
 // process may give them (a group it cannot keep gets no more than others
 // had), all before the first byte is written. A new file gets what the
 // umask (or a default ACL of its folder) leaves of 0666, and belongs to
-// whom the save works as there: a run as root in a folder of another
-// account's works as that account.
+// whom the save works as: a run as root works in a player's files as the
+// player (see UserFolderLock::ActsAs), and as itself in any other.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason = nullptr);
 
 // Removes the temporary files a save killed between writing and renaming

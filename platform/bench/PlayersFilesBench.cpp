@@ -106,11 +106,11 @@ void Measure(const std::string& who, const std::string& folder) {
     for (const auto& [name, count] : steps[first + 1]) both[name] += count;
     int total = 0;
     Breakdown(both, total);
-    // Each change of identity, to the folder's owner or back, sets the
-    // thread's groups once.
-    std::printf("  %-24s %4d calls, identity changed %d times (%d setfsuid/setfsgid/setgroups calls), %s\n",
-                kOperations[i].what, total, both["setgroups"], both["setfsuid"] + both["setfsgid"] + both["setgroups"],
-                kOperations[i].file);
+    // Each time the thread takes the folder's owner's identity, it sets its
+    // groups twice: to the owner's, and back to its own.
+    std::printf("  %-24s %4d calls, acted as the folder's owner %d times (%d setfsuid/setfsgid/setgroups calls), %s\n",
+                kOperations[i].what, total, both["setgroups"] / 2,
+                both["setfsuid"] + both["setfsgid"] + both["setgroups"], kOperations[i].file);
     for (int part = 0; part < 2; ++part) {
       const std::string calls = Breakdown(steps[first + part], total);
       std::printf("    %-22s %4d  %s\n", kStepNames[kOperations[i].save][part], total, calls.c_str());

@@ -3,7 +3,7 @@
 // new file that lets in no one the file whose bytes it takes kept out, its
 // bytes written whole, and its name made to last. Each works in a folder
 // open at a descriptor (see FolderWalk.h), never through a path, as the
-// account the thread acts as there.
+// account the thread acts as.
 
 #include <sys/stat.h>
 #include <sys/types.h>
