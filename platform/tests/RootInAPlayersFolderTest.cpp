@@ -8,8 +8,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdio.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -467,6 +469,48 @@ TEST(RootInAPlayersFolder, APlayersLinkThroughAFolderOnlyRootMayEnterLeadsARunAs
     EXPECT_EQ(report, "");
     EXPECT_EQ(platform::NamesIn(scratch / "rootOnly/player"), std::vector<std::string>{});
   }
+}
+
+// The player as the password database knows it, with a group of its own
+// and one more: a run as root acts there with the player's groups, so it
+// saves in a folder of that group's where the player's own run could, and
+// nowhere the player's own run could not. The database is the child's own,
+// in a mount namespace of its own.
+TEST(RootInAPlayersFolder, ItActsWithThePlayersGroups) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+  platform::ScopedTempFolder scratch("vyre-players-groups");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  constexpr gid_t kGamers = 4300;
+  constexpr gid_t kOthers = 4301;
+  const std::string user = scratch / "user";
+  MakeFolder(user, kPlayer);
+  for (const auto& [name, group] : {std::pair{"Profiles", kGamers}, std::pair{"Vyre", kOthers}}) {
+    MakeFolder(user + "/" + name, 0, 0770);
+    ASSERT_EQ(chown((user + "/" + name).c_str(), 0, group), 0);
+  }
+  WriteFile(scratch / "passwd", "root:x:0:0:root:/root:/bin/sh\nplayer:x:4243:4243::" + user + ":/bin/sh\n", 0);
+  WriteFile(scratch / "group", "root:x:0:\nplayer:x:4243:\ngamers:x:4300:player\nothers:x:4301:\n", 0);
+  const platform::ChildEnd end = platform::RunInChild([&](std::string& report) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount((scratch / "passwd").c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 ||
+        mount((scratch / "group").c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0) {
+      report = std::string("no private password database: ") + std::strerror(errno);
+      return 2;
+    }
+    platform::TakenUserFolder taken(user, report);
+    std::string reason;
+    if (!platform::ReplaceFileAtomically(platform::UserWritePath("Profiles/amy.profile"), "saved", &reason))
+      report += "not saved in the player's group's folder: " + reason + "\n";
+    if (platform::ReplaceFileAtomically(platform::UserWritePath("Vyre/GUI.TXT"), "saved", &reason))
+      report += "saved in a folder of a group the player is not in\n";
+    return 0;
+  });
+  if (end.ended == "exit 2") GTEST_SKIP() << end.report;
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  struct stat made;
+  ASSERT_EQ(stat((user + "/Profiles/amy.profile").c_str(), &made), 0);
+  EXPECT_EQ(made.st_uid, kPlayer);
 }
 
 // The player's own folder replaced by the player's link to a folder the
