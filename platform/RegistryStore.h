@@ -30,6 +30,11 @@ enum class RegistryValueType : uint8_t {
 // The store file that holds the values of the given key path.
 std::string RegistryFileFor(std::string_view keyPath);
 
+// Whether the path is the store's: a file in the folder of the store files
+// (or that folder), where it holds the store alone, or the file
+// VYRE_REGISTRY names and the temporaries of its saves.
+bool IsRegistryStorePath(std::string_view path);
+
 // Copies the value into out, at most capacity bytes; text is cut to leave room
 // for a NUL terminator, which is always written. Returns the number of bytes
 // written (text: including the terminator), 0 when the key or value is

@@ -53,9 +53,10 @@ bool MayWriteInUserFolder(std::string_view path, std::string* outReason = nullpt
 // folder, or from now on must: the lock that guards its saves no longer
 // holds the folder at its path (see UserFolderLock::Confirm), which the
 // terminal is then told once. False too on any thread but the one that
-// took the folder, which alone works in the player's files. A folder made again at its path, or one the
-// run held before put back there, is told each time, and saved in. The
-// registry store's writer asks it wherever the store lives.
+// took the folder, which alone works in the player's files. A folder made
+// again at its path, or one the run held before put back there, is told
+// each time, and saved in. The registry store's writer asks it wherever
+// the store lives.
 bool MaySavePlayersFiles(std::string* outReason = nullptr);
 // How many times the check before a save took the user folder again (made
 // again, or put back): a save that the folder's going cut short may be
@@ -64,7 +65,9 @@ int TimesUserFolderWasTakenAgain();
 
 class UserFolderLock;
 // From here on every save of the player's files first asks the lock the run
-// holds whether it still holds the user folder (MaySavePlayersFiles).
+// holds whether it still holds the user folder (MaySavePlayersFiles), and
+// the player's files are worked on as the account the lock decided on (see
+// UserFolderLock::ActsAs), also by a run that keeps out of the folder.
 void GuardSaves(UserFolderLock& lock);
 // The lock guards no save any more, if it did: it lets go of the folder.
 void StopGuardingSaves(const UserFolderLock& lock);

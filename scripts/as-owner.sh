@@ -23,7 +23,8 @@ account=${name:-$(id -un)}
 
 # Root may write anything, so only another account's build is looked at.
 if [[ -d $build && ($(id -u) -ne 0 || ${#as_owner[@]} -gt 0) ]]; then
-  blocked=$("${as_owner[@]}" find "$build" ! -writable -print -quit 2>/dev/null || true)
+  # A link is never written through by the build: only what is no link counts.
+  blocked=$("${as_owner[@]}" find "$build" ! -type l ! -writable -print -quit 2>/dev/null || true)
   if [[ -n $blocked ]]; then
     # Root at a shell of its own needs no sudo; under sudo the player does.
     sudo="sudo "

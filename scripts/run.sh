@@ -11,6 +11,10 @@ run_dir="$build_dir/run"
 
 # A build without the program (a partial checkout) has nothing to start.
 if [[ -x "$build_dir/game/main/novaliths" ]]; then
+  if [[ ! -d $run_dir ]]; then
+    echo "The run folder $run_dir is missing: the build makes it with the game's data (make build)." >&2
+    exit 1
+  fi
   cd "$run_dir" && exec ../game/main/novaliths "${@:2}"
 fi
 echo "Built the libraries in $build_dir; the program itself is not built yet."

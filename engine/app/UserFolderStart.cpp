@@ -42,8 +42,10 @@ int TakeUserFolder(const char* title, platform::UserFolderLock& lock) {
       return Refuse(title, std::string(title) + " is already running with the user folder " + folder + ".");
     case platform::UserFolderLock::Outcome::Failed: {
       // Another copy may hold the player's files all the same: this run
-      // plays on and saves none of them, and says so here, once.
+      // plays on and saves none of them, and says so here, once. It reads
+      // them as the account the lock decided on all the same.
       platform::KeepOutOfUserFolder();
+      platform::GuardSaves(lock);
       const std::string text =
           "The user folder " + folder + " cannot be locked (" + reason + "); nothing will be saved this run.";
       platform::DebugOutput((text + "\n").c_str(), platform::Severity::Warning);

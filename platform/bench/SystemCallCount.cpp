@@ -25,7 +25,8 @@ const std::map<unsigned long long, std::string> kNames = {
     CALL(statx),     CALL(fstatfs),   CALL(fcntl),     CALL(flock),        CALL(readlinkat), CALL(getdents64),
     CALL(mkdirat),   CALL(renameat),  CALL(unlinkat),  CALL(fsync),        CALL(fchmod),     CALL(fchown),
     CALL(getxattr),  CALL(fgetxattr), CALL(fsetxattr), CALL(fremovexattr), CALL(geteuid),    CALL(getegid),
-    CALL(getgroups), CALL(setfsuid),  CALL(setfsgid),  CALL(setgroups),    CALL(getrandom),  CALL(mmap)};
+    CALL(getgroups), CALL(setfsuid),  CALL(setfsgid),  CALL(setgroups),    CALL(getrandom),  CALL(mmap),
+    CALL(openat2),   CALL(gettid)};
 #undef CALL
 
 std::string NameOf(unsigned long long call) {

@@ -177,6 +177,26 @@ bool FlagsOfMode(const char* mode, int& outFlags) {
   }
 }
 
+// Opens the file a walk reached with the open(2) flags, as OpenRegularFile
+// does. Through a link only the file the link rule judged is opened: one
+// put in its place meanwhile is refused, before it is truncated.
+int OpenReached(const FolderWalk& walk, int flags, std::string& outReason, bool& outMissing) {
+  const int fd =
+      OpenRegularFile(walk.EndFolder().folder.Get(), walk.name, (flags | O_NOFOLLOW) & ~O_TRUNC, outReason, outMissing);
+  struct stat opened;
+  if (fd >= 0 && walk.throughLink && (fstat(fd, &opened) != 0 || !SameFile(opened, walk.atEnd))) {
+    close(fd);
+    outReason = "it was replaced as it was opened";
+    return -1;
+  }
+  if (fd >= 0 && (flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
+    outReason = std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Whether a walk to a file that stopped short at a folder of its path
 // leaves no room for a file of that name: a folder missing, no folder,
 // looping, or the path too long. A link at the file's name that leads
@@ -201,7 +221,7 @@ std::map<std::string, std::string>& UnreadablePaths() {
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outEntries) {
   outEntries.clear();
   const std::string wanted = ToForwardSlashes(pattern);
-  const FileAccess folder(JoinedName(ResolvePath(FolderPart(wanted)), ""));
+  const FileAccess folder(FolderOf(wanted));
   const FolderWalk walk = folder.Reach(0);
   return walk.Reached() && ListFolder(walk.Folder(), LastName(wanted), outEntries);
 }
@@ -212,8 +232,8 @@ bool MakeFolder(std::string_view path) {
   if (onDisk.empty()) return false;
   // A run that keeps out of the user folder makes nothing there; one that is
   // there already is there.
-  const FileAccess file(onDisk);
-  const bool mayMake = MayWriteInUserFolder(onDisk);
+  FileAccess file(onDisk);
+  const bool mayMake = file.MayWrite(nullptr);
   const FolderWalk walk = file.Reach(0);
   return walk.Reached() &&
          (walk.name.empty() ||
@@ -226,9 +246,9 @@ bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
   if (folder.empty() || folder == "/") return true;
   // Nothing is made in the user folder of a run that keeps out of it, or
   // must from now on: the folders there already serve.
-  const FileAccess file(onDisk);
+  FileAccess file(onDisk);
   std::string why;
-  const bool mayMake = MayWriteInUserFolder(folder, &why);
+  const bool mayMake = file.MayWrite(&why);
   const FolderWalk walk = file.Reach(mayMake ? kMakeFolders : 0);
   if (!walk.Reached() && outReason != nullptr)
     *outReason = CannotMakeTheFolder(walk.stoppedAt.empty() ? folder : walk.stoppedAt, mayMake ? walk.why : why);
@@ -261,9 +281,7 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   const FolderWalk walk = file.Reach(kFollowLast);
   bool missing = !walk.Reached() && LeavesNoFile(walk);
   outReason = walk.why;
-  const int fd = walk.Reached() ? OpenRegularFile(walk.EndFolder().folder.Get(), walk.name, O_RDONLY | O_NOFOLLOW,
-                                                  outReason, missing)
-                                : -1;
+  const int fd = walk.Reached() ? OpenReached(walk, O_RDONLY, outReason, missing) : -1;
   missing = missing && !walk.throughLink;
   FileRead result = fd >= 0 ? FileRead::Read : missing ? FileRead::Missing : FileRead::Unreadable;
   char buffer[65536];
@@ -277,6 +295,9 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
     }
   }
   if (fd >= 0) close(fd);
+  // A read refused (on another thread, or where the identity was not
+  // given) tells nothing of the file.
+  if (!file.Refused().empty()) return result;
   if (result == FileRead::Unreadable) {
     UnreadablePaths()[onDisk] = outReason;
   } else {
@@ -304,12 +325,11 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     // A stream that writes is one more way into the player's files, made in
     // the folder the check before it found, and through a link only as a
     // save goes through it.
-    const FileAccess file(onDisk);
-    outReason = file.Refused();
-    if (!outReason.empty() || !MayWriteInUserFolder(onDisk, &outReason)) return FileOpen::Refused;
+    FileAccess file(onDisk);
+    if (!file.MayWrite(&outReason)) return FileOpen::Refused;
     const FolderWalk walk = file.Reach(kFollowLast);
     if (walk.Reached()) {
-      fd = OpenRegularFile(walk.EndFolder().folder.Get(), walk.name, flags | O_NOFOLLOW, outReason, missing);
+      fd = OpenReached(walk, flags, outReason, missing);
     } else {
       // No folder for it, or a link that leads nowhere: nothing of that
       // name is there to write to.
@@ -341,9 +361,8 @@ std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reaso
 std::string MoveAside(std::string_view path, std::string_view suffix, std::string& outReason) {
   outReason.clear();
   const std::string from = ResolvePath(path);
-  const FileAccess file(from);
-  outReason = file.Refused();
-  if (!outReason.empty() || !MayWriteInUserFolder(from, &outReason)) return std::string();
+  FileAccess file(from);
+  if (!file.MayWrite(&outReason)) return std::string();
   const FolderWalk walk = file.Reach(kFollowLast);
   if (!walk.Reached()) {
     outReason = walk.why;
@@ -387,8 +406,8 @@ bool RemoveFile(std::string_view path) {
   std::string onDisk = ResolvePath(path);
   // "folder/" names the folder, as remove(3) takes it.
   while (onDisk.size() > 1 && onDisk.back() == '/') onDisk.pop_back();
-  const FileAccess file(onDisk);
-  if (!MayWriteInUserFolder(onDisk)) return false;
+  FileAccess file(onDisk);
+  if (!file.MayWrite(nullptr)) return false;
   const FolderWalk walk = file.Reach(0);
   if (!walk.Reached() || walk.name.empty()) return false;
   // As remove(3): a file, or else an empty folder.

@@ -10,6 +10,7 @@
 #include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <linux/securebits.h>
 #include <sched.h>
 #include <sys/fsuid.h>
 #include <sys/prctl.h>
@@ -17,6 +18,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/TakenUserFolder.h"
@@ -74,6 +77,14 @@ std::string DropIdentityCapabilities() {
     data[capability / 32].inheritable &= ~bit;
   }
   if (syscall(SYS_capset, &header, data) != 0) return std::string("capset: ") + std::strerror(errno);
+  return "";
+}
+
+// Keeps the process's rights over files whatever user it acts as
+// (SECBIT_NO_SETUID_FIXUP, as a service may be started with): "" when
+// done, else why not.
+std::string KeepRightsOverFiles() {
+  if (prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) != 0) return std::string("securebits: ") + std::strerror(errno);
   return "";
 }
 
@@ -124,6 +135,8 @@ TEST(ActingAccount, ARunThatMayNotActAsAnotherWorksAsItself) {
        "home", kPlayer},
       {"the same, the user folder in a folder all may write in of an account it does not map", &kPlayer,
        MapItselfToRoot, "", kPlayer},
+      {"root whose rights over files stay with it whatever its file-system user (a service's securebits)", nullptr,
+       KeepRightsOverFiles, "home", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -179,10 +192,19 @@ TEST(ActingAccount, AnIdentityThatIsNotTakenIsToldAndNothingIsDone) {
     RefuseUserChanges();
     platform::UserFolderLock lock;
     std::string reason;
-    if (lock.Acquire(scratch / "home/Novaliths", reason) != platform::UserFolderLock::Outcome::Failed) return "taken\n";
-    return reason == "cannot act as the account 4243 whose folder it is: Operation not permitted"
-               ? ""
-               : "said: " + reason + "\n";
+    const std::string folder = scratch / "home/Novaliths";
+    if (lock.Acquire(folder, reason) != platform::UserFolderLock::Outcome::Failed) return "taken\n";
+    const std::string refused = "cannot act as the account 4243 whose folder it is: Operation not permitted";
+    if (reason != refused) return "said: " + reason + "\n";
+    // A run that keeps out reads as the account all the same: not at all.
+    setenv("VYRE_USER_DIR", folder.c_str(), 1);
+    platform::KeepOutOfUserFolder();
+    platform::GuardSaves(lock);
+    std::string bytes;
+    if (platform::ReadFileBytes(folder + "/Settings.ini", 100, bytes, reason) != platform::FileRead::Unreadable ||
+        reason != refused)
+      return "read: " + reason + "\n";
+    return "";
   });
   EXPECT_EQ(report, "");
   EXPECT_EQ(platform::TreeSnapshot(scratch / "home"), "");
@@ -195,7 +217,8 @@ TEST(ActingAccount, AnIdentityThatIsNotTakenIsToldAndNothingIsDone) {
 // the kernel says it does, and is refused all the same.
 std::string gOtherThread;    // what the other thread found, once asked
 std::string gDuringTheSave;  // what the save's thread and the threads found while it wrote
-bool gAsked = false;
+std::atomic<bool> gAsked = false;
+std::atomic<bool> gAnswered = false;
 
 std::string SaveFromThisThread() {
   std::string reason;
@@ -218,18 +241,19 @@ TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
     // Asked once, during the save, for its identity; then it saves, and
     // reads.
     std::thread other([&folder] {
-      while (!__atomic_load_n(&gAsked, __ATOMIC_ACQUIRE)) usleep(1000);
+      while (!gAsked) usleep(1000);
       std::string bytes;
       std::string reason;
       platform::ReadFileBytes(folder + "/Settings.ini", 100, bytes, reason);
       gOtherThread = ThreadIdentity() + ", " + SaveFromThisThread() + ", " + reason;
+      gAnswered = true;
     });
     const platform::FileAnswers during = {.writeBytes = [](int fd, const void* bytes, size_t count) {
       gDuringTheSave = ThreadIdentity();
-      __atomic_store_n(&gAsked, true, __ATOMIC_RELEASE);
+      gAsked = true;
       std::thread startedNow([] { gDuringTheSave += " | " + ThreadIdentity() + ", " + SaveFromThisThread(); });
       startedNow.join();
-      while (gOtherThread.empty()) usleep(1000);
+      while (!gAnswered) usleep(1000);
       return write(fd, bytes, count);
     }};
     platform::SetFileAnswers(&during);
@@ -242,10 +266,55 @@ TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
       said += "during the save: " + gDuringTheSave + "\n";
     if (gOtherThread != own + ", " + refused + ", " + refused) said += "the other thread: " + gOtherThread + "\n";
     if (ThreadIdentity() != own) said += "after the save: " + ThreadIdentity() + "\n";
+    // What was refused on other threads keeps nothing from the folder's own.
+    if (SaveFromThisThread() != "saved") said += "not saved after the other threads\n";
     return said;
   });
   EXPECT_EQ(report, "");
   EXPECT_EQ(OwnerOf(folder + "/Settings.ini"), kPlayer);
+}
+
+// Whatever the account: the player's files are read and written by the
+// thread that took the user folder alone, as the folder's state is that
+// thread's. Another thread's read and save are refused, and leave nothing
+// that keeps the folder's own thread from them.
+TEST(ActingAccount, AnotherThreadMayNotWorkInThePlayersFiles) {
+  platform::ScopedTempFolder scratch("vyre-another-thread");
+  const uid_t* account = geteuid() == 0 ? &kPlayer : nullptr;
+  if (account != nullptr) ASSERT_EQ(chown(scratch.Path().c_str(), kPlayer, kPlayer), 0);
+  const std::string folder = scratch / "user";
+  const std::string refused = platform::kNotTheFoldersThread;
+  const std::string report = platform::ReportFromChild(
+      [&]() -> std::string {
+        std::string said;
+        platform::TakenUserFolder taken(folder, said);
+        if (!platform::SaveSettings("first")) said += "the first save failed\n";
+        // A run folder's copy beside: the player's file is never passed
+        // over for it, where it may not be looked at.
+        if (chdir(scratch.Path().c_str()) != 0) said += "no working folder\n";
+        std::ofstream("Settings.ini") << "the run folder's";
+        std::thread other([&] {
+          std::string bytes;
+          std::string reason;
+          if (platform::UserReadPath("Settings.ini") != folder + "/Settings.ini")
+            said += "read on another thread from " + platform::UserReadPath("Settings.ini") + "\n";
+          if (platform::ReadFileBytes(folder + "/Settings.ini", 100, bytes, reason) != platform::FileRead::Unreadable ||
+              reason != refused)
+            said += "read on another thread: " + reason + "\n";
+          if (platform::SaveSettings("other", &reason) || reason != refused)
+            said += "saved on another thread: " + reason + "\n";
+        });
+        other.join();
+        std::string bytes;
+        std::string reason;
+        if (!platform::SaveSettings("last") ||
+            platform::ReadFileBytes(folder + "/Settings.ini", 100, bytes, reason) != platform::FileRead::Read ||
+            bytes != "last")
+          said += "the folder's thread kept from its files: " + reason + "\n";
+        return said;
+      },
+      account);
+  EXPECT_EQ(report, "");
 }
 
 }  // namespace

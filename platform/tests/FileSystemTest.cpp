@@ -137,25 +137,29 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
 }
 
 // A save into a folder that could not be made says which folder and why,
-// as MakeParentFolders did, rather than that the file is missing. A link to
-// nowhere (a disk not mounted) stands in the folder's place here, told as
-// the readers tell it: permission bits do not stop root, whom the tests run
-// as.
+// as MakeParentFolders did, rather than that the file is missing. A link
+// stands in the folder's place here, to nowhere (a disk not mounted), told
+// as the readers tell it, or to a file: permission bits do not stop root,
+// whom the tests run as.
 TEST(AtomicFile, ASaveWhoseFolderCouldNotBeMadeNamesTheFolder) {
   platform::ScopedTempFolder root("vyre-atomic-folder");
   const std::string folder = root / "Profiles";
-  ASSERT_EQ(symlink("nowhere", folder.c_str()), 0);
-  const std::string said = "cannot make the folder " + folder + ": a link to nowhere, which is not there";
-  for (const std::string& path : {folder + "/bob.profile", folder + "/deeper/bob.profile"}) {
-    SCOPED_TRACE(path);
-    std::string reason;
-    EXPECT_FALSE(platform::MakeParentFolders(path, &reason));
-    EXPECT_EQ(reason, said);
-    EXPECT_FALSE(platform::ReplaceFileAtomically(path, "data", &reason));
-    EXPECT_EQ(reason, said);
+  std::ofstream(root / "afile") << "a file";
+  for (const char* to : {"nowhere", "afile"}) {
+    ASSERT_EQ(symlink(to, folder.c_str()), 0);
+    const std::string said = "cannot make the folder " + folder + ": a link to " + to +
+                             (std::string(to) == "nowhere" ? ", which is not there" : ", which is no folder");
+    for (const std::string& path : {folder + "/bob.profile", folder + "/deeper/bob.profile"}) {
+      SCOPED_TRACE(path);
+      std::string reason;
+      EXPECT_FALSE(platform::MakeParentFolders(path, &reason));
+      EXPECT_EQ(reason, said);
+      EXPECT_FALSE(platform::ReplaceFileAtomically(path, "data", &reason));
+      EXPECT_EQ(reason, said);
+    }
+    ASSERT_EQ(unlink(folder.c_str()), 0);
   }
   // Once the folder is made, a save that fails for its own sake says its own reason.
-  ASSERT_EQ(unlink(folder.c_str()), 0);
   ASSERT_TRUE(platform::MakeParentFolders(folder + "/bob.profile"));
   ASSERT_EQ(rmdir(folder.c_str()), 0);
   std::string reason;

@@ -711,11 +711,55 @@ TEST(AtomicFile, AFailureBesideAFileItsFolderGoneFromNamesWhereTheLinkLed) {
     platform::SetFileAnswers(&answers);
     std::string reason;
     if (platform::ReplaceFileAtomically(root / "user/Settings.ini", "new", &reason)) return std::string("saved\n");
-    const std::string said = platform::BesideTheFileItLeadsTo(
-        root / "user/../disk/Settings.ini", "its temporary file was replaced by something else while it was written");
+    const std::string said = platform::BesideTheFileItLeadsTo(root / "user/../disk/Settings.ini",
+                                                              "its folder was removed while it was written");
     return reason == said ? std::string() : "said: " + reason + "\n";
   });
   EXPECT_EQ(report, "");
+}
+
+// The file at the end of a link is opened as the file the link rule
+// judged: another put in its place in the moment between the look at it and
+// the open is refused, and never truncated.
+std::string gSwapOver;  // the folder whose "s.ini" is replaced once looked at
+
+TEST(OpenFile, AFileALinkLeadsToReplacedAsItIsOpenedIsRefused) {
+  for (const char* mode : {"read", "w"}) {
+    SCOPED_TRACE(mode);
+    platform::ScopedTempFolder root("vyre-swapped-end");
+    ASSERT_TRUE(platform::MakeFolder(root / "user"));
+    ASSERT_TRUE(platform::MakeFolder(root / "disk"));
+    WriteFile(root / "disk/s.ini", "judged");
+    WriteFile(root / "disk/other", "another's");
+    ASSERT_EQ(symlink("../disk/s.ini", (root / "user/Settings.ini").c_str()), 0);
+    gSwapOver = root / "disk";
+    const std::string report = platform::ReportFromChild([&]() -> std::string {
+      const platform::FileAnswers answers = {.openFolder = [](int at, const char* name, int flags) {
+        const int fd = openat(at, name, flags);
+        if (std::strcmp(name, "s.ini") == 0 && (flags & O_DIRECTORY) == 0 && !gSwapOver.empty()) {
+          rename((gSwapOver + "/other").c_str(), (gSwapOver + "/s.ini").c_str());
+          gSwapOver.clear();
+        }
+        return fd;
+      }};
+      platform::SetFileAnswers(&answers);
+      std::string reason;
+      bool opened = false;
+      if (std::string(mode) == "read") {
+        std::string bytes;
+        opened = platform::ReadFileBytes(root / "user/Settings.ini", 100, bytes, reason) == platform::FileRead::Read;
+      } else {
+        std::FILE* stream = nullptr;
+        opened =
+            platform::OpenFileStream(root / "user/Settings.ini", mode, stream, reason) == platform::FileOpen::Opened;
+        if (stream != nullptr) std::fclose(stream);
+      }
+      if (opened) return "opened\n";
+      return reason == "it was replaced as it was opened" ? "" : "said: " + reason + "\n";
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(ReadAll(root / "disk/s.ini"), "another's") << "the file put in its place was changed";
+  }
 }
 
 }  // namespace

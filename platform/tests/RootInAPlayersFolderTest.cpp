@@ -6,6 +6,7 @@
 // and the player's own runs see no difference.
 
 #include <dirent.h>
+#include <grp.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -497,6 +498,14 @@ TEST(RootInAPlayersFolder, ItActsWithThePlayersGroups) {
       report = std::string("no private password database: ") + std::strerror(errno);
       return 2;
     }
+    // Where the database is not read from those files (a cache, a
+    // directory service), the row cannot be played here.
+    gid_t groups[8];
+    int count = 8;
+    if (getgrouplist("player", 4243, groups, &count) != 2 || groups[1] != kGamers) {
+      report = "the password database is not read from /etc/passwd and /etc/group here";
+      return 2;
+    }
     platform::TakenUserFolder taken(user, report);
     std::string reason;
     if (!platform::ReplaceFileAtomically(platform::UserWritePath("Profiles/amy.profile"), "saved", &reason))
@@ -511,6 +520,142 @@ TEST(RootInAPlayersFolder, ItActsWithThePlayersGroups) {
   struct stat made;
   ASSERT_EQ(stat((user + "/Profiles/amy.profile").c_str(), &made), 0);
   EXPECT_EQ(made.st_uid, kPlayer);
+}
+
+// A user folder removed while a run as root holds it is made again as the
+// owner of the nearest folder of its path that stands, decided anew: a
+// player's folder in root's folder is made again as root, root's folder in
+// a player's home as the player; what the work that finds it gone makes
+// there (a log's folders and file, a save's folders and file) is made as
+// that owner too.
+TEST(RootInAPlayersFolder, AFolderMadeAgainIsWorkedInAsTheOwnerDecidedAgain) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  const struct {
+    const char* what;
+    uid_t aboveOwner;   // of the folder the user folder lies in
+    uid_t folderOwner;  // of the user folder at first
+  } rows[] = {
+      {"the player's folder in root's folder", 0, kPlayer},
+      {"root's folder in the player's home", kPlayer, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::ScopedTempFolder scratch("vyre-made-again-as");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    MakeFolder(scratch / "above", row.aboveOwner);
+    const std::string user = scratch / "above/user";
+    MakeFolder(user, row.folderOwner);
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+      if (!platform::SaveSettings("first")) report += "the first save failed\n";
+      platform::RemoveTree(user);
+      // A run's log comes first, as a run's first line after the folder
+      // went would: its folders are made, then the file is opened.
+      const std::string log = user + "/Logs/run/Vyre.txt";
+      std::string reason;
+      std::FILE* stream = nullptr;
+      if (!platform::MakeParentFolders(log, &reason) ||
+          platform::OpenFileStream(log, "a", stream, reason) != platform::FileOpen::Opened)
+        report += "no log: " + reason + "\n";
+      if (stream != nullptr) std::fclose(stream);
+      for (const char* file : {"Settings.ini", "Profiles/amy.profile"}) {
+        std::string reason;
+        if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "again", &reason))
+          report += std::string(file) + " not saved: " + reason + "\n";
+      }
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, platform::MadeAgainLine(user));
+    EXPECT_EQ(NotOwnedBy(user, row.aboveOwner), "");
+    struct stat made;
+    EXPECT_TRUE(stat(user.c_str(), &made) == 0 && made.st_uid == row.aboveOwner);
+  }
+}
+
+// A run as root that could not take the player's folder (a lock file of
+// root's the player may not open stands in it) keeps out of it, and still
+// reads the player's files as the player: a private file of the player's
+// is no more read than by the player's own run.
+TEST(RootInAPlayersFolder, ARunThatKeepsOutReadsThePlayersFilesAsThePlayer) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  platform::ScopedTempFolder scratch("vyre-kept-out-reads");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  const std::string user = scratch / "user";
+  MakeFolder(user, kPlayer);
+  WriteFile(user + "/" + platform::UserFolderLock::kFileName, "", 0, 0600);
+  WriteFile(user + "/Settings.ini", "[System]", kPlayer, 0);
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    setenv("VYRE_USER_DIR", user.c_str(), 1);
+    platform::UserFolderLock lock;
+    std::string reason;
+    if (lock.Acquire(user, reason) != platform::UserFolderLock::Outcome::Failed) return "taken\n";
+    platform::KeepOutOfUserFolder();
+    platform::GuardSaves(lock);
+    std::string bytes;
+    const platform::FileRead read = platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason);
+    return read == platform::FileRead::Unreadable && reason == std::strerror(EACCES) ? "" : "read: " + reason + "\n";
+  });
+  EXPECT_EQ(report, "");
+}
+
+// Only the player's files are worked on as the player: the user folder's,
+// and the registry store's. A program's file beside them, in the player's
+// home, is the process's, and so is a file beside a store that a file of
+// its own stands for (VYRE_REGISTRY), in a folder it does not hold alone.
+TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  platform::ScopedTempFolder scratch("vyre-only-the-players");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  const std::string home = scratch / "home";
+  MakeFolder(home, kPlayer);
+  MakeFolder(home + "/user", kPlayer);
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    setenv("VYRE_REGISTRY", (home + "/store.reg").c_str(), 1);
+    std::string said;
+    platform::TakenUserFolder taken(home + "/user", said);
+    for (const char* file : {"user/Settings.ini", "store.reg", "game/data.bin", "beside-the-store.ini"}) {
+      std::string reason;
+      if (!platform::MakeParentFolders(home + "/" + file, &reason) ||
+          !platform::ReplaceFileAtomically(home + "/" + file, "saved", &reason))
+        said += std::string(file) + " not saved: " + reason + "\n";
+    }
+    return said;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(NotOwnedBy(home, kPlayer), home + "/beside-the-store.ini\n" + home + "/game\n" + home + "/game/data.bin\n");
+}
+
+// A link of the account that owns the folder above the user folder, to a
+// folder of a third account's: root's own walk, which follows no such
+// link, stops above it and decides on the link's owner; that owner's walk
+// reaches the third account's folder, whose owner is then decided on, and
+// whose own walk may not follow the link: the folder is not taken, as the
+// third account's own run says.
+TEST(RootInAPlayersFolder, TheAccountDecidedOnIsTheOwnerOfTheFolderItsWalkReaches) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders of other accounts'";
+  constexpr uid_t kBob = 4244;
+  platform::ScopedTempFolder scratch("vyre-decided-by-reached");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  MakeFolder(scratch / "bob", kBob);
+  MakeFolder(scratch / "alice", kPlayer);
+  MakeFolder(scratch / "alice/user", kPlayer);
+  MakeLink("../alice", scratch / "bob/link", kBob);
+  const std::string folder = scratch / "bob/link/user";
+  std::string said[2];
+  for (int run = 0; run < 2; ++run) {
+    said[run] = platform::ReportFromChild(
+        [&]() -> std::string {
+          platform::UserFolderLock lock;
+          std::string reason;
+          return lock.Acquire(folder, reason) == platform::UserFolderLock::Outcome::Held ? "taken" : reason;
+        },
+        run == 0 ? nullptr : &kPlayer);
+  }
+  EXPECT_EQ(said[0], "cannot make the folder " + scratch / "bob/link" +
+                         ": a link of another account's to what is not that account's, which is not followed");
+  EXPECT_EQ(said[0], said[1]) << "root's run and the folder's owner's";
+  EXPECT_EQ(platform::NamesIn(scratch / "alice/user"), std::vector<std::string>{});
 }
 
 // The player's own folder replaced by the player's link to a folder the

@@ -26,6 +26,7 @@
 #include "platform/tests/support/LockFileLocks.h"
 #include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/SharedFileSystem.h"
+#include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
 
 namespace {
@@ -772,6 +773,35 @@ TEST_F(UserFolderTest, AnAbsolutePathNamesItsOwnPlace) {
   EXPECT_EQ(platform::UserReadPath(elsewhere), elsewhere);
   EXPECT_FALSE(platform::PathExists(scratch_ / "elsewhere"));
   EXPECT_FALSE(platform::PathExists(user_));
+}
+
+// Where both stand, another spelling of the user folder's name is another
+// folder: a path through it is never taken for one in the folder held. A
+// path given relative to a working folder below the user folder names what
+// is there, as the system takes it.
+TEST_F(UserFolderTest, APathIsTakenAsItIsWrittenBesideAndBelowTheFolderHeld) {
+  ASSERT_TRUE(platform::MakeFolder(user_));
+  ASSERT_EQ(mkdir((scratch_ / "USER").c_str(), 0755), 0);  // as written: the resolver would find "user"
+  ASSERT_TRUE(platform::MakeFolder(user_ + "/sub"));
+  std::ofstream(user_ + "/sub/a.ini") << "a";
+  std::ofstream(user_ + "/sub/b.ini.tmpAb12Cd") << "a killed save's";
+  std::ofstream(user_ + "/c.ini.tmpAb12Cd") << "a killed save's";
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    std::string said;
+    platform::TakenUserFolder taken(user_, said);
+    if (!platform::ReplaceFileAtomically(scratch_ / "USER/x.ini", "beside", nullptr)) said += "not saved beside\n";
+    if (chdir((user_ + "/sub").c_str()) != 0) return "no working folder\n";
+    std::vector<platform::DirectoryEntry> entries;
+    platform::SearchDirectory("*", entries);
+    for (const platform::DirectoryEntry& entry : entries) said += "listed " + entry.name + "\n";
+    said += std::to_string(platform::RemoveStaleTemporaries("*.ini")) + " removed\n";
+    return said;
+  });
+  EXPECT_EQ(report, "listed a.ini\nlisted b.ini.tmpAb12Cd\n1 removed\n");
+  EXPECT_TRUE(platform::PathExists(scratch_ / "USER/x.ini"));
+  EXPECT_FALSE(platform::PathExists(user_ + "/x.ini"));
+  EXPECT_TRUE(platform::PathExists(user_ + "/c.ini.tmpAb12Cd"));
+  EXPECT_FALSE(platform::PathExists(user_ + "/sub/b.ini.tmpAb12Cd"));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <grp.h>
 #include <linux/capability.h>
+#include <linux/securebits.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,7 +20,9 @@ namespace platform {
 bool MayActAsAnother() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (syscall(SYS_capget, &header, data) != 0) return false;
+  if (geteuid() != 0 || (prctl(PR_GET_SECUREBITS) & SECBIT_NO_SETUID_FIXUP) != 0 ||
+      syscall(SYS_capget, &header, data) != 0)
+    return false;
   const auto holds = [&data](int capability) { return (data[capability / 32].effective >> (capability % 32)) & 1; };
   return holds(CAP_SETUID) && holds(CAP_SETGID);
 }
@@ -30,13 +34,6 @@ uid_t OverflowUser() {
   uid_t user = 65534;
   std::ifstream("/proc/sys/kernel/overflowuid") >> user;
   return user;
-}
-
-// The calling thread's groups, as the kernel has them.
-std::vector<gid_t> ThreadGroups() {
-  std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr)));
-  if (getgroups(static_cast<int>(groups.size()), groups.data()) < 0) groups.clear();
-  return groups;
 }
 
 // The C library's setgroups(2) changes the groups of every thread of the
@@ -52,12 +49,12 @@ uid_t FileSystemUser() { return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-
 gid_t FileSystemGroup() { return static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1))); }
 
 // Takes the identity; false where the kernel does not have it afterwards.
-bool TakeIdentity(uid_t user, gid_t group, const std::vector<gid_t>& groups) {
+bool Take(const Acting& identity) {
   // Groups first, while the thread may still give them; the user last.
-  if (SetThreadGroups(groups) != 0) return false;
-  setfsgid(group);
-  setfsuid(user);
-  if (FileSystemUser() == user && FileSystemGroup() == group) return true;
+  if (SetThreadGroups(identity.groups) != 0) return false;
+  setfsgid(identity.group);
+  setfsuid(identity.user);
+  if (FileSystemUser() == identity.user && FileSystemGroup() == identity.group) return true;
   errno = EPERM;
   return false;
 }
@@ -66,18 +63,26 @@ bool TakeIdentity(uid_t user, gid_t group, const std::vector<gid_t>& groups) {
 
 uid_t ActingUser() { return FileSystemUser(); }
 
-std::optional<Acting> AccountToActAsIn(const struct stat& folder) {
-  if (folder.st_uid == geteuid() || folder.st_uid == OverflowUser()) return std::nullopt;
-  Acting account;
-  account.user = folder.st_uid;
-  account.group = folder.st_gid;
-  account.thread = gettid();
+Acting IdentityNow() {
+  Acting now{FileSystemUser(), FileSystemGroup(), {}};
+  now.groups.resize(static_cast<size_t>(getgroups(0, nullptr)));
+  if (getgroups(static_cast<int>(now.groups.size()), now.groups.data()) < 0) now.groups.clear();
+  return now;
+}
+
+Acting AccountToActAsIn(const struct stat& folder, const Acting& own) {
+  if (folder.st_uid == own.user || folder.st_uid == OverflowUser()) return own;
   // An account the password database does not know has no groups of its
   // own: it acts with the folder's group, and no other.
+  Acting account{folder.st_uid, folder.st_gid, {}};
   std::vector<char> buffer(16384);
   passwd entry;
   passwd* known = nullptr;
-  if (getpwuid_r(folder.st_uid, &entry, buffer.data(), buffer.size(), &known) != 0 || known == nullptr) return account;
+  int error = 0;
+  while ((error = getpwuid_r(folder.st_uid, &entry, buffer.data(), buffer.size(), &known)) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (error != 0 || known == nullptr) return account;
   account.group = known->pw_gid;
   int count = 64;
   account.groups.resize(static_cast<size_t>(count));
@@ -91,28 +96,21 @@ std::optional<Acting> AccountToActAsIn(const struct stat& folder) {
 
 ActingScope::ActingScope(const Acting* as) {
   if (as == nullptr) return;
-  // An identity is a thread's own: work on the player's files on another
-  // thread would be done as the process.
-  if (gettid() != as->thread) {
-    refused_ = kNotTheFoldersThread;
-    return;
-  }
-  user_ = FileSystemUser();
-  group_ = FileSystemGroup();
+  before_ = {FileSystemUser(), FileSystemGroup(), {}};
   // Within a scope that acts as the account already.
-  if (user_ == as->user && group_ == as->group) return;
-  groups_ = ThreadGroups();
-  changed_ = TakeIdentity(as->user, as->group, as->groups);
+  if (before_.user == as->user && before_.group == as->group) return;
+  before_ = IdentityNow();
+  changed_ = Take(*as);
   if (changed_) return;
   refused_ = "cannot act as the account " + std::to_string(as->user) + " whose folder it is: " + std::strerror(errno);
   // What was taken of it goes back at once.
-  TakeIdentity(user_, group_, groups_);
+  Take(before_);
 }
 
 ActingScope::~ActingScope() {
   // Root can always act as itself again; a thread that could not would go
   // on with less than its rights, never more, and is told once.
-  if (changed_ && !TakeIdentity(user_, group_, groups_))
+  if (changed_ && !Take(before_))
     DebugOutput("A thread could not act as its own account again after working in the player's files.\n",
                 Severity::Error);
 }

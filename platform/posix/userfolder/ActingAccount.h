@@ -24,36 +24,43 @@ namespace platform {
 inline constexpr const char* kNotTheFoldersThread =
     "the player's files are worked on only by the thread that took the user folder";
 
-// An account to act as, with the groups its own login would have.
+// An identity in the file system: a user, a group, and the groups its own
+// login would have.
 struct Acting {
   uid_t user = 0;
   gid_t group = 0;
   std::vector<gid_t> groups;
-  pid_t thread = 0;  // the one thread that acts as it: the one that took the user folder
+  bool operator==(const Acting&) const = default;
 };
 
-// Whether this process may act as another account at all: it holds, in
-// effect, the capabilities to change its user and group. Root without them
-// (a container's, or one that dropped them) works as itself, as any
-// account does.
+// Whether this process may act as another account at all: it is root, holds
+// in effect the capabilities to change its user and group, and its rights
+// over files go with its file-system user (as they do unless a service
+// keeps them with SECBIT_NO_SETUID_FIXUP). Root without those (a
+// container's, or one that dropped them), and any other account, works as
+// itself.
 bool MayActAsAnother();
 
-// The account to act as in a folder of that status, for a process that may
-// act as another: its owner, where that is another account than the
-// process's own and is mapped in the process's user namespace (an owner
-// that is not shows as the overflow user, who is never acted as). None
-// elsewhere: the run works as itself.
-std::optional<Acting> AccountToActAsIn(const struct stat& folder);
+// The identity the calling thread has now: taken as the process's own
+// where it acts as itself (when the user folder is taken).
+Acting IdentityNow();
+
+// Whom a process that may act as another acts as in a folder of that
+// status: its owner, where that is another account than `own` and is
+// mapped in the process's user namespace (an owner that is not shows as
+// the overflow user, who is never acted as); `own` elsewhere.
+Acting AccountToActAsIn(const struct stat& folder, const Acting& own);
 
 // The user the calling thread acts as in the file system now, as the
 // kernel answers.
 uid_t ActingUser();
 
 // While one lives, the calling thread acts in the file system as the
-// account given, or as it does where none is given (null). The identity is the
+// identity given (null: as it does, changing nothing). The identity is the
 // kernel's alone: the scope reads it at its start and puts it back at its
 // end, so nothing of this process can believe the thread acts as another
-// than it does.
+// than it does. A thread or a process started within a scope starts with
+// its identity: none is.
 class ActingScope {
  public:
   explicit ActingScope(const Acting* as);
@@ -67,9 +74,7 @@ class ActingScope {
 
  private:
   bool changed_ = false;
-  uid_t user_ = 0;
-  gid_t group_ = 0;
-  std::vector<gid_t> groups_;
+  Acting before_;
   std::string refused_;
 };
 

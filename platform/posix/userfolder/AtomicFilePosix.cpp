@@ -115,6 +115,10 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   // new file: the write says what keeps it from being made.
   Access replaced;
   const bool replacing = ReadAccess(folder, name, replaced);
+  if (!replacing && errno != ENOENT) {
+    outReason = std::strerror(errno);  // whom it lets in is not known: it stays as it is
+    return false;
+  }
   if (replacing && !S_ISREG(replaced.info.st_mode)) {
     outReason = S_ISDIR(replaced.info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     return false;
@@ -153,7 +157,9 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   };
   constexpr const char* kReplaced = "its temporary file was replaced by something else while it was written";
   // What stands at the temporary's name then is not this save's to remove.
-  if (ok && !holdsWritten(temp)) return failThere(kReplaced);
+  // A folder removed meanwhile holds no name at all.
+  if (ok && !holdsWritten(temp))
+    return failThere(WhatBecameOf(folder) == Went::Removed ? "its folder was removed while it was written" : kReplaced);
   if (ok) {
     error = RenameInFolder(folder, temp, name);
     ok = error == 0;
@@ -194,9 +200,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   for (int save = 1;; ++save) {
     // Each try, the check before it and the one after it are done as the
     // account of the player's files, taken once.
-    const FileAccess file(target);
-    reason = file.Refused();
-    if (!reason.empty() || !MayWriteInUserFolder(target, &reason)) return fail();
+    FileAccess file(target);
+    if (!file.MayWrite(&reason)) return fail();
     const int timesTaken = TimesUserFolderWasTakenAgain();
     bool held = false;
     FolderWalk walked;
@@ -239,7 +244,7 @@ int RemoveStaleTemporaries(std::string_view filePattern) {
   // copy that holds the user folder clears them.
   if (KeepsOutOfUserFolder()) return 0;
   const std::string pattern = ToForwardSlashes(filePattern);
-  const FileAccess folder(JoinedName(ResolvePath(FolderPart(pattern)), ""));
+  const FileAccess folder(FolderOf(pattern));
   const FolderWalk walk = folder.Reach(0);
   // A file saved through a link leaves a killed save's temporary beside the
   // file the link leads to, in a folder this copy holds no lock on: another

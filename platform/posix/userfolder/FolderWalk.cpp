@@ -29,6 +29,9 @@ bool MayFollow(uid_t by, uid_t linkOwner, uid_t endOwner) {
   return linkOwner == by || linkOwner == 0 || linkOwner == endOwner;
 }
 
+// The most links one path may lead through, as the system counts them.
+constexpr int kMostLinks = 40;
+
 // A name that keeps changing between the looks of one step is looked at
 // again a few times, then given up.
 constexpr int kMostLooks = 3;
@@ -89,7 +92,8 @@ bool Stop(FolderWalk& walk, const std::string& shown, int error, const std::stri
 // each name as written, as the system takes a link. False, with the walk's
 // stop at the name shown (what: the link, as lines tell it), where it
 // leads nowhere it may go: a link whose end is missing says where it
-// leads, one that leads where this account may not go says so.
+// leads, one to what is no folder where a folder is wanted says so, and one
+// that leads where this account may not go says so too.
 bool WalkTheLink(FolderWalk& walk, const WalkedFolder& in, int link, const std::string& shown, unsigned flags,
                  int& links, std::string& outWhat, FolderWalk& outEnd) {
   std::string target;
@@ -103,7 +107,11 @@ bool WalkTheLink(FolderWalk& walk, const WalkedFolder& in, int link, const std::
   const bool missing = outEnd.Reached() && outEnd.atEnd.st_mode == 0;
   if (outEnd.Reached() && !missing) return true;
   const int error = missing ? ENOENT : outEnd.error;
-  if (outEnd.why == kOthersLink) return Stop(walk, shown, error, kOthersLink);
+  walk.othersLink = outEnd.othersLink;
+  if (walk.othersLink) return Stop(walk, shown, error, kOthersLink);
+  // Stopped at its last name, what stands there is no folder.
+  if (error == ENOTDIR && (flags & kFollowLast) == 0 && outEnd.named && outEnd.folders.size() == NamesOf(target).size())
+    return Stop(walk, shown, ENOTDIR, outWhat + ", which is no folder");
   if (error == ENOENT || error == ENOTDIR) return Stop(walk, shown, ENOENT, outWhat + ", which is not there");
   if (error == EACCES) return Stop(walk, shown, error, outWhat + ", which leads where this account may not go");
   return Stop(walk, shown, error, outEnd.why);
@@ -192,8 +200,10 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
     FolderWalk end;
     std::string link;
     if (!WalkTheLink(walk, parent, standing.Get(), next.shown, 0, links, link, end)) return false;
-    if (!MayFollow(ActingUser(), next.atName.st_uid, end.Last().reached.st_uid))
+    if (!MayFollow(ActingUser(), next.atName.st_uid, end.Last().reached.st_uid)) {
+      walk.othersLink = true;
       return Stop(walk, next.shown, EACCES, kOthersLink);
+    }
     walk.named = false;
     next.folder = std::move(end.folders.back().folder);
     next.reached = end.Last().reached;
@@ -225,6 +235,7 @@ void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
   std::string link;
   if (!WalkTheLink(walk, walk.Last(), standing.Get(), "", kFollowLast, links, link, end)) return;
   if (!MayFollow(ActingUser(), linkOwner, end.atEnd.st_uid)) {
+    walk.othersLink = true;
     Stop(walk, "", EACCES, kOthersLink);
     return;
   }

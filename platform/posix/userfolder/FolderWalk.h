@@ -21,21 +21,20 @@
 namespace platform {
 
 // How a walk goes; the flags combine.
-enum WalkFlags : unsigned {
-  kFollowLast = 1u << 0,   // a link at the last name is followed: the name handed back is the one at its end
-  kMakeFolders = 1u << 1,  // a folder missing on the way is made
-  // Where folders went, the ones made again stand where they stood: no link
-  // is followed, and no folder of another disk than the start's entered.
-  kStayOnDisk = 1u << 2,
-  kAsWritten = 1u << 3,  // each name as written; else one missing is found ignoring case
-  // Only the folder reached is wanted, not the ones on the way: a path that
-  // holds no link is walked by the system in one step, which reaches just
-  // the folder the walk would, and any other name by name.
-  kLastFolderOnly = 1u << 4,
-};
-
-// The most links one path may lead through, as the system counts them.
-inline constexpr int kMostLinks = 40;
+// A link at the last name is followed: the name handed back is the one at its end.
+inline constexpr unsigned kFollowLast = 1u << 0;
+// A folder missing on the way is made.
+inline constexpr unsigned kMakeFolders = 1u << 1;
+// Where folders went, the ones made again stand where they stood: no link
+// is followed, and no folder of another disk than the start's entered.
+inline constexpr unsigned kStayOnDisk = 1u << 2;
+// Each name as written; else one missing is found ignoring case.
+inline constexpr unsigned kAsWritten = 1u << 3;
+// Only the folder reached is wanted, not the ones on the way: a path that
+// holds no link is walked by the system in one step, which reaches just the
+// folder the walk would, and any other name by name. Such a walk's folders
+// are its start and its end alone, never to be walked again.
+inline constexpr unsigned kLastFolderOnly = 1u << 4;
 
 // One folder of a path as a walk found it.
 struct WalkedFolder {
@@ -58,11 +57,12 @@ struct FolderWalk {
   WalkedFolder end;                   // then the folder the name at its end lies in
   struct stat atEnd {};               // kFollowLast: what stands at the name handed back (st_mode 0: nothing)
   // Where it stopped short (error != 0), and what stood there.
-  int error = 0;          // ENOENT: nothing a folder is reached through
-  std::string stoppedAt;  // the folder it could not open or make, as the disk spells it
-  std::string why;        // the system's words, or what stands in the folder's place
-  bool named = false;     // something stood at that name (a link that leads nowhere, a file)
-  struct stat atName {};  // what, a link not followed
+  int error = 0;            // ENOENT: nothing a folder is reached through
+  std::string stoppedAt;    // the folder it could not open or make, as the disk spells it
+  std::string why;          // the system's words, or what stands in the folder's place
+  bool named = false;       // something stood at that name (a link that leads nowhere, a file)
+  struct stat atName {};    // what, a link not followed
+  bool othersLink = false;  // a link of a third account's that leads elsewhere than to that account's
 
   bool Reached() const { return error == 0 && !folders.empty(); }
   const WalkedFolder& Last() const { return folders.back(); }

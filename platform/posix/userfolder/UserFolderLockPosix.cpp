@@ -215,11 +215,6 @@ struct Holding {
   std::vector<Descriptor> formerFiles;
 };
 
-// Whom a run acts as in the folder of that status (see UserFolderLock::ActsAs).
-std::optional<Acting> AccountFor(const struct stat& folder) {
-  return MayActAsAnother() ? AccountToActAsIn(folder) : std::nullopt;
-}
-
 }  // namespace
 
 struct UserFolderLock::State {
@@ -234,14 +229,22 @@ struct UserFolderLock::State {
   // copy that opened one just before it was moved away still meets this one
   // there, and one put back is this copy's still.
   std::vector<Holding> former;
+  // A run that may act as another: its own identity, and whom it acts as
+  // in the player's files (see UserFolderLock::ActsAs).
+  std::optional<Acting> own;
   std::optional<Acting> account;
   pid_t thread = 0;  // the one that took the folder
+
+  // Decides whom the run acts as in the folder of that status.
+  void DecideBy(const struct stat& folder) {
+    if (own) account = AccountToActAsIn(folder, *own);
+  }
 
   // Makes the folder that `below` ("a/b/") names under the folder `from`
   // (the one of the path at the place `keep` in walked, or the root) and the
   // folders between when missing, as the account decided, and takes its
   // locks. The folders walked from the root to it become walked.
-  Outcome TakeBelow(WalkedFolder from, size_t keep, const std::string& below, std::string& outReason) {
+  Outcome TakeBelow(WalkedFolder from, size_t keep, const std::string& below, bool madeAgain, std::string& outReason) {
     outReason.clear();
     const ActingScope acting(account ? &*account : nullptr);
     if (!acting.Refused().empty()) {
@@ -251,7 +254,7 @@ struct UserFolderLock::State {
     // Each name as it was written when the folder was first taken: one of
     // another spelling is another folder (the folder renamed, say). Folders
     // made again stand where the ones that went stood.
-    FolderWalk walk = WalkPath(std::move(from), below, kMakeFolders | kAsWritten | (keep > 0 ? kStayOnDisk : 0));
+    FolderWalk walk = WalkPath(std::move(from), below, kMakeFolders | kAsWritten | (madeAgain ? kStayOnDisk : 0));
     if (!walk.Reached()) {
       outReason = CannotMakeTheFolder(walk.stoppedAt, walk.why);
       return Outcome::Failed;
@@ -370,9 +373,9 @@ struct UserFolderLock::State {
     // name where none could be had, which the folder put back is judged by.
     former.push_back(std::move(held));
     held = Holding();
-    account = AccountFor(walked[start].reached);
+    DecideBy(walked[start].reached);
     std::string why;
-    switch (TakeBelow(CopyOf(walked[start]), start, below + "/", why)) {
+    switch (TakeBelow(CopyOf(walked[start]), start, below + "/", true, why)) {
       case Outcome::Held:
         return Standing::MadeAgain;
       case Outcome::Busy:
@@ -508,6 +511,10 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   State& state = *state_;
   state.path = folder;
   state.thread = gettid();
+  if (folder.empty() || folder[0] != '/') {
+    outReason = std::strerror(EINVAL);  // the user folder's path is always made absolute
+    return Outcome::Failed;
+  }
   const std::string below = folder.substr(1) + "/";
   // Whom the run acts as is decided by the path as it stands: the folder's
   // owner, or the owner of the nearest folder of its path, reached as the
@@ -515,10 +522,32 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   // of its path as that account, so a run as root reaches only what the
   // player's own run reaches.
   if (MayActAsAnother()) {
+    state.own = IdentityNow();
     const FolderWalk found = WalkPath(Root(), below, kAsWritten | kLastFolderOnly);
-    if (!found.folders.empty()) state.account = AccountToActAsIn(found.Last().reached);
+    state.account = state.own;
+    if (!found.folders.empty()) state.DecideBy(found.Last().reached);
   }
-  return state.TakeBelow(Root(), 0, below, outReason);
+  Outcome outcome = state.TakeBelow(Root(), 0, below, false, outReason);
+  // A link the account decided on may follow where the process itself may
+  // not leads to a folder of a third account's: decided again by the folder
+  // reached, and taken once more as its owner, which must reach it too.
+  for (int decision = 0; outcome == Outcome::Held && state.own; ++decision) {
+    const Acting ownerOfReached = AccountToActAsIn(state.held.folder.info, *state.own);
+    if (ownerOfReached == *state.account) break;
+    const std::string shown = state.walked.back().shown;
+    Release();
+    state.path = folder;
+    state.thread = gettid();
+    state.own = IdentityNow();
+    if (decision > 0) {
+      outReason =
+          "its path leads the account " + std::to_string(ownerOfReached.user) + " that owns " + shown + " elsewhere";
+      return Outcome::Failed;
+    }
+    state.account = ownerOfReached;
+    outcome = state.TakeBelow(Root(), 0, below, false, outReason);
+  }
+  return outcome;
 }
 
 void UserFolderLock::Release() {

@@ -42,11 +42,14 @@ bool IsAbsolute(std::string_view path) { return !path.empty() && (path[0] == '/'
 
 // Whether anything stands at the name (a link included), looked at as a
 // read of the player's file reaches it.
+// The player's own file counts too where it may not be looked at: its read
+// then says why, and the working directory's is never read in its place.
 bool NameExists(const std::string& path) {
   const FileAccess file(path);
   const FolderWalk walk = file.Reach(0);
   struct stat info;
-  return walk.Reached() && fstatat(walk.Folder(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  return !file.Refused().empty() ||
+         (walk.Reached() && fstatat(walk.Folder(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0);
 }
 
 // Whether the two paths name one folder but for the case of their letters.
@@ -83,23 +86,26 @@ std::string Absolute(const std::string& path, bool foldParents) {
   return joined.empty() ? "/" : joined;
 }
 
-// Whether the path lies within the folder (or is the folder), judged as
-// both are written, with the names below it in outBelow ("" for the folder
-// itself, ending in "/" where the path does).
-bool Within(const std::string& path, const std::string& folder, std::string* outBelow = nullptr) {
-  if (folder.empty()) return false;
-  const std::string inside = Absolute(path, true);
-  const std::string top = Absolute(folder, true);
-  // Ignoring case, as the program's paths are resolved: the folder's own
-  // name spelled otherwise on the disk is where the path was meant.
+// Whether the absolute path lies within the absolute folder (or is the
+// folder), with the names below it in outBelow.
+bool Below(const std::string& inside, const std::string& top, std::string* outBelow) {
   const size_t end = top == "/" ? 0 : top.size();
-  if (inside.size() < end || strncasecmp(inside.c_str(), top.c_str(), end) != 0 ||
-      (inside.size() > end && inside[end] != '/'))
+  if (inside.compare(0, end, top, 0, end) != 0 || (inside.size() > end && inside[end] != '/')) return false;
+  if (outBelow != nullptr) *outBelow = inside.size() > end ? inside.substr(end + 1) : "";
+  return true;
+}
+
+// Whether the path lies within the folder (or is the folder), judged as
+// both are written, or as the folder is spelled on the disk now where its
+// own spelling is missing (the program's paths are resolved so), with the
+// names below it in outBelow ("" for the folder itself, ending in "/"
+// where the path does).
+bool Within(const std::string& path, const std::string& folder, std::string* outBelow = nullptr) {
+  if (path.empty() || folder.empty()) return false;
+  const std::string inside = Absolute(path, true);
+  if (!Below(inside, Absolute(folder, true), outBelow) && !Below(inside, Absolute(ResolvePath(folder), true), outBelow))
     return false;
-  if (outBelow != nullptr) {
-    *outBelow = inside.size() > end ? inside.substr(end + 1) : "";
-    if (!outBelow->empty() && path.back() == '/') *outBelow += '/';
-  }
+  if (outBelow != nullptr && !outBelow->empty() && path.back() == '/') *outBelow += '/';
   return true;
 }
 
@@ -244,10 +250,40 @@ bool LiesInUserFolder(const std::string& path) { return Within(path, UserFolder(
 
 const Acting* AccountFor(const std::string& onDisk) {
   const Acting* account = gGuard != nullptr ? gGuard->ActsAs() : nullptr;
-  if (account == nullptr) return nullptr;
-  // The registry store is the player's wherever it lives.
-  if (LiesInUserFolder(onDisk) || Within(onDisk, FolderPart(RegistryFileFor("")))) return account;
-  return nullptr;
+  if (account == nullptr || (!LiesInUserFolder(onDisk) && !IsRegistryStorePath(onDisk))) return nullptr;
+  return account;
+}
+
+std::string FolderOf(const std::string& path) { return JoinedName(ResolvePath(FolderPart(path)), ""); }
+
+FileAccess::FileAccess(const std::string& onDisk) : onDisk_(onDisk) {
+  const Acting* account = AccountFor(onDisk);
+  if (gGuard != nullptr && !gGuard->OnItsThread() && (account != nullptr || LiesInUserFolder(onDisk))) {
+    refused_ = kNotTheFoldersThread;
+    return;
+  }
+  ActAs(account);
+}
+
+void FileAccess::ActAs(const Acting* account) {
+  acting_.reset();
+  account_.reset();
+  if (account != nullptr) account_ = *account;
+  acting_.emplace(account_ ? &*account_ : nullptr);
+}
+
+const std::string& FileAccess::Refused() const { return acting_ ? acting_->Refused() : refused_; }
+
+bool FileAccess::MayWrite(std::string* outReason) {
+  std::string why = Refused();
+  if (why.empty() && MayWriteInUserFolder(onDisk_, &why)) {
+    // The check took the folder again, deciding anew whom the run acts as.
+    const Acting* now = AccountFor(onDisk_);
+    if (now != nullptr ? !account_ || !(*now == *account_) : account_.has_value()) ActAs(now);
+    why = Refused();
+  }
+  if (outReason != nullptr) *outReason = why;
+  return why.empty();
 }
 
 FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {

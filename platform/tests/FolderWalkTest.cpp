@@ -1,0 +1,66 @@
+// The walk of a path that wants only the folder it reaches, which the
+// system walks in one step where no link stands on the path, reaches just
+// what the walk name by name reaches, or stops with the same error: a
+// speed-up never changes an answer.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/posix/SameFile.h"
+#include "platform/posix/userfolder/FolderWalk.h"
+#include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TempFolder.h"
+
+namespace {
+
+// What a walk found, as a line: the folder reached and the name left, or
+// where it stopped and why.
+std::string Found(const platform::FolderWalk& walk) {
+  if (!walk.Reached()) return "stopped at " + walk.stoppedAt + ": " + walk.why;
+  const struct stat& reached = walk.Last().reached;
+  return "reached " + std::to_string(reached.st_ino) + ", name " + walk.name;
+}
+
+TEST(FolderWalk, OneStepReachesWhatTheWalkNameByNameReaches) {
+  platform::ScopedTempFolder scratch("vyre-one-step");
+  const std::string root = scratch.Path();
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  for (const char* folder : {"a", "a/b", "a/b/c", "closed", "closed/in", "other"}) {
+    ASSERT_EQ(mkdir((root + "/" + folder).c_str(), 0755), 0);
+  }
+  ASSERT_EQ(chmod((root + "/closed").c_str(), 0), 0);
+  ASSERT_EQ(symlink("a/b", (root + "/link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (root + "/dangling").c_str()), 0);
+  ASSERT_EQ(close(creat((root + "/file").c_str(), 0644)), 0);
+  const bool asRoot = geteuid() == 0;
+  if (asRoot) {
+    // A third account's link, to what is not that account's.
+    ASSERT_EQ(symlink("other", (root + "/third").c_str()), 0);
+    ASSERT_EQ(lchown((root + "/third").c_str(), 4242, 4242), 0);
+  }
+  const char* paths[] = {"a/b/c/x.ini", "a/b/c/",     "a/../a/b/x.ini", "A/b/x.ini",     "link/c/x.ini",
+                         "link/../x.ini", "dangling/x", "file/x.ini",     "missing/x.ini", "closed/in/x.ini",
+                         "third/x.ini",   "a/./b/x.ini", "",              "x.ini"};
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    // As an ordinary account, whom permission bits stop, where the test is root.
+    const std::string report = platform::ReportFromChild(
+        [&]() -> std::string {
+          const platform::Descriptor start(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+          const auto walk = [&](unsigned flags) {
+            return Found(platform::WalkPath(platform::StartAt(start.Get(), root), path, flags));
+          };
+          const std::string byName = walk(0);
+          const std::string oneStep = walk(platform::kLastFolderOnly);
+          return byName == oneStep ? "" : "by name: " + byName + "\none step: " + oneStep + "\n";
+        },
+        asRoot ? &platform::kOrdinaryAccount : nullptr);
+    EXPECT_EQ(report, "");
+  }
+}
+
+}  // namespace
