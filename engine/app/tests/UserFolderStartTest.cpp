@@ -144,6 +144,35 @@ TEST_F(UserFolderStart, AFolderThatCannotBeTakenIsPlayedWithoutSavingAndSaidOnce
   });
 }
 
+// A run as root that cannot take a player's folder (root's own lock file,
+// that the player may not open, stands in it) keeps out of it, and reads the
+// player's files all the same as the player would: a private file of the
+// player's is no more read than by the player's own run.
+TEST_F(UserFolderStart, ARunAsRootThatCannotTakeAPlayersFolderReadsItAsThePlayer) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  const uid_t player = 4243;
+  const std::string folder = scratch_ / "players";
+  ASSERT_EQ(chmod(scratch_.Path().c_str(), 0755), 0);
+  ASSERT_TRUE(platform::MakeFolder(folder));
+  std::ofstream(folder + "/" + platform::UserFolderLock::kFileName) << "";
+  std::ofstream(folder + "/Settings.ini") << "[System]";
+  ASSERT_EQ(chmod((folder + "/" + platform::UserFolderLock::kFileName).c_str(), 0600), 0);
+  ASSERT_EQ(chmod((folder + "/Settings.ini").c_str(), 0), 0);
+  for (const std::string& path : {folder, folder + "/Settings.ini"}) ASSERT_EQ(chown(path.c_str(), player, player), 0);
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    setenv("VYRE_USER_DIR", folder.c_str(), 1);
+    platform::UserFolderLock lock;
+    if (TakeUserFolder("Novaliths", lock) != 0 || !platform::KeepsOutOfUserFolder()) return "taken\n";
+    std::string bytes;
+    std::string reason;
+    if (platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason) !=
+        platform::FileRead::Unreadable)
+      return "read as root\n";
+    return "";
+  });
+  EXPECT_EQ(report, "");
+}
+
 // The run's lock guards its saves: a lock file replaced while it plays
 // (another copy through a mount found none and made its own) ends them.
 TEST_F(UserFolderStart, ALockFileReplacedDuringTheRunEndsItsSaves) {
