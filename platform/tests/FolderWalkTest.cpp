@@ -3,8 +3,8 @@
 // what the walk name by name reaches, or stops with the same error: a
 // speed-up never changes an answer.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,9 +42,20 @@ TEST(FolderWalk, OneStepReachesWhatTheWalkNameByNameReaches) {
     ASSERT_EQ(symlink("other", (root + "/third").c_str()), 0);
     ASSERT_EQ(lchown((root + "/third").c_str(), 4242, 4242), 0);
   }
-  const char* paths[] = {"a/b/c/x.ini", "a/b/c/",     "a/../a/b/x.ini", "A/b/x.ini",     "link/c/x.ini",
-                         "link/../x.ini", "dangling/x", "file/x.ini",     "missing/x.ini", "closed/in/x.ini",
-                         "third/x.ini",   "a/./b/x.ini", "",              "x.ini"};
+  const char* paths[] = {"a/b/c/x.ini",
+                         "a/b/c/",
+                         "a/../a/b/x.ini",
+                         "A/b/x.ini",
+                         "link/c/x.ini",
+                         "link/../x.ini",
+                         "dangling/x",
+                         "file/x.ini",
+                         "missing/x.ini",
+                         "closed/in/x.ini",
+                         "third/x.ini",
+                         "a/./b/x.ini",
+                         "",
+                         "x.ini"};
   for (const char* path : paths) {
     SCOPED_TRACE(path);
     // As an ordinary account, whom permission bits stop, where the test is root.

@@ -6,8 +6,8 @@
 // and the player's own runs see no difference.
 
 #include <dirent.h>
-#include <grp.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <stdio.h>

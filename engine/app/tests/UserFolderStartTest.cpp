@@ -167,7 +167,7 @@ TEST_F(UserFolderStart, ARunAsRootThatCannotTakeAPlayersFolderReadsItAsThePlayer
     std::string reason;
     if (platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason) !=
         platform::FileRead::Unreadable)
-      return "read as root\n";
+      return "read as root: " + platform::UserReadPath("Settings.ini") + " " + reason + "\n";
     return "";
   });
   EXPECT_EQ(report, "");
