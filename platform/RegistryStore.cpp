@@ -404,11 +404,11 @@ std::string RegistryFileFor(std::string_view keyPath) {
   return folder + "Registry.reg";
 }
 
-bool IsRegistryStorePath(std::string_view path) {
+RegistryStorePlace RegistryStoreIsAt() {
   const char* override = std::getenv("VYRE_REGISTRY");
-  if (override != nullptr && override[0] != '\0') return path.substr(0, std::strlen(override)) == override;
+  if (override != nullptr && override[0] != '\0') return {std::string(), OneSpelling(override)};
   const std::string folder = StoreFolder();
-  return !folder.empty() && (path.substr(0, folder.size()) == folder || std::string(path) + "/" == folder);
+  return {folder.empty() ? folder : OneSpelling(folder), std::string()};
 }
 
 uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void* out, uint32_t capacity) {

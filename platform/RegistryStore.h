@@ -30,10 +30,15 @@ enum class RegistryValueType : uint8_t {
 // The store file that holds the values of the given key path.
 std::string RegistryFileFor(std::string_view keyPath);
 
-// Whether the path is the store's: a file in the folder of the store files
-// (or that folder), where it holds the store alone, or the file
-// VYRE_REGISTRY names and the temporaries of its saves.
-bool IsRegistryStorePath(std::string_view path);
+// Where the store lives, in the form of OneSpelling (see UserFolder.h): the
+// folder that holds the store files alone (the vendor's configuration
+// folder, or the user folder), or the one file VYRE_REGISTRY names, with
+// the folder empty. Both empty where there is no store.
+struct RegistryStorePlace {
+  std::string folder;
+  std::string file;
+};
+RegistryStorePlace RegistryStoreIsAt();
 
 // Copies the value into out, at most capacity bytes; text is cut to leave room
 // for a NUL terminator, which is always written. Returns the number of bytes

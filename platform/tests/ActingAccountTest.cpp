@@ -6,6 +6,7 @@
 // account does; an identity that cannot be taken is told as such.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <linux/filter.h>
@@ -166,6 +167,39 @@ TEST(ActingAccount, ARunThatMayNotActAsAnotherWorksAsItself) {
   }
 }
 
+// An ordinary account that holds the capabilities to change its user and
+// group (a program given them, say) keeps no rights over files that the
+// kernel takes away as it acts as another: it never acts as another, and
+// works as itself in a folder of another account's that all may write in.
+TEST(ActingAccount, AnOrdinaryAccountThatMayChangeItsUserWorksAsItself) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand capabilities to an ordinary account";
+  constexpr uid_t kHolder = 4245;
+  platform::ScopedTempFolder scratch("vyre-ordinary-with-capabilities");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  MakeFolder(scratch / "others", kPlayer, 0777);
+  const std::string folder = scratch / "others/Novaliths";
+  const platform::ChildEnd end = platform::RunInChild([&](std::string& report) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    const uint32_t identity = (1u << CAP_SETUID) | (1u << CAP_SETGID);
+    if (prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0 || setgroups(0, nullptr) != 0 ||
+        setresgid(kHolder, kHolder, kHolder) != 0 || setresuid(kHolder, kHolder, kHolder) != 0 ||
+        syscall(SYS_capget, &header, data) != 0 || (data[0].permitted & identity) != identity) {
+      report = std::string("no ordinary account with the capabilities: ") + std::strerror(errno);
+      return 2;
+    }
+    data[0].effective |= identity;
+    if (syscall(SYS_capset, &header, data) != 0) return 2;
+    report = SaveInAFreshUserFolder(folder);
+    return 0;
+  });
+  if (end.ended == "exit 2") GTEST_SKIP() << end.report;
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  for (const char* made : {"", "/Settings.ini", "/Profiles/amy.profile"})
+    EXPECT_EQ(OwnerOf(folder + made), kHolder) << made;
+}
+
 // Setting the thread's user, as the system answers a call that may not
 // change it: refused, while the rest of the identity could be set.
 void RefuseUserChanges() {
@@ -293,6 +327,9 @@ TEST(ActingAccount, AnotherThreadMayNotWorkInThePlayersFiles) {
         // over for it, where it may not be looked at.
         if (chdir(scratch.Path().c_str()) != 0) said += "no working folder\n";
         std::ofstream("Settings.ini") << "the run folder's";
+        // The registry store beside the user folder is the player's too.
+        setenv("VYRE_REGISTRY", (scratch / "store.reg").c_str(), 1);
+        std::ofstream(scratch / "store.reg") << "";
         std::thread other([&] {
           std::string bytes;
           std::string reason;
@@ -303,6 +340,9 @@ TEST(ActingAccount, AnotherThreadMayNotWorkInThePlayersFiles) {
             said += "read on another thread: " + reason + "\n";
           if (platform::SaveSettings("other", &reason) || reason != refused)
             said += "saved on another thread: " + reason + "\n";
+          if (platform::ReadFileBytes(scratch / "store.reg", 100, bytes, reason) != platform::FileRead::Unreadable ||
+              reason != refused)
+            said += "the store read on another thread: " + reason + "\n";
         });
         other.join();
         std::string bytes;

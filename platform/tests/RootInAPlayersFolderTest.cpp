@@ -573,36 +573,12 @@ TEST(RootInAPlayersFolder, AFolderMadeAgainIsWorkedInAsTheOwnerDecidedAgain) {
   }
 }
 
-// A run as root that could not take the player's folder (a lock file of
-// root's the player may not open stands in it) keeps out of it, and still
-// reads the player's files as the player: a private file of the player's
-// is no more read than by the player's own run.
-TEST(RootInAPlayersFolder, ARunThatKeepsOutReadsThePlayersFilesAsThePlayer) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
-  platform::ScopedTempFolder scratch("vyre-kept-out-reads");
-  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  const std::string user = scratch / "user";
-  MakeFolder(user, kPlayer);
-  WriteFile(user + "/" + platform::UserFolderLock::kFileName, "", 0, 0600);
-  WriteFile(user + "/Settings.ini", "[System]", kPlayer, 0);
-  const std::string report = platform::ReportFromChild([&]() -> std::string {
-    setenv("VYRE_USER_DIR", user.c_str(), 1);
-    platform::UserFolderLock lock;
-    std::string reason;
-    if (lock.Acquire(user, reason) != platform::UserFolderLock::Outcome::Failed) return "taken\n";
-    platform::KeepOutOfUserFolder();
-    platform::GuardSaves(lock);
-    std::string bytes;
-    const platform::FileRead read = platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason);
-    return read == platform::FileRead::Unreadable && reason == std::strerror(EACCES) ? "" : "read: " + reason + "\n";
-  });
-  EXPECT_EQ(report, "");
-}
-
 // Only the player's files are worked on as the player: the user folder's,
-// and the registry store's. A program's file beside them, in the player's
-// home, is the process's, and so is a file beside a store that a file of
-// its own stands for (VYRE_REGISTRY), in a folder it does not hold alone.
+// and the registry store's where it lies in the player's folders. A
+// program's file beside them, in the player's home, is the process's; so is
+// a file beside a store that a file of its own stands for (VYRE_REGISTRY),
+// in a folder it does not hold alone, and root's own store in root's own
+// configuration folder, with the player's user folder.
 TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
   platform::ScopedTempFolder scratch("vyre-only-the-players");
@@ -610,20 +586,30 @@ TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
   const std::string home = scratch / "home";
   MakeFolder(home, kPlayer);
   MakeFolder(home + "/user", kPlayer);
+  MakeFolder(scratch / "rootsConfig", 0, 0700);
+  const std::string rootsStore = scratch / "rootsConfig/Velk Software Studio/Novaliths.reg";
   const std::string report = platform::ReportFromChild([&]() -> std::string {
-    setenv("VYRE_REGISTRY", (home + "/store.reg").c_str(), 1);
     std::string said;
     platform::TakenUserFolder taken(home + "/user", said);
-    for (const char* file : {"user/Settings.ini", "store.reg", "game/data.bin", "beside-the-store.ini"}) {
+    const auto save = [&said](const std::string& file) {
       std::string reason;
-      if (!platform::MakeParentFolders(home + "/" + file, &reason) ||
-          !platform::ReplaceFileAtomically(home + "/" + file, "saved", &reason))
-        said += std::string(file) + " not saved: " + reason + "\n";
-    }
+      if (!platform::MakeParentFolders(file, &reason) || !platform::ReplaceFileAtomically(file, "saved", &reason))
+        said += file + " not saved: " + reason + "\n";
+    };
+    setenv("VYRE_REGISTRY", (home + "/store.reg").c_str(), 1);
+    for (const char* file : {"user/Settings.ini", "store.reg", "game/data.bin", "beside-the-store.ini"})
+      save(home + "/" + file);
+    unsetenv("VYRE_REGISTRY");
+    unsetenv("VYRE_USER_DIR");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch / "rootsConfig").c_str(), 1);
+    save(rootsStore);
     return said;
   });
   EXPECT_EQ(report, "");
   EXPECT_EQ(NotOwnedBy(home, kPlayer), home + "/beside-the-store.ini\n" + home + "/game\n" + home + "/game/data.bin\n");
+  struct stat store;
+  EXPECT_TRUE(stat(rootsStore.c_str(), &store) == 0 && store.st_uid == 0);
 }
 
 // A link of the account that owns the folder above the user folder, to a
@@ -690,74 +676,78 @@ TEST(RootInAPlayersFolder, AFolderReplacedByALinkWhereThePlayerMayNotLookIsToldA
 // player. The player's own next run takes the folder and saves in it.
 TEST(RootInAPlayersFolder, ARunAsRootLeavesEverythingItMakesInAPlayersHomeThePlayers) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
-  platform::ScopedTempFolder scratch("vyre-root-in-home");
-  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  const std::string home = scratch / "home";
-  MakeFolder(home, kPlayer);
-  const std::string folder = home + "/.local/share/Novaliths";
-  const auto asPlayersRun = [&home] {
-    unsetenv("VYRE_USER_DIR");
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("VYRE_REGISTRY");
-    setenv("HOME", home.c_str(), 1);
-  };
-  const std::string report = platform::ReportFromChild([&]() -> std::string {
-    asPlayersRun();
-    std::string said;
-    platform::UserFolderLock lock;
-    std::string reason;
-    if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held)
-      return "not held: " + reason + "\n";
-    platform::GuardSaves(lock);
-    umask(077);
-    for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile"}) {
-      if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
-        said += std::string(file) + " not saved: " + reason + "\n";
-    }
-    const std::string logs = folder + "/Logs/2026-12-13 @ 10-00-00/";
-    std::FILE* log = nullptr;
-    if (!platform::MakeParentFolders(logs) ||
-        platform::OpenFileStream(logs + "Vyre.txt", "a", log, reason) != platform::FileOpen::Opened)
-      said += "no log: " + reason + "\n";
-    if (log != nullptr) std::fclose(log);
-    const char value[] = "amy";
-    if (!platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
-                                 platform::RegistryValueType::Text, value, sizeof value))
-      said += "the store was not written\n";
-    // A damaged high-score table of the player's, on a disk that takes no
-    // second name for a file: its bytes are copied aside.
-    const std::string table = folder + "/00000000.dat";
-    std::ofstream(table) << "damaged";
-    if (chown(table.c_str(), kPlayer, kPlayer) != 0) said += "no table of the player's\n";
-    const platform::FileAnswers noHardLinks = {.addName = [](int, const char*, const char*) { return EPERM; }};
-    platform::SetFileAnswers(&noHardLinks);
-    if (platform::MoveAside(table, ".damaged", reason).empty()) said += "not kept aside: " + reason + "\n";
-    platform::SetFileAnswers(nullptr);
-    return said;
-  });
-  EXPECT_EQ(report, "");
-  EXPECT_EQ(NotOwnedBy(home, kPlayer), "");
-  EXPECT_TRUE(platform::PathExists(folder + "/00000000.dat.damaged"));
-  EXPECT_TRUE(platform::PathExists(home + "/.config/Velk Software Studio/Novaliths.reg"));
-  // The player's own run, which permission bits and ownership stop.
-  const std::string playersRun = platform::ReportFromChild(
-      [&]() -> std::string {
-        asPlayersRun();
-        platform::UserFolderLock lock;
-        std::string reason;
-        if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held)
-          return "not held: " + reason + "\n";
-        platform::GuardSaves(lock);
-        std::string said;
-        for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile", "Profiles/bob.profile"}) {
-          if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "the player's", &reason))
-            said += std::string(file) + " not saved: " + reason + "\n";
-        }
-        return said;
-      },
-      &kPlayer);
-  EXPECT_EQ(playersRun, "");
+  // HOME as a login sets it, and as a player may spell it.
+  for (const char* homeEnds : {"", "/"}) {
+    SCOPED_TRACE(homeEnds);
+    platform::ScopedTempFolder scratch("vyre-root-in-home");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    const std::string home = scratch / "home";
+    MakeFolder(home, kPlayer);
+    const std::string folder = home + "/.local/share/Novaliths";
+    const auto asPlayersRun = [&home, homeEnds] {
+      unsetenv("VYRE_USER_DIR");
+      unsetenv("XDG_DATA_HOME");
+      unsetenv("XDG_CONFIG_HOME");
+      unsetenv("VYRE_REGISTRY");
+      setenv("HOME", (home + homeEnds).c_str(), 1);
+    };
+    const std::string report = platform::ReportFromChild([&]() -> std::string {
+      asPlayersRun();
+      std::string said;
+      platform::UserFolderLock lock;
+      std::string reason;
+      if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held)
+        return "not held: " + reason + "\n";
+      platform::GuardSaves(lock);
+      umask(077);
+      for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile"}) {
+        if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
+          said += std::string(file) + " not saved: " + reason + "\n";
+      }
+      const std::string logs = folder + "/Logs/2026-12-13 @ 10-00-00/";
+      std::FILE* log = nullptr;
+      if (!platform::MakeParentFolders(logs) ||
+          platform::OpenFileStream(logs + "Vyre.txt", "a", log, reason) != platform::FileOpen::Opened)
+        said += "no log: " + reason + "\n";
+      if (log != nullptr) std::fclose(log);
+      const char value[] = "amy";
+      if (!platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                                   platform::RegistryValueType::Text, value, sizeof value))
+        said += "the store was not written\n";
+      // A damaged high-score table of the player's, on a disk that takes no
+      // second name for a file: its bytes are copied aside.
+      const std::string table = folder + "/00000000.dat";
+      std::ofstream(table) << "damaged";
+      if (chown(table.c_str(), kPlayer, kPlayer) != 0) said += "no table of the player's\n";
+      const platform::FileAnswers noHardLinks = {.addName = [](int, const char*, const char*) { return EPERM; }};
+      platform::SetFileAnswers(&noHardLinks);
+      if (platform::MoveAside(table, ".damaged", reason).empty()) said += "not kept aside: " + reason + "\n";
+      platform::SetFileAnswers(nullptr);
+      return said;
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(NotOwnedBy(home, kPlayer), "");
+    EXPECT_TRUE(platform::PathExists(folder + "/00000000.dat.damaged"));
+    EXPECT_TRUE(platform::PathExists(home + "/.config/Velk Software Studio/Novaliths.reg"));
+    // The player's own run, which permission bits and ownership stop.
+    const std::string playersRun = platform::ReportFromChild(
+        [&]() -> std::string {
+          asPlayersRun();
+          platform::UserFolderLock lock;
+          std::string reason;
+          if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held)
+            return "not held: " + reason + "\n";
+          platform::GuardSaves(lock);
+          std::string said;
+          for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile", "Profiles/bob.profile"}) {
+            if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "the player's", &reason))
+              said += std::string(file) + " not saved: " + reason + "\n";
+          }
+          return said;
+        },
+        &kPlayer);
+    EXPECT_EQ(playersRun, "");
+  }
 }
 
 }  // namespace

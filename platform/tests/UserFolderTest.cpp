@@ -776,9 +776,10 @@ TEST_F(UserFolderTest, AnAbsolutePathNamesItsOwnPlace) {
 }
 
 // Where both stand, another spelling of the user folder's name is another
-// folder: a path through it is never taken for one in the folder held. A
-// path given relative to a working folder below the user folder names what
-// is there, as the system takes it.
+// folder: a path through it is never taken for one in the folder held, nor
+// is the folder, made again where it went, taken for it. A path given
+// relative to a working folder below the user folder names what is there,
+// as the system takes it.
 TEST_F(UserFolderTest, APathIsTakenAsItIsWrittenBesideAndBelowTheFolderHeld) {
   ASSERT_TRUE(platform::MakeFolder(user_));
   ASSERT_EQ(mkdir((scratch_ / "USER").c_str(), 0755), 0);  // as written: the resolver would find "user"
@@ -795,13 +796,24 @@ TEST_F(UserFolderTest, APathIsTakenAsItIsWrittenBesideAndBelowTheFolderHeld) {
     platform::SearchDirectory("*", entries);
     for (const platform::DirectoryEntry& entry : entries) said += "listed " + entry.name + "\n";
     said += std::to_string(platform::RemoveStaleTemporaries("*.ini")) + " removed\n";
+    if (!platform::PathExists(user_ + "/c.ini.tmpAb12Cd") || platform::PathExists(user_ + "/sub/b.ini.tmpAb12Cd"))
+      said += "removed in another folder\n";
+    // The folder gone while its other spelling stands: a log opened next
+    // makes it again, and lands in it.
+    platform::RemoveTree(user_);
+    std::FILE* log = nullptr;
+    std::string reason;
+    if (!platform::MakeParentFolders(user_ + "/Logs/run.txt", &reason) ||
+        platform::OpenFileStream(user_ + "/Logs/run.txt", "a", log, reason) != platform::FileOpen::Opened)
+      said += "no log: " + reason + "\n";
+    if (log != nullptr) std::fclose(log);
     return said;
   });
   EXPECT_EQ(report, "listed a.ini\nlisted b.ini.tmpAb12Cd\n1 removed\n");
+  EXPECT_TRUE(platform::PathExists(user_ + "/Logs/run.txt"));
+  EXPECT_FALSE(platform::PathExists(scratch_ / "USER/Logs"));
   EXPECT_TRUE(platform::PathExists(scratch_ / "USER/x.ini"));
   EXPECT_FALSE(platform::PathExists(user_ + "/x.ini"));
-  EXPECT_TRUE(platform::PathExists(user_ + "/c.ini.tmpAb12Cd"));
-  EXPECT_FALSE(platform::PathExists(user_ + "/sub/b.ini.tmpAb12Cd"));
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ uid_t ActingUser() { return FileSystemUser(); }
 
 Acting IdentityNow() {
   Acting now{FileSystemUser(), FileSystemGroup(), {}};
-  now.groups.resize(static_cast<size_t>(getgroups(0, nullptr)));
+  const int count = getgroups(0, nullptr);
+  now.groups.resize(static_cast<size_t>(count > 0 ? count : 0));
   if (getgroups(static_cast<int>(now.groups.size()), now.groups.data()) < 0) now.groups.clear();
   return now;
 }

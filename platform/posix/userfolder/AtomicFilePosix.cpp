@@ -110,19 +110,6 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   }
   const int folder = outWalk.EndFolder().folder.Get();
   const std::string& name = outWalk.name;
-  // Nor is a name at the end of the links that is there but is no file that
-  // could have been read (a FIFO, a device, a folder). Nothing there is a
-  // new file: the write says what keeps it from being made.
-  Access replaced;
-  const bool replacing = ReadAccess(folder, name, replaced);
-  if (!replacing && errno != ENOENT) {
-    outReason = std::strerror(errno);  // whom it lets in is not known: it stays as it is
-    return false;
-  }
-  if (replacing && !S_ISREG(replaced.info.st_mode)) {
-    outReason = S_ISDIR(replaced.info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    return false;
-  }
   // A failure beside the file a link leads to names that file: the line
   // names the link.
   const bool throughLink = outWalk.throughLink;
@@ -131,6 +118,18 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
     outReason = throughLink ? BesideTheFileItLeadsTo(JoinedName(there, name), why) : why;
     return false;
   };
+  // Nor is a name at the end of the links that is there but is no file that
+  // could have been read (a FIFO, a device, a folder). Nothing there is a
+  // new file: the write says what keeps it from being made.
+  Access replaced;
+  const bool replacing = ReadAccess(folder, name, replaced);
+  // Whom the file there lets in cannot be told: it stays as it is.
+  if (!replacing && errno != ENOENT) return failThere(std::strerror(errno));
+  if (replacing && !S_ISREG(replaced.info.st_mode)) {
+    outReason = S_ISDIR(replaced.info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+  }
+
   // The temporary lets in no one the file it replaces keeps out (through a
   // link, the file it leads to) from the moment it is made: a file the
   // player made private is never open to another account, not even while

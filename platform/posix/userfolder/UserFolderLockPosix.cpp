@@ -235,6 +235,15 @@ struct UserFolderLock::State {
   std::optional<Acting> account;
   pid_t thread = 0;  // the one that took the folder
 
+  // Lets go of every folder held. Closing the only descriptors drops the
+  // locks. The lock file stays: a copy that opened it just before its
+  // removal would lock a file no later copy sees.
+  void LetGo() {
+    walked.clear();
+    held = Holding();
+    former.clear();
+  }
+
   // Decides whom the run acts as in the folder of that status.
   void DecideBy(const struct stat& folder) {
     if (own) account = AccountToActAsIn(folder, *own);
@@ -530,21 +539,19 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   Outcome outcome = state.TakeBelow(Root(), 0, below, false, outReason);
   // A link the account decided on may follow where the process itself may
   // not leads to a folder of a third account's: decided again by the folder
-  // reached, and taken once more as its owner, which must reach it too.
+  // reached, and taken once more as its owner, which must reach that very
+  // folder too.
   for (int decision = 0; outcome == Outcome::Held && state.own; ++decision) {
     const Acting ownerOfReached = AccountToActAsIn(state.held.folder.info, *state.own);
     if (ownerOfReached == *state.account) break;
     const std::string shown = state.walked.back().shown;
-    Release();
-    state.path = folder;
-    state.thread = gettid();
-    state.own = IdentityNow();
+    state.LetGo();
+    state.account = ownerOfReached;
     if (decision > 0) {
       outReason =
           "its path leads the account " + std::to_string(ownerOfReached.user) + " that owns " + shown + " elsewhere";
       return Outcome::Failed;
     }
-    state.account = ownerOfReached;
     outcome = state.TakeBelow(Root(), 0, below, false, outReason);
   }
   return outcome;
@@ -552,12 +559,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
 
 void UserFolderLock::Release() {
   StopGuardingSaves(*this);
-  // Closing the only descriptors drops the locks. The lock file stays: a
-  // copy that opened it just before its removal would lock a file no later
-  // copy sees.
-  const std::string path = std::move(state_->path);
-  *state_ = State();
-  state_->path = path;
+  state_->LetGo();
 }
 
 UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {

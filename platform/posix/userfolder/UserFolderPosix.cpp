@@ -248,17 +248,52 @@ int TimesUserFolderWasTakenAgain() { return gTakenAgain; }
 
 bool LiesInUserFolder(const std::string& path) { return Within(path, UserFolder()); }
 
-const Acting* AccountFor(const std::string& onDisk) {
-  const Acting* account = gGuard != nullptr ? gGuard->ActsAs() : nullptr;
-  if (account == nullptr || (!LiesInUserFolder(onDisk) && !IsRegistryStorePath(onDisk))) return nullptr;
-  return account;
+namespace {
+
+// Whether the path is the registry store's: in the folder that holds the
+// store alone, or the one file that stands for it and its saves'
+// temporaries ("<file>.tmpXXXXXX").
+bool IsStorePath(const std::string& path) {
+  const RegistryStorePlace store = RegistryStoreIsAt();
+  if (!store.folder.empty()) return Within(path, store.folder);
+  if (store.file.empty() || path.empty()) return false;
+  const std::string spelled = OneSpelling(path);
+  return spelled == store.file ||
+         (spelled.size() == store.file.size() + 10 && spelled.rfind(store.file + ".tmp", 0) == 0);
 }
+
+// Whom the run acts as for a path of the player's, given whether it lies in
+// the user folder: the account decided on there; in the store's place, that
+// account where the nearest folder of the store's path that stands is its
+// (the store is the player's where it lies in the player's folders), and
+// the process itself elsewhere.
+const Acting* AccountFor(const std::string& onDisk, bool inUserFolder) {
+  const Acting* account = gGuard != nullptr ? gGuard->ActsAs() : nullptr;
+  if (account == nullptr || inUserFolder) return account;
+  if (!IsStorePath(onDisk) || onDisk.empty() || onDisk[0] != '/') return nullptr;
+  const FolderWalk found = WalkPath(Root(), onDisk.substr(1), kAsWritten | kLastFolderOnly);
+  return !found.folders.empty() && found.Last().reached.st_uid == account->user ? account : nullptr;
+}
+
+}  // namespace
+
+const Acting* AccountFor(const std::string& onDisk) { return AccountFor(onDisk, LiesInUserFolder(onDisk)); }
 
 std::string FolderOf(const std::string& path) { return JoinedName(ResolvePath(FolderPart(path)), ""); }
 
-FileAccess::FileAccess(const std::string& onDisk) : onDisk_(onDisk) {
-  const Acting* account = AccountFor(onDisk);
-  if (gGuard != nullptr && !gGuard->OnItsThread() && (account != nullptr || LiesInUserFolder(onDisk))) {
+FileAccess::FileAccess(const std::string& onDisk) {
+  // A path in the user folder is taken in the folder's own spelling once
+  // and for all: it stays the folder's however the folder is made again
+  // meanwhile, and is never taken for a folder of another spelling beside.
+  std::string below;
+  const std::string folder = UserFolder();
+  inUserFolder_ = Within(onDisk, folder, &below);
+  onDisk_ = !inUserFolder_         ? onDisk
+            : !below.empty()       ? JoinedName(folder, below)
+            : onDisk.back() == '/' ? folder + "/"
+                                   : folder;
+  const Acting* account = AccountFor(onDisk_, inUserFolder_);
+  if (gGuard != nullptr && !gGuard->OnItsThread() && (inUserFolder_ || IsStorePath(onDisk_))) {
     refused_ = kNotTheFoldersThread;
     return;
   }
@@ -278,7 +313,7 @@ bool FileAccess::MayWrite(std::string* outReason) {
   std::string why = Refused();
   if (why.empty() && MayWriteInUserFolder(onDisk_, &why)) {
     // The check took the folder again, deciding anew whom the run acts as.
-    const Acting* now = AccountFor(onDisk_);
+    const Acting* now = AccountFor(onDisk_, inUserFolder_);
     if (now != nullptr ? !account_ || !(*now == *account_) : account_.has_value()) ActAs(now);
     why = Refused();
   }
@@ -288,7 +323,7 @@ bool FileAccess::MayWrite(std::string* outReason) {
 
 FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
   std::string below;
-  const bool held = !gKeepsOut && gGuard != nullptr && Within(onDisk_, UserFolder(), &below);
+  const bool held = inUserFolder_ && !gKeepsOut && gGuard != nullptr && Within(onDisk_, UserFolder(), &below);
   if (outHeld != nullptr) *outHeld = held;
   if (!Refused().empty()) {
     FolderWalk refused;

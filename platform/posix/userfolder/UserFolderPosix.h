@@ -11,10 +11,11 @@
 
 namespace platform {
 
-// Whom the thread acts as for the path: for a file of the player's (in the
-// user folder, or the registry store's) the account the user folder's lock
-// decided on (see UserFolderLock::ActsAs); null, the process itself, for
-// any other, and in a run that never acts as another.
+// Whom the thread acts as for the path: for a file of the player's the
+// account the user folder's lock decided on (see UserFolderLock::ActsAs):
+// one in the user folder, or in the registry store's place where that lies
+// in the account's folders. Null, the process itself, for any other, and in
+// a run that never acts as another.
 const Acting* AccountFor(const std::string& onDisk);
 
 // Whether the path lies in the user folder (or is the folder): its folders
@@ -51,6 +52,7 @@ class FileAccess {
   void ActAs(const Acting* account);
 
   std::string onDisk_;
+  bool inUserFolder_ = false;
   std::string refused_;  // not the folder's thread
   std::optional<Acting> account_;
   std::optional<ActingScope> acting_;
