@@ -315,7 +315,9 @@ TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
 TEST(ActingAccount, AnotherThreadMayNotWorkInThePlayersFiles) {
   platform::ScopedTempFolder scratch("vyre-another-thread");
   const uid_t* account = geteuid() == 0 ? &kPlayer : nullptr;
-  if (account != nullptr) ASSERT_EQ(chown(scratch.Path().c_str(), kPlayer, kPlayer), 0);
+  if (account != nullptr) {
+    ASSERT_EQ(chown(scratch.Path().c_str(), kPlayer, kPlayer), 0);
+  }
   const std::string folder = scratch / "user";
   const std::string refused = platform::kNotTheFoldersThread;
   const std::string report = platform::ReportFromChild(
@@ -343,6 +345,9 @@ TEST(ActingAccount, AnotherThreadMayNotWorkInThePlayersFiles) {
           if (platform::ReadFileBytes(scratch / "store.reg", 100, bytes, reason) != platform::FileRead::Unreadable ||
               reason != refused)
             said += "the store read on another thread: " + reason + "\n";
+          // Nor is the folder checked from there, as the store's writer asks.
+          if (platform::MaySavePlayersFiles(&reason) || reason != refused)
+            said += "the folder checked on another thread: " + reason + "\n";
         });
         other.join();
         std::string bytes;

@@ -604,10 +604,12 @@ TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (scratch / "rootsConfig").c_str(), 1);
     save(rootsStore);
+    save(home + "/more.bin");
     return said;
   });
   EXPECT_EQ(report, "");
-  EXPECT_EQ(NotOwnedBy(home, kPlayer), home + "/beside-the-store.ini\n" + home + "/game\n" + home + "/game/data.bin\n");
+  EXPECT_EQ(NotOwnedBy(home, kPlayer), home + "/beside-the-store.ini\n" + home + "/game\n" + home + "/game/data.bin\n" +
+                                           home + "/more.bin\n");
   struct stat store;
   EXPECT_TRUE(stat(rootsStore.c_str(), &store) == 0 && store.st_uid == 0);
 }
