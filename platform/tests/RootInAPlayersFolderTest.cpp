@@ -608,8 +608,8 @@ TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
     return said;
   });
   EXPECT_EQ(report, "");
-  EXPECT_EQ(NotOwnedBy(home, kPlayer), home + "/beside-the-store.ini\n" + home + "/game\n" + home + "/game/data.bin\n" +
-                                           home + "/more.bin\n");
+  EXPECT_EQ(NotOwnedBy(home, kPlayer),
+            home + "/beside-the-store.ini\n" + home + "/game\n" + home + "/game/data.bin\n" + home + "/more.bin\n");
   struct stat store;
   EXPECT_TRUE(stat(rootsStore.c_str(), &store) == 0 && store.st_uid == 0);
 }
