@@ -244,6 +244,31 @@ TEST(ActingAccount, AnIdentityThatIsNotTakenIsToldAndNothingIsDone) {
   EXPECT_EQ(platform::TreeSnapshot(scratch / "home"), "");
 }
 
+// A lock taken again decides whom it acts as afresh: nothing decided for
+// the folder it held before carries over, even where the run may no longer
+// act as another account.
+TEST(ActingAccount, ALockTakenAgainDecidesAfresh) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+  platform::ScopedTempFolder scratch("vyre-taken-again");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  MakeFolder(scratch / "home", kPlayer);
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    platform::UserFolderLock lock;
+    std::string reason;
+    if (lock.Acquire(scratch / "home/Novaliths", reason) != platform::UserFolderLock::Outcome::Held ||
+        lock.ActsAs() == nullptr || lock.ActsAs()->user != kPlayer)
+      return "the player's folder: " + reason + "\n";
+    lock.Release();
+    const std::string dropped = DropIdentityCapabilities();
+    if (!dropped.empty()) return dropped;
+    if (lock.Acquire(scratch / "own", reason) != platform::UserFolderLock::Outcome::Held)
+      return "its own folder: " + reason + "\n";
+    return lock.ActsAs() == nullptr ? "" : "acts as " + std::to_string(lock.ActsAs()->user) + "\n";
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(OwnerOf(scratch / "own"), 0u);
+}
+
 // The thread that took the user folder acts as the player while it works
 // in the player's files, with the player's groups, and as itself, with its
 // own groups, before and after; every other thread stays as it is, and

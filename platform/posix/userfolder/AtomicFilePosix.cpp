@@ -74,9 +74,12 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
   for (const DirectoryEntry& entry : entries) {
     // Matched ignoring case: a save's own are spelled as it makes them.
     const std::string& name = entry.name;
+    constexpr size_t kMarkLength = sizeof kTemporaryMark - 1;
+    if (name.size() < kMarkLength + kTemporaryLetters) continue;
     const size_t tail = name.size() - kTemporaryLetters;
     const auto isLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    if (name.compare(tail - 4, 4, kTemporaryMark) != 0 || !std::all_of(name.begin() + tail, name.end(), isLetter))
+    if (name.compare(tail - kMarkLength, kMarkLength, kTemporaryMark) != 0 ||
+        !std::all_of(name.begin() + tail, name.end(), isLetter))
       continue;
     struct stat info;
     if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&

@@ -193,7 +193,7 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
     // Whatever stops the walk from here stood at the name.
     walk.named = true;
     walk.atName = next.atName;
-    const std::string what = WhatStandsAt(at, next.name, next.atName);
+    const std::string what = WhatStandsAt(standing.Get(), "", next.atName);
     if (made) return Stop(walk, next.shown, EEXIST, what + " was put in its place");
     if (!S_ISLNK(next.atName.st_mode)) return Stop(walk, next.shown, ENOTDIR, std::strerror(making ? EEXIST : ENOTDIR));
     if ((flags & kStayOnDisk) != 0) return Stop(walk, next.shown, EEXIST, what + " stands in its place");

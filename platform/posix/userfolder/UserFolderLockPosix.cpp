@@ -517,6 +517,7 @@ WalkedFolder UserFolderLock::HeldFolder() const {
 
 UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason) {
   Release();
+  *state_ = State();  // nothing decided by a folder taken before carries over
   State& state = *state_;
   state.path = folder;
   state.thread = gettid();

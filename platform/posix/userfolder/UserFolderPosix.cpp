@@ -41,9 +41,9 @@ std::string Environment(const char* name) {
 bool IsAbsolute(std::string_view path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
 
 // Whether anything stands at the name (a link included), looked at as a
-// read of the player's file reaches it.
-// The player's own file counts too where it may not be looked at: its read
-// then says why, and the working directory's is never read in its place.
+// read of the player's file reaches it. A file that may not be looked at
+// counts too: its read then says why, and the working directory's is never
+// read in its place.
 bool NameExists(const std::string& path) {
   const FileAccess file(path);
   const FolderWalk walk = file.Reach(0);
@@ -285,11 +285,10 @@ FileAccess::FileAccess(const std::string& onDisk) {
   // A path in the user folder is taken in the folder's own spelling once
   // and for all: it stays the folder's however the folder is made again
   // meanwhile, and is never taken for a folder of another spelling beside.
-  std::string below;
   const std::string folder = UserFolder();
-  inUserFolder_ = Within(onDisk, folder, &below);
+  inUserFolder_ = Within(onDisk, folder, &below_);
   onDisk_ = !inUserFolder_         ? onDisk
-            : !below.empty()       ? JoinedName(folder, below)
+            : !below_.empty()      ? JoinedName(folder, below_)
             : onDisk.back() == '/' ? folder + "/"
                                    : folder;
   const Acting* account = AccountFor(onDisk_, inUserFolder_);
@@ -322,8 +321,7 @@ bool FileAccess::MayWrite(std::string* outReason) {
 }
 
 FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
-  std::string below;
-  const bool held = inUserFolder_ && !gKeepsOut && gGuard != nullptr && Within(onDisk_, UserFolder(), &below);
+  const bool held = inUserFolder_ && !gKeepsOut && gGuard != nullptr;
   if (outHeld != nullptr) *outHeld = held;
   if (!Refused().empty()) {
     FolderWalk refused;
@@ -332,7 +330,7 @@ FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
     return refused;
   }
   // Where the folder held cannot be had, its path is never walked instead.
-  if (held) return WalkPath(gGuard->HeldFolder(), below, flags);
+  if (held) return WalkPath(gGuard->HeldFolder(), below_, flags);
   // Elsewhere only the file's own folder is wanted.
   if (!onDisk_.empty() && onDisk_[0] == '/') return WalkPath(Root(), onDisk_.substr(1), flags | kLastFolderOnly);
   const Descriptor here(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));

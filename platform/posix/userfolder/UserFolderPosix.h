@@ -53,6 +53,7 @@ class FileAccess {
 
   std::string onDisk_;
   bool inUserFolder_ = false;
+  std::string below_;    // the names below the user folder, where it lies there
   std::string refused_;  // not the folder's thread
   std::optional<Acting> account_;
   std::optional<ActingScope> acting_;
