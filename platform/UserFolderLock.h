@@ -97,9 +97,10 @@ class UserFolderLock {
   // lets go on walk from it, not through its path.
   WalkedFolder HeldFolder() const;
   // Whom the run acts as in the player's files: the folder's owner, for a
-  // run as root in another account's folder (null: as itself). Decided when
-  // the folder is taken, and again when it is made again: the owner of the
-  // folder, or of the nearest folder of its path that stands.
+  // run as root in another account's folder (null: as itself). Decided once,
+  // when the folder is taken: the owner of the folder, or of the nearest
+  // folder of its path that stands. A folder made again or put back is
+  // worked in as that same account.
   const Acting* ActsAs() const;
   // The folder's path as it was taken.
   const std::string& Path() const;

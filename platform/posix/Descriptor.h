@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace platform {
 
 class Descriptor {
@@ -39,6 +41,23 @@ class Descriptor {
 
  private:
   int fd_ = -1;
+};
+
+// A descriptor several holders share (the folders of walks that started
+// where another ended): closed when the last of them goes, so a copy costs
+// the system nothing.
+class SharedDescriptor {
+ public:
+  SharedDescriptor() = default;
+  explicit SharedDescriptor(Descriptor fd) {
+    if (fd.IsOpen()) fd_ = std::make_shared<Descriptor>(std::move(fd));
+  }
+  int Get() const { return fd_ ? fd_->Get() : -1; }
+  bool IsOpen() const { return fd_ != nullptr; }
+  void Reset() { fd_.reset(); }
+
+ private:
+  std::shared_ptr<const Descriptor> fd_;
 };
 
 // A second descriptor of the same open file (sharing its place in it), kept

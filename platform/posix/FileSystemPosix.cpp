@@ -30,8 +30,9 @@ constexpr const char* kNotRegularFile = "not a regular file";
 // open(2) flags given and keeps the descriptor only when it names a regular
 // file. Never waits: a FIFO would hold open(2) until a writer (for reading)
 // or a reader (for writing) came, so it is opened non-blocking and refused
-// once seen. -1 otherwise, with the system's reason; outMissing tells that
-// no file of that name exists.
+// once seen (a regular file never makes a read or a write wait). -1
+// otherwise, with the system's reason and errno; outMissing tells that no
+// file of that name exists.
 int OpenRegularFile(int folder, const std::string& name, int flags, std::string& outReason, bool& outMissing) {
   outMissing = false;
   flags |= O_NONBLOCK | O_CLOEXEC;
@@ -42,8 +43,8 @@ int OpenRegularFile(int folder, const std::string& name, int flags, std::string&
     if (fd < 0 && errno == EEXIST) flags &= ~O_CREAT;
   }
   if (fd < 0 && (flags & O_CREAT) == 0) fd = openat(folder, name.c_str(), flags);
+  int error = fd < 0 ? errno : 0;
   if (fd < 0) {
-    const int error = errno;
     // A plain file where a folder of the path should be, or a name longer
     // than the file system takes, leaves no room for a file of that name: it
     // is missing, not something there that cannot be read (nothing there is
@@ -51,23 +52,24 @@ int OpenRegularFile(int folder, const std::string& name, int flags, std::string&
     outMissing = error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
     // A FIFO with no reader, or a socket, answers a non-blocking write open so.
     outReason = error == ENXIO ? kNotRegularFile : std::strerror(error);
+    errno = error;
     return -1;
   }
   struct stat info;
   if (fstat(fd, &info) != 0) {
-    outReason = std::strerror(errno);
+    error = errno;
+    outReason = std::strerror(error);
   } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
     outReason = std::strerror(EISDIR);
   } else if (!S_ISREG(info.st_mode)) {
+    error = EINVAL;
     outReason = kNotRegularFile;
   } else {
-    // A regular file never makes a read or a write wait; the stream gets the
-    // blocking mode it expects all the same.
-    const int status = fcntl(fd, F_GETFL);
-    if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     return fd;
   }
   close(fd);
+  errno = error;
   return -1;
 }
 
@@ -197,16 +199,6 @@ int OpenReached(const FolderWalk& walk, int flags, std::string& outReason, bool&
   return fd;
 }
 
-// Whether a walk to a file that stopped short at a folder of its path
-// leaves no room for a file of that name: a folder missing, no folder,
-// looping, or the path too long. A link at the file's name that leads
-// nowhere is the player's file all the same (into a folder not mounted now,
-// say), and a folder that cannot be searched may hide one: both are there.
-bool LeavesNoFile(const FolderWalk& walk) {
-  const int error = walk.error;
-  return !walk.stoppedAt.empty() && (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG);
-}
-
 // The player's files whose last read (ReadFileBytes) found them there and
 // could not read them, with the reason. Opens of game data never enter it:
 // it keeps saves from replacing what the player cannot see into, nothing
@@ -227,21 +219,28 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outE
 }
 
 bool MakeFolder(std::string_view path) {
-  std::string onDisk = ResolvePath(path);
+  std::string onDisk = PathOnDisk(path);
   while (onDisk.size() > 1 && onDisk.back() == '/') onDisk.pop_back();
   if (onDisk.empty()) return false;
   // A run that keeps out of the user folder makes nothing there; one that is
   // there already is there.
-  FileAccess file(onDisk);
+  FileAccess file(onDisk + "/");
   const bool mayMake = file.MayWrite(nullptr);
   const FolderWalk walk = file.Reach(0);
-  return walk.Reached() &&
-         (walk.name.empty() ||
-          WalkPath(CopyOf(walk.Last()), walk.name + "/", mayMake ? kMakeFolders | kAsWritten : kAsWritten).Reached());
+  if (walk.Reached()) return true;
+  // Only the folder itself is made, where nothing stands at its name: the
+  // folders of its path must stand.
+  const std::string name = LastName(walk.stoppedAt);
+  if (!mayMake || walk.error != ENOENT || walk.named || NamesOf(walk.stoppedAt).size() != NamesOf(file.Path()).size())
+    return false;
+  struct stat made;
+  return mkdirat(walk.Folder(), name.c_str(), 0777) == 0 ||
+         (errno == EEXIST && fstatat(walk.Folder(), name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(made.st_mode));
 }
 
 bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
-  const std::string onDisk = ResolvePath(filePath);
+  const std::string onDisk = PathOnDisk(filePath);
   const std::string folder = FolderPart(onDisk);
   if (folder.empty() || folder == "/") return true;
   // Nothing is made in the user folder of a run that keeps out of it, or
@@ -276,13 +275,21 @@ bool FileSizeOnDisk(std::string_view path, uint64_t& outBytes) {
 FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outBytes, std::string& outReason) {
   outBytes.clear();
   outReason.clear();
-  const std::string onDisk = ResolvePath(path);
+  const std::string onDisk = PathOnDisk(path);
   const FileAccess file(onDisk);
-  const FolderWalk walk = file.Reach(kFollowLast);
+  FolderWalk walk = file.Reach(0);
   bool missing = !walk.Reached() && LeavesNoFile(walk);
   outReason = walk.why;
-  const int fd = walk.Reached() ? OpenReached(walk, O_RDONLY, outReason, missing) : -1;
-  missing = missing && !walk.throughLink;
+  // The file is opened at once where it stands at its name as written; a
+  // link, or a name found only ignoring case, is walked to as a save's is.
+  int fd = walk.Reached() ? OpenRegularFile(walk.Folder(), walk.name, O_RDONLY | O_NOFOLLOW, outReason, missing) : -1;
+  if (fd < 0 && walk.Reached() && (errno == ELOOP || missing)) {
+    walk = file.Reach(kFollowLast);
+    missing = !walk.Reached() && LeavesNoFile(walk);
+    outReason = walk.why;
+    fd = walk.Reached() ? OpenReached(walk, O_RDONLY, outReason, missing) : -1;
+    missing = missing && !walk.throughLink;
+  }
   FileRead result = fd >= 0 ? FileRead::Read : missing ? FileRead::Missing : FileRead::Unreadable;
   char buffer[65536];
   for (ssize_t got = 1; result == FileRead::Read && got > 0 && outBytes.size() < maxBytes;) {
@@ -310,13 +317,15 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
                         std::string* outOnDisk) {
   outStream = nullptr;
   outReason.clear();
-  const std::string onDisk = ResolvePath(path);
-  if (outOnDisk != nullptr) *outOnDisk = onDisk;
   int flags = 0;
   if (!FlagsOfMode(mode, flags)) {
     outReason = std::strerror(EINVAL);
     return FileOpen::Refused;
   }
+  // A stream that only reads reads game data, found by its path as the
+  // resolver finds it.
+  const std::string onDisk = (flags & O_ACCMODE) == O_RDONLY ? ResolvePath(path) : PathOnDisk(path);
+  if (outOnDisk != nullptr) *outOnDisk = onDisk;
   bool missing = false;
   int fd = -1;
   if ((flags & O_ACCMODE) == O_RDONLY) {
@@ -338,6 +347,9 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     }
   }
   if (fd < 0) return missing ? FileOpen::Missing : FileOpen::Refused;
+  // The stream gets the blocking mode it expects.
+  const int status = fcntl(fd, F_GETFL);
+  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   outStream = fdopen(fd, mode);
   if (outStream == nullptr) {
     outReason = std::strerror(errno);
@@ -348,7 +360,7 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
 }
 
 bool WasFoundUnreadable(std::string_view path, std::string* outReason) {
-  const auto found = UnreadablePaths().find(ResolvePath(path));
+  const auto found = UnreadablePaths().find(PathOnDisk(path));
   if (found == UnreadablePaths().end()) return false;
   if (outReason != nullptr) *outReason = found->second;
   return true;
@@ -360,7 +372,7 @@ std::string BesideTheFileItLeadsTo(std::string_view file, std::string_view reaso
 
 std::string MoveAside(std::string_view path, std::string_view suffix, std::string& outReason) {
   outReason.clear();
-  const std::string from = ResolvePath(path);
+  const std::string from = PathOnDisk(path);
   FileAccess file(from);
   if (!file.MayWrite(&outReason)) return std::string();
   const FolderWalk walk = file.Reach(kFollowLast);
@@ -403,7 +415,7 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
 }
 
 bool RemoveFile(std::string_view path) {
-  std::string onDisk = ResolvePath(path);
+  std::string onDisk = PathOnDisk(path);
   // "folder/" names the folder, as remove(3) takes it.
   while (onDisk.size() > 1 && onDisk.back() == '/') onDisk.pop_back();
   FileAccess file(onDisk);
@@ -411,7 +423,8 @@ bool RemoveFile(std::string_view path) {
   const FolderWalk walk = file.Reach(0);
   if (!walk.Reached() || walk.name.empty()) return false;
   // As remove(3): a file, or else an empty folder.
-  const char* name = walk.name.c_str();
+  const std::string found = NameInFolder(walk.Folder(), walk.name);
+  const char* name = found.c_str();
   return unlinkat(walk.Folder(), name, 0) == 0 || (errno == EISDIR && unlinkat(walk.Folder(), name, AT_REMOVEDIR) == 0);
 }
 

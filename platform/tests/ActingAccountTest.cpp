@@ -30,11 +30,13 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/RegistryStore.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/OwnedPaths.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
@@ -43,16 +45,6 @@ namespace {
 
 // A player the password database need not know.
 constexpr uid_t kPlayer = 4243;
-
-void MakeFolder(const std::string& path, uid_t owner, mode_t mode = 0755) {
-  if (mkdir(path.c_str(), mode) != 0 || chown(path.c_str(), owner, owner) != 0 || chmod(path.c_str(), mode) != 0)
-    std::abort();
-}
-
-uid_t OwnerOf(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
-}
 
 // The calling thread's identity in the file system, as the kernel has it:
 // "<user> <group>: <groups>".
@@ -105,66 +97,97 @@ std::string MapItselfToRoot() {
   return "";
 }
 
-// A user folder the program makes in a player's home, as a run started
-// there finds it: the folders of its path made, its files saved.
-std::string SaveInAFreshUserFolder(const std::string& folder) {
+// A first run in a home, with nothing named but HOME: its user folder and
+// its registry store both in the home. It takes the folder, as the
+// program's start does, and saves its settings, a profile and a registry
+// value; what did not go through is told, the folder's take first.
+std::string SaveInAFreshHome(const std::string& home) {
+  for (const char* name : {"VYRE_USER_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "VYRE_REGISTRY"}) unsetenv(name);
+  setenv("HOME", home.c_str(), 1);
+  platform::UserFolderLock lock;
   std::string said;
-  platform::TakenUserFolder taken(folder, said);
-  for (const char* file : {"Settings.ini", "Profiles/amy.profile"}) {
-    std::string reason;
-    if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
-      said += std::string(file) + " not saved: " + reason + "\n";
+  std::string reason;
+  if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held) {
+    said += "not held: " + reason + "\n";
+    platform::KeepOutOfUserFolder();
   }
+  platform::GuardSaves(lock);
+  for (const char* file : {"Settings.ini", "Profiles/amy.profile"}) {
+    if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
+      said += std::string(file) + " not saved\n";
+  }
+  const char profile[] = "amy";
+  if (!platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                               platform::RegistryValueType::Text, profile, sizeof profile))
+    said += "the store not written\n";
   return said;
 }
 
-// A run that may not act as another account works as itself wherever the
-// user folder lies, as any account does: it never tries to become the
-// owner of a folder above it, nor fails for it.
-TEST(ActingAccount, ARunThatMayNotActAsAnotherWorksAsItself) {
+// A run that may not act as the account whose folder the player's is
+// (root without the capabilities to change its user and group, or root
+// whose rights over files stay with it whatever its file-system user) keeps
+// out of it: the take says why, and nothing is made there, the registry
+// store included. A run whose own the folder is, or whose user namespace
+// does not map its owner (an ordinary account mapped to root, as `unshare
+// -r` runs a program), works there as itself, as any account does.
+TEST(ActingAccount, ARunThatMayNotActAsTheOwnerKeepsOutAndOneOfItsOwnOrUnmappedFolderWorksAsItself) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other accounts";
+  const std::string refused = "not held: cannot act as the account 4243 whose folder it is: Operation not permitted\n";
   const struct Row {
     const char* what;
     const uid_t* account;                  // the child's account before it starts; null: root
-    std::function<std::string()> prepare;  // "" when done, else why the row is not tried
+    std::function<std::string()> prepare;  // "" when done, else why the row cannot be tried here
     const char* home;                      // below the scratch folder, made as the player's
-    uid_t owner;                           // whose the files saved are
+    std::string said;                      // what the run told
+    uid_t owner;                           // whose the files saved are, where it saves
   } rows[] = {
       {"root without the capabilities to change its user and group, in a player's home", nullptr,
-       DropIdentityCapabilities, "home", 0},
-      {"an ordinary account mapped to root in a user namespace of its own, in its home", &kPlayer, MapItselfToRoot,
-       "home", kPlayer},
-      {"the same, the user folder in a folder all may write in of an account it does not map", &kPlayer,
-       MapItselfToRoot, "", kPlayer},
+       DropIdentityCapabilities, "home",
+       refused + "Settings.ini not saved\nProfiles/amy.profile not saved\nthe store not written\n", 0},
       {"root whose rights over files stay with it whatever its file-system user (a service's securebits)", nullptr,
-       KeepRightsOverFiles, "home", 0},
+       KeepRightsOverFiles, "home",
+       refused + "Settings.ini not saved\nProfiles/amy.profile not saved\nthe store not written\n", 0},
+      {"an ordinary account mapped to root in a user namespace of its own, in its home", &kPlayer, MapItselfToRoot,
+       "home", "", kPlayer},
+      {"the same, its home in a folder all may write in of an account it does not map", &kPlayer, MapItselfToRoot,
+       "tmp/home", "", kPlayer},
   };
+  int tried = 0;
+  std::string notTried;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     platform::ScopedTempFolder scratch("vyre-may-not-act");
-    ASSERT_EQ(chmod(scratch.Path().c_str(), 01777), 0);
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    platform::MakeFolderOf(scratch / "tmp", 0, 01777);
     const std::string home = scratch / row.home;
-    if (*row.home != '\0') MakeFolder(home, kPlayer);
-    const std::string folder = home + "/.local/share/Novaliths";
+    platform::MakeFolderOf(home, kPlayer, std::string(row.home) == "home" ? 0755 : 0700);
     platform::ChildOptions options;
     options.account = row.account;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
           report = row.prepare();
           if (!report.empty()) return 2;
-          report = SaveInAFreshUserFolder(folder);
+          report = SaveInAFreshHome(home);
           return 0;
         },
         options);
     if (end.ended == "exit 2") {
-      std::printf("\"%s\" is not tried here: %s", row.what, end.report.c_str());
+      notTried += std::string(row.what) + ": " + end.report + "\n";
       continue;
     }
+    ++tried;
     EXPECT_EQ(end.ended, "exit 0");
-    EXPECT_EQ(end.report, "");
-    for (const char* made : {"", "/Settings.ini", "/Profiles", "/Profiles/amy.profile"})
-      EXPECT_EQ(OwnerOf(folder + made), row.owner) << made;
+    EXPECT_EQ(end.report, row.said);
+    if (!row.said.empty()) {
+      EXPECT_EQ(platform::TreeSnapshot(home), "") << "made in the player's home";
+      continue;
+    }
+    for (const char* made : {"/.local/share/Novaliths", "/.local/share/Novaliths/Profiles/amy.profile",
+                             "/.config/Velk Software Studio/Novaliths.reg"})
+      EXPECT_EQ(platform::OwnerOf(home + made), row.owner) << made;
   }
+  if (!notTried.empty()) std::printf("Not tried here:\n%s", notTried.c_str());
+  if (tried == 0) GTEST_SKIP() << "no row could be set up here:\n" << notTried;
 }
 
 // An ordinary account that holds the capabilities to change its user and
@@ -176,8 +199,8 @@ TEST(ActingAccount, AnOrdinaryAccountThatMayChangeItsUserWorksAsItself) {
   constexpr uid_t kHolder = 4245;
   platform::ScopedTempFolder scratch("vyre-ordinary-with-capabilities");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  MakeFolder(scratch / "others", kPlayer, 0777);
-  const std::string folder = scratch / "others/Novaliths";
+  const std::string home = scratch / "others";
+  platform::MakeFolderOf(home, kPlayer, 0777);
   const platform::ChildEnd end = platform::RunInChild([&](std::string& report) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
@@ -190,14 +213,16 @@ TEST(ActingAccount, AnOrdinaryAccountThatMayChangeItsUserWorksAsItself) {
     }
     data[0].effective |= identity;
     if (syscall(SYS_capset, &header, data) != 0) return 2;
-    report = SaveInAFreshUserFolder(folder);
+    report = SaveInAFreshHome(home);
     return 0;
   });
   if (end.ended == "exit 2") GTEST_SKIP() << end.report;
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
-  for (const char* made : {"", "/Settings.ini", "/Profiles/amy.profile"})
-    EXPECT_EQ(OwnerOf(folder + made), kHolder) << made;
+  for (const char* made :
+       {"/.local", "/.local/share/Novaliths/Settings.ini", "/.local/share/Novaliths/Profiles/amy.profile",
+        "/.config/Velk Software Studio/Novaliths.reg"})
+    EXPECT_EQ(platform::OwnerOf(home + made), kHolder) << made;
 }
 
 // Setting the thread's user, as the system answers a call that may not
@@ -221,7 +246,7 @@ TEST(ActingAccount, AnIdentityThatIsNotTakenIsToldAndNothingIsDone) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
   platform::ScopedTempFolder scratch("vyre-identity-refused");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  MakeFolder(scratch / "home", kPlayer);
+  platform::MakeFolderOf(scratch / "home", kPlayer);
   const std::string report = platform::ReportFromChild([&]() -> std::string {
     RefuseUserChanges();
     platform::UserFolderLock lock;
@@ -251,7 +276,7 @@ TEST(ActingAccount, ALockTakenAgainDecidesAfresh) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
   platform::ScopedTempFolder scratch("vyre-taken-again");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  MakeFolder(scratch / "home", kPlayer);
+  platform::MakeFolderOf(scratch / "home", kPlayer);
   const std::string report = platform::ReportFromChild([&]() -> std::string {
     platform::UserFolderLock lock;
     std::string reason;
@@ -266,7 +291,7 @@ TEST(ActingAccount, ALockTakenAgainDecidesAfresh) {
     return lock.ActsAs() == nullptr ? "" : "acts as " + std::to_string(lock.ActsAs()->user) + "\n";
   });
   EXPECT_EQ(report, "");
-  EXPECT_EQ(OwnerOf(scratch / "own"), 0u);
+  EXPECT_EQ(platform::OwnerOf(scratch / "own"), 0u);
 }
 
 // The thread that took the user folder acts as the player while it works
@@ -288,7 +313,7 @@ TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
   platform::ScopedTempFolder scratch("vyre-thread-identity");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  MakeFolder(scratch / "home", kPlayer);
+  platform::MakeFolderOf(scratch / "home", kPlayer);
   const std::string folder = scratch / "home/Novaliths";
   const std::string refused = "the player's files are worked on only by the thread that took the user folder";
   const std::string report = platform::ReportFromChild([&]() -> std::string {
@@ -330,7 +355,7 @@ TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
     return said;
   });
   EXPECT_EQ(report, "");
-  EXPECT_EQ(OwnerOf(folder + "/Settings.ini"), kPlayer);
+  EXPECT_EQ(platform::OwnerOf(folder + "/Settings.ini"), kPlayer);
 }
 
 // Whatever the account: the player's files are read and written by the

@@ -63,7 +63,7 @@ TEST(FolderWalk, OneStepReachesWhatTheWalkNameByNameReaches) {
         [&]() -> std::string {
           const platform::Descriptor start(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
           const auto walk = [&](unsigned flags) {
-            return Found(platform::WalkPath(platform::StartAt(start.Get(), root), path, flags));
+            return Found(platform::WalkPath(platform::StartAt(platform::DuplicateOf(start.Get()), root), path, flags));
           };
           const std::string byName = walk(0);
           const std::string oneStep = walk(platform::kLastFolderOnly);

@@ -33,6 +33,7 @@
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/OwnedPaths.h"
 #include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
@@ -44,34 +45,6 @@ namespace {
 // A player the password database need not know: nobody, the overflow user,
 // is never acted as.
 constexpr uid_t kPlayer = 4243;
-
-void WriteFile(const std::string& path, const std::string& bytes, uid_t owner, mode_t mode = 0644) {
-  std::ofstream(path) << bytes;
-  if (chown(path.c_str(), owner, owner) != 0 || chmod(path.c_str(), mode) != 0) std::abort();
-}
-
-void MakeFolder(const std::string& path, uid_t owner, mode_t mode = 0755) {
-  if (mkdir(path.c_str(), mode) != 0 || chown(path.c_str(), owner, owner) != 0 || chmod(path.c_str(), mode) != 0)
-    std::abort();
-}
-
-void MakeLink(const std::string& to, const std::string& name, uid_t owner) {
-  if (symlink(to.c_str(), name.c_str()) != 0 || lchown(name.c_str(), owner, owner) != 0) std::abort();
-}
-
-// Every file and folder under the folder that does not belong to the
-// account (its user and group), by its path, in name order.
-std::string NotOwnedBy(const std::string& folder, uid_t account) {
-  std::string found;
-  for (const std::string& name : platform::NamesIn(folder)) {
-    const std::string path = folder + "/" + name;
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) continue;
-    if (info.st_uid != account || info.st_gid != account) found += path + "\n";
-    if (S_ISDIR(info.st_mode)) found += NotOwnedBy(path, account);
-  }
-  return found;
-}
 
 // What a player's folder can hold for a run as root, and what each thing
 // there answers when the run saves, keeps aside, appends to, reads, makes
@@ -87,31 +60,31 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
   const std::string roots = scratch / "roots";
   const std::string rootOnly = scratch / "rootOnly";
   const std::string players = scratch / "players";
-  MakeFolder(home, kPlayer);
-  MakeFolder(user, kPlayer);
-  MakeFolder(players, kPlayer);
-  MakeFolder(roots, 0);
-  MakeFolder(rootOnly, 0, 0700);
-  WriteFile(roots + "/cron", "root's", 0);
-  WriteFile(roots + "/players.dat", "the player's, damaged", kPlayer);
-  WriteFile(roots + "/amy.profile.tmpQwErTy", "root's, named as a killed save's", 0);
-  WriteFile(rootOnly + "/secret", "root's secret", 0, 0600);
-  WriteFile(players + "/other.ini", "the player's", kPlayer);
-  MakeLink(roots + "/cron", user + "/Settings.ini", kPlayer);
-  MakeLink("../../roots/players.dat", user + "/00000000.dat", kPlayer);
-  MakeLink(rootOnly + "/secret", user + "/Secret.ini", kPlayer);
-  MakeLink("../../roots", user + "/Profiles", kPlayer);
-  MakeLink(roots + "/cron", user + "/Admin.ini", 0);
-  MakeLink(players + "/other.ini", user + "/Other.ini", 4242);
-  MakeLink(players, user + "/Logs", kPlayer);
-  MakeLink(players, user + "/Data", 0);
-  MakeLink(players + "/other.ini", user + "/FromRoot.ini", 0);
-  MakeLink(rootOnly, user + "/Secrets", kPlayer);
-  MakeFolder(rootOnly + "/sub", 0);
-  MakeLink(rootOnly + "/sub", user + "/Hidden", kPlayer);
-  MakeFolder(scratch / "mallory", 4242);
-  MakeLink(players, scratch / "mallory/trap", 4242);
-  MakeLink("../../mallory/trap", user + "/Chained", kPlayer);
+  platform::MakeFolderOf(home, kPlayer);
+  platform::MakeFolderOf(user, kPlayer);
+  platform::MakeFolderOf(players, kPlayer);
+  platform::MakeFolderOf(roots, 0);
+  platform::MakeFolderOf(rootOnly, 0, 0700);
+  platform::WriteFileOf(roots + "/cron", "root's", 0);
+  platform::WriteFileOf(roots + "/players.dat", "the player's, damaged", kPlayer);
+  platform::WriteFileOf(roots + "/amy.profile.tmpQwErTy", "root's, named as a killed save's", 0);
+  platform::WriteFileOf(rootOnly + "/secret", "root's secret", 0, 0600);
+  platform::WriteFileOf(players + "/other.ini", "the player's", kPlayer);
+  platform::MakeLinkOf(roots + "/cron", user + "/Settings.ini", kPlayer);
+  platform::MakeLinkOf("../../roots/players.dat", user + "/00000000.dat", kPlayer);
+  platform::MakeLinkOf(rootOnly + "/secret", user + "/Secret.ini", kPlayer);
+  platform::MakeLinkOf("../../roots", user + "/Profiles", kPlayer);
+  platform::MakeLinkOf(roots + "/cron", user + "/Admin.ini", 0);
+  platform::MakeLinkOf(players + "/other.ini", user + "/Other.ini", 4242);
+  platform::MakeLinkOf(players, user + "/Logs", kPlayer);
+  platform::MakeLinkOf(players, user + "/Data", 0);
+  platform::MakeLinkOf(players + "/other.ini", user + "/FromRoot.ini", 0);
+  platform::MakeLinkOf(rootOnly, user + "/Secrets", kPlayer);
+  platform::MakeFolderOf(rootOnly + "/sub", 0);
+  platform::MakeLinkOf(rootOnly + "/sub", user + "/Hidden", kPlayer);
+  platform::MakeFolderOf(scratch / "mallory", 4242);
+  platform::MakeLinkOf(players, scratch / "mallory/trap", 4242);
+  platform::MakeLinkOf("../../mallory/trap", user + "/Chained", kPlayer);
   const std::string rootsBefore = platform::TreeSnapshot(roots);
   const std::string rootOnlyBefore = platform::TreeSnapshot(rootOnly);
 
@@ -218,9 +191,9 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
     EXPECT_EQ(platform::TreeSnapshot(roots), rootsBefore);
     EXPECT_EQ(platform::TreeSnapshot(rootOnly), rootOnlyBefore);
     // Only the links the player's folder held of other accounts'.
-    EXPECT_EQ(NotOwnedBy(home, kPlayer),
+    EXPECT_EQ(platform::NotOwnedBy(home, kPlayer),
               user + "/Admin.ini\n" + user + "/Data\n" + user + "/FromRoot.ini\n" + user + "/Other.ini\n");
-    EXPECT_EQ(NotOwnedBy(players, kPlayer), "");
+    EXPECT_EQ(platform::NotOwnedBy(players, kPlayer), "");
   }
 }
 
@@ -271,17 +244,17 @@ TEST(RootInAPlayersFolder, AFolderOfThePathSwappedForALinkAsTheFolderIsMadeAgain
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
     const uid_t player = row.asRoot ? kPlayer : geteuid();
     const std::string place = scratch / "pl";
-    MakeFolder(place, player);
-    MakeFolder(place + "/par", player);
+    platform::MakeFolderOf(place, player);
+    platform::MakeFolderOf(place + "/par", player);
     const std::string target = scratch / row.target;
     const std::string top = scratch / std::string(row.target).substr(0, std::string(row.target).find('/'));
-    MakeFolder(top, geteuid(), row.mode);
-    if (target != top) MakeFolder(target, geteuid());
+    platform::MakeFolderOf(top, geteuid(), row.mode);
+    if (target != top) platform::MakeFolderOf(target, geteuid());
     if (row.withUser) {
-      MakeFolder(target + "/user", geteuid());
-      WriteFile(target + "/user/Settings.ini", "root's own", geteuid());
+      platform::MakeFolderOf(target + "/user", geteuid());
+      platform::WriteFileOf(target + "/user/Settings.ini", "root's own", geteuid());
     }
-    MakeLink(target, place + "/link", player);
+    platform::MakeLinkOf(target, place + "/link", player);
     const std::string topBefore = platform::TreeSnapshot(top);
     gPlace = place;
     gSwappedAt = row.swappedAt;
@@ -329,11 +302,11 @@ TEST(RootInAPlayersFolder, ALinkSwappedAsItIsLookedAtIsJudgedAsTheLinkFollowed) 
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   const std::string user = scratch / "user";
   const std::string players = scratch / "players";
-  MakeFolder(user, kPlayer);
-  MakeFolder(players, kPlayer);
-  MakeLink(players, user + "/Data", kPlayer);
+  platform::MakeFolderOf(user, kPlayer);
+  platform::MakeFolderOf(players, kPlayer);
+  platform::MakeLinkOf(players, user + "/Data", kPlayer);
   // Put in the player's folder, where the player may move it.
-  MakeLink(players, user + "/third", 4242);
+  platform::MakeLinkOf(players, user + "/third", 4242);
   gSwapFrom = user + "/third";
   gSwapTo = user + "/Data";
   const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
@@ -372,15 +345,15 @@ TEST(RootInAPlayersFolder, ALinkIsFollowedAsTheAccountThatMeetsIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other accounts'";
   platform::ScopedTempFolder scratch("vyre-link-met-by");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  MakeFolder(scratch / "home", 0);
-  MakeFolder(scratch / "big", 4242);
-  MakeFolder(scratch / "big/player", kPlayer, 0700);
-  MakeLink("../big/player", scratch / "home/player", 0);
-  MakeFolder(scratch / "shared", 0, 01777);
-  MakeFolder(scratch / "shared/third", 4242);
-  MakeFolder(scratch / "p", kPlayer);
-  MakeLink("third/../../p", scratch / "shared/winding", 4242);
-  MakeLink("../p", scratch / "shared/straight", 4242);
+  platform::MakeFolderOf(scratch / "home", 0);
+  platform::MakeFolderOf(scratch / "big", 4242);
+  platform::MakeFolderOf(scratch / "big/player", kPlayer, 0700);
+  platform::MakeLinkOf("../big/player", scratch / "home/player", 0);
+  platform::MakeFolderOf(scratch / "shared", 0, 01777);
+  platform::MakeFolderOf(scratch / "shared/third", 4242);
+  platform::MakeFolderOf(scratch / "p", kPlayer);
+  platform::MakeLinkOf("third/../../p", scratch / "shared/winding", 4242);
+  platform::MakeLinkOf("../p", scratch / "shared/straight", 4242);
   const std::string refused = "a link of another account's to what is not that account's, which is not followed";
   const struct {
     const char* what;
@@ -422,9 +395,9 @@ TEST(RootInAPlayersFolder, AUserFolderBelowAThirdAccountsFolderIsWorkedInAsItsOw
     SCOPED_TRACE(mode);
     platform::ScopedTempFolder scratch("vyre-below-a-third");
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-    MakeFolder(scratch / "p2", kPlayer2);
+    platform::MakeFolderOf(scratch / "p2", kPlayer2);
     const std::string user = scratch / "p2/user";
-    MakeFolder(user, kPlayer, mode);
+    platform::MakeFolderOf(user, kPlayer, mode);
     const auto saveAll = [&user](std::string& report) {
       platform::TakenUserFolder taken(user, report);
       for (const char* file : {"Settings.ini", "Vyre/GUI.TXT", "Profiles/amy.profile", "00000000.dat"}) {
@@ -435,7 +408,7 @@ TEST(RootInAPlayersFolder, AUserFolderBelowAThirdAccountsFolderIsWorkedInAsItsOw
       return 0;
     };
     EXPECT_EQ(platform::RunInChild(saveAll).report, "") << "root's run";
-    EXPECT_EQ(NotOwnedBy(user, kPlayer), "");
+    EXPECT_EQ(platform::NotOwnedBy(user, kPlayer), "");
     platform::ChildOptions asThePlayer;
     asThePlayer.account = &kPlayer;
     EXPECT_EQ(platform::RunInChild(saveAll, asThePlayer).report, "") << "the player's run";
@@ -450,10 +423,10 @@ TEST(RootInAPlayersFolder, APlayersLinkThroughAFolderOnlyRootMayEnterLeadsARunAs
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders only root may enter";
   platform::ScopedTempFolder scratch("vyre-through-root-only");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  MakeFolder(scratch / "tmp", 0, 01777);
-  MakeFolder(scratch / "rootOnly", 0, 0700);
-  MakeFolder(scratch / "rootOnly/player", kPlayer);
-  MakeLink(scratch / "rootOnly/player", scratch / "tmp/link", kPlayer);
+  platform::MakeFolderOf(scratch / "tmp", 0, 01777);
+  platform::MakeFolderOf(scratch / "rootOnly", 0, 0700);
+  platform::MakeFolderOf(scratch / "rootOnly/player", kPlayer);
+  platform::MakeLinkOf(scratch / "rootOnly/player", scratch / "tmp/link", kPlayer);
   const std::string said = "cannot make the folder " + scratch / "tmp/link: a link to " +
                            scratch / "rootOnly/player, which leads where this account may not go";
   for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
@@ -484,13 +457,14 @@ TEST(RootInAPlayersFolder, ItActsWithThePlayersGroups) {
   constexpr gid_t kGamers = 4300;
   constexpr gid_t kOthers = 4301;
   const std::string user = scratch / "user";
-  MakeFolder(user, kPlayer);
+  platform::MakeFolderOf(user, kPlayer);
   for (const auto& [name, group] : {std::pair{"Profiles", kGamers}, std::pair{"Vyre", kOthers}}) {
-    MakeFolder(user + "/" + name, 0, 0770);
+    platform::MakeFolderOf(user + "/" + name, 0, 0770);
     ASSERT_EQ(chown((user + "/" + name).c_str(), 0, group), 0);
   }
-  WriteFile(scratch / "passwd", "root:x:0:0:root:/root:/bin/sh\nplayer:x:4243:4243::" + user + ":/bin/sh\n", 0);
-  WriteFile(scratch / "group", "root:x:0:\nplayer:x:4243:\ngamers:x:4300:player\nothers:x:4301:\n", 0);
+  platform::WriteFileOf(scratch / "passwd", "root:x:0:0:root:/root:/bin/sh\nplayer:x:4243:4243::" + user + ":/bin/sh\n",
+                        0);
+  platform::WriteFileOf(scratch / "group", "root:x:0:\nplayer:x:4243:\ngamers:x:4300:player\nothers:x:4301:\n", 0);
   const platform::ChildEnd end = platform::RunInChild([&](std::string& report) {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount((scratch / "passwd").c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 ||
@@ -522,57 +496,6 @@ TEST(RootInAPlayersFolder, ItActsWithThePlayersGroups) {
   EXPECT_EQ(made.st_uid, kPlayer);
 }
 
-// A user folder removed while a run as root holds it is made again as the
-// owner of the nearest folder of its path that stands, decided anew: a
-// player's folder in root's folder is made again as root, root's folder in
-// a player's home as the player; what the work that finds it gone makes
-// there (a log's folders and file, a save's folders and file) is made as
-// that owner too.
-TEST(RootInAPlayersFolder, AFolderMadeAgainIsWorkedInAsTheOwnerDecidedAgain) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
-  const struct {
-    const char* what;
-    uid_t aboveOwner;   // of the folder the user folder lies in
-    uid_t folderOwner;  // of the user folder at first
-  } rows[] = {
-      {"the player's folder in root's folder", 0, kPlayer},
-      {"root's folder in the player's home", kPlayer, 0},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
-    platform::ScopedTempFolder scratch("vyre-made-again-as");
-    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-    MakeFolder(scratch / "above", row.aboveOwner);
-    const std::string user = scratch / "above/user";
-    MakeFolder(user, row.folderOwner);
-    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
-      if (!platform::SaveSettings("first")) report += "the first save failed\n";
-      platform::RemoveTree(user);
-      // A run's log comes first, as a run's first line after the folder
-      // went would: its folders are made, then the file is opened.
-      const std::string log = user + "/Logs/run/Vyre.txt";
-      std::string reason;
-      std::FILE* stream = nullptr;
-      if (!platform::MakeParentFolders(log, &reason) ||
-          platform::OpenFileStream(log, "a", stream, reason) != platform::FileOpen::Opened)
-        report += "no log: " + reason + "\n";
-      if (stream != nullptr) std::fclose(stream);
-      for (const char* file : {"Settings.ini", "Profiles/amy.profile"}) {
-        std::string reason;
-        if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "again", &reason))
-          report += std::string(file) + " not saved: " + reason + "\n";
-      }
-      return 0;
-    });
-    EXPECT_EQ(end.ended, "exit 0");
-    EXPECT_EQ(end.report, "");
-    EXPECT_EQ(end.terminal, platform::MadeAgainLine(user));
-    EXPECT_EQ(NotOwnedBy(user, row.aboveOwner), "");
-    struct stat made;
-    EXPECT_TRUE(stat(user.c_str(), &made) == 0 && made.st_uid == row.aboveOwner);
-  }
-}
-
 // Only the player's files are worked on as the player: the user folder's,
 // and the registry store's where it lies in the player's folders. A
 // program's file beside them, in the player's home, is the process's; so is
@@ -584,9 +507,9 @@ TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
   platform::ScopedTempFolder scratch("vyre-only-the-players");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   const std::string home = scratch / "home";
-  MakeFolder(home, kPlayer);
-  MakeFolder(home + "/user", kPlayer);
-  MakeFolder(scratch / "rootsConfig", 0, 0700);
+  platform::MakeFolderOf(home, kPlayer);
+  platform::MakeFolderOf(home + "/user", kPlayer);
+  platform::MakeFolderOf(scratch / "rootsConfig", 0, 0700);
   const std::string rootsStore = scratch / "rootsConfig/Velk Software Studio/Novaliths.reg";
   const std::string report = platform::ReportFromChild([&]() -> std::string {
     std::string said;
@@ -608,7 +531,7 @@ TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
     return said;
   });
   EXPECT_EQ(report, "");
-  EXPECT_EQ(NotOwnedBy(home, kPlayer),
+  EXPECT_EQ(platform::NotOwnedBy(home, kPlayer),
             home + "/beside-the-store.ini\n" + home + "/game\n" + home + "/game/data.bin\n" + home + "/more.bin\n");
   struct stat store;
   EXPECT_TRUE(stat(rootsStore.c_str(), &store) == 0 && store.st_uid == 0);
@@ -625,10 +548,10 @@ TEST(RootInAPlayersFolder, TheAccountDecidedOnIsTheOwnerOfTheFolderItsWalkReache
   constexpr uid_t kBob = 4244;
   platform::ScopedTempFolder scratch("vyre-decided-by-reached");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  MakeFolder(scratch / "bob", kBob);
-  MakeFolder(scratch / "alice", kPlayer);
-  MakeFolder(scratch / "alice/user", kPlayer);
-  MakeLink("../alice", scratch / "bob/link", kBob);
+  platform::MakeFolderOf(scratch / "bob", kBob);
+  platform::MakeFolderOf(scratch / "alice", kPlayer);
+  platform::MakeFolderOf(scratch / "alice/user", kPlayer);
+  platform::MakeLinkOf("../alice", scratch / "bob/link", kBob);
   const std::string folder = scratch / "bob/link/user";
   std::string said[2];
   for (int run = 0; run < 2; ++run) {
@@ -653,14 +576,14 @@ TEST(RootInAPlayersFolder, AFolderReplacedByALinkWhereThePlayerMayNotLookIsToldA
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
   platform::ScopedTempFolder scratch("vyre-replaced-by-hidden-link");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  MakeFolder(scratch / "pl", kPlayer);
-  MakeFolder(scratch / "rootOnly", 0, 0700);
-  MakeFolder(scratch / "rootOnly/sub", 0);
+  platform::MakeFolderOf(scratch / "pl", kPlayer);
+  platform::MakeFolderOf(scratch / "rootOnly", 0, 0700);
+  platform::MakeFolderOf(scratch / "rootOnly/sub", 0);
   const std::string folder = scratch / "pl/user";
   const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
     if (!platform::SaveSettings("first")) report += "the first save failed\n";
     if (rename(folder.c_str(), (folder + ".old").c_str()) != 0) report += "not moved\n";
-    MakeLink(scratch / "rootOnly/sub", folder, kPlayer);
+    platform::MakeLinkOf(scratch / "rootOnly/sub", folder, kPlayer);
     if (platform::SaveSettings("second")) report += "saved\n";
     return 0;
   });
@@ -684,7 +607,7 @@ TEST(RootInAPlayersFolder, ARunAsRootLeavesEverythingItMakesInAPlayersHomeThePla
     platform::ScopedTempFolder scratch("vyre-root-in-home");
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
     const std::string home = scratch / "home";
-    MakeFolder(home, kPlayer);
+    platform::MakeFolderOf(home, kPlayer);
     const std::string folder = home + "/.local/share/Novaliths";
     const auto asPlayersRun = [&home, homeEnds] {
       unsetenv("VYRE_USER_DIR");
@@ -728,7 +651,7 @@ TEST(RootInAPlayersFolder, ARunAsRootLeavesEverythingItMakesInAPlayersHomeThePla
       return said;
     });
     EXPECT_EQ(report, "");
-    EXPECT_EQ(NotOwnedBy(home, kPlayer), "");
+    EXPECT_EQ(platform::NotOwnedBy(home, kPlayer), "");
     EXPECT_TRUE(platform::PathExists(folder + "/00000000.dat.damaged"));
     EXPECT_TRUE(platform::PathExists(home + "/.config/Velk Software Studio/Novaliths.reg"));
     // The player's own run, which permission bits and ownership stop.

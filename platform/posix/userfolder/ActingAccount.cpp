@@ -1,7 +1,6 @@
 #include "platform/posix/userfolder/ActingAccount.h"
 
 #include <grp.h>
-#include <linux/capability.h>
 #include <linux/securebits.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
@@ -13,27 +12,55 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/DebugOutput.h"
+#include "platform/posix/userfolder/FolderWalk.h"
 
 namespace platform {
-
-bool MayActAsAnother() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (geteuid() != 0 || (prctl(PR_GET_SECUREBITS) & SECBIT_NO_SETUID_FIXUP) != 0 ||
-      syscall(SYS_capget, &header, data) != 0)
-    return false;
-  const auto holds = [&data](int capability) { return (data[capability / 32].effective >> (capability % 32)) & 1; };
-  return holds(CAP_SETUID) && holds(CAP_SETGID);
-}
-
 namespace {
 
-// The user an owner shows as where the user namespace does not map it.
-uid_t OverflowUser() {
-  uid_t user = 65534;
-  std::ifstream("/proc/sys/kernel/overflowuid") >> user;
-  return user;
+// Whether the run's user namespace maps the user: an owner it does not map
+// shows as the overflow user, who is then no account of this run's. Where
+// the map cannot be read, every user counts as mapped, as in the first
+// namespace.
+bool NamespaceMaps(uid_t user) {
+  std::ifstream map("/proc/self/uid_map");
+  if (!map) return true;
+  unsigned long inside = 0;
+  unsigned long outside = 0;
+  unsigned long count = 0;
+  while (map >> inside >> outside >> count) {
+    if (user >= inside && user - inside < count) return true;
+  }
+  return false;
+}
+
+// The group that stands for groups the namespace does not map, and for the
+// group of an account that has none of its own.
+gid_t OverflowGroup() {
+  gid_t group = 65534;
+  std::ifstream("/proc/sys/kernel/overflowgid") >> group;
+  return group;
+}
+
+// The account as the password database knows it, with its groups; false
+// where the database does not know it.
+bool KnownAccount(uid_t user, Acting& outAccount) {
+  std::vector<char> buffer(16384);
+  passwd entry;
+  passwd* known = nullptr;
+  int error = 0;
+  while ((error = getpwuid_r(user, &entry, buffer.data(), buffer.size(), &known)) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  if (error != 0 || known == nullptr) return false;
+  outAccount.group = known->pw_gid;
+  int count = 64;
+  outAccount.groups.resize(static_cast<size_t>(count));
+  if (getgrouplist(known->pw_name, outAccount.group, outAccount.groups.data(), &count) < 0) {
+    outAccount.groups.resize(static_cast<size_t>(count));
+    if (getgrouplist(known->pw_name, outAccount.group, outAccount.groups.data(), &count) < 0) count = 0;
+  }
+  outAccount.groups.resize(static_cast<size_t>(count));
+  return true;
 }
 
 // The C library's setgroups(2) changes the groups of every thread of the
@@ -42,78 +69,83 @@ int SetThreadGroups(const std::vector<gid_t>& groups) {
   return static_cast<int>(syscall(SYS_setgroups, groups.size(), groups.data()));
 }
 
-// setfsuid(2) and setfsgid(2) tell no failure: they answer the identity the
-// thread had. One given the id it cannot be (-1) changes nothing and
-// answers the identity it has.
-uid_t FileSystemUser() { return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))); }
-gid_t FileSystemGroup() { return static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1))); }
-
-// Takes the identity; false where the kernel does not have it afterwards.
-bool Take(const Acting& identity) {
-  // Groups first, while the thread may still give them; the user last.
-  if (SetThreadGroups(identity.groups) != 0) return false;
-  setfsgid(identity.group);
-  setfsuid(identity.user);
-  if (FileSystemUser() == identity.user && FileSystemGroup() == identity.group) return true;
-  errno = EPERM;
-  return false;
+// The groups of the calling thread; false, with errno, where they cannot be
+// read. Most accounts have few: one call reads them.
+bool ReadThreadGroups(std::vector<gid_t>& outGroups) {
+  outGroups.resize(32);
+  int count = getgroups(static_cast<int>(outGroups.size()), outGroups.data());
+  if (count < 0 && errno == EINVAL) {
+    outGroups.resize(static_cast<size_t>(getgroups(0, nullptr)));
+    count = getgroups(static_cast<int>(outGroups.size()), outGroups.data());
+  }
+  if (count < 0) return false;
+  outGroups.resize(static_cast<size_t>(count));
+  return true;
 }
+
+// setfsgid(2), like setfsuid(2), tells no failure: it answers the identity
+// the thread had. One given the id it cannot be (-1) changes nothing and
+// answers the identity it has.
+gid_t FileSystemGroup() { return static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1))); }
 
 }  // namespace
 
-uid_t ActingUser() { return FileSystemUser(); }
+uid_t FileSystemUser() { return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))); }
 
-Acting IdentityNow() {
-  Acting now{FileSystemUser(), FileSystemGroup(), {}};
-  const int count = getgroups(0, nullptr);
-  now.groups.resize(static_cast<size_t>(count > 0 ? count : 0));
-  if (getgroups(static_cast<int>(now.groups.size()), now.groups.data()) < 0) now.groups.clear();
-  return now;
+std::optional<Acting> AccountToActAsIn(const struct stat& folder) {
+  if (geteuid() != 0 || folder.st_uid == 0 || !NamespaceMaps(folder.st_uid)) return std::nullopt;
+  Acting account{folder.st_uid, folder.st_gid != 0 ? folder.st_gid : OverflowGroup(), {}};
+  KnownAccount(folder.st_uid, account);
+  account.mayTake = (prctl(PR_GET_SECUREBITS) & SECBIT_NO_SETUID_FIXUP) == 0;
+  return account;
 }
 
-Acting AccountToActAsIn(const struct stat& folder, const Acting& own) {
-  if (folder.st_uid == own.user || folder.st_uid == OverflowUser()) return own;
-  // An account the password database does not know has no groups of its
-  // own: it acts with the folder's group, and no other.
-  Acting account{folder.st_uid, folder.st_gid, {}};
-  std::vector<char> buffer(16384);
-  passwd entry;
-  passwd* known = nullptr;
-  int error = 0;
-  while ((error = getpwuid_r(folder.st_uid, &entry, buffer.data(), buffer.size(), &known)) == ERANGE &&
-         buffer.size() < (1u << 20))
-    buffer.resize(buffer.size() * 2);
-  if (error != 0 || known == nullptr) return account;
-  account.group = known->pw_gid;
-  int count = 64;
-  account.groups.resize(static_cast<size_t>(count));
-  if (getgrouplist(known->pw_name, account.group, account.groups.data(), &count) < 0) {
-    account.groups.resize(static_cast<size_t>(count));
-    if (getgrouplist(known->pw_name, account.group, account.groups.data(), &count) < 0) count = 0;
-  }
-  account.groups.resize(static_cast<size_t>(count));
-  return account;
+std::optional<Acting> AccountToActAsAt(const std::string& path) {
+  if (geteuid() != 0 || path.empty() || path[0] != '/') return std::nullopt;
+  const FolderWalk found = WalkPath(Root(), path.substr(1), kAsWritten | kLastFolderOnly);
+  if (found.folders.empty()) return std::nullopt;
+  return AccountToActAsIn(found.Last().reached);
 }
 
 ActingScope::ActingScope(const Acting* as) {
   if (as == nullptr) return;
-  before_ = {FileSystemUser(), FileSystemGroup(), {}};
-  // Within a scope that acts as the account already.
-  if (before_.user == as->user && before_.group == as->group) return;
-  before_ = IdentityNow();
-  changed_ = Take(*as);
-  if (changed_) return;
-  refused_ = "cannot act as the account " + std::to_string(as->user) + " whose folder it is: " + std::strerror(errno);
+  int error = as->mayTake ? 0 : EPERM;
+  if (error == 0) {
+    // Each call answers what the thread had: the user first, which tells a
+    // scope within one that acts as the account already.
+    before_.user = static_cast<uid_t>(setfsuid(as->user));
+    if (before_.user == as->user) return;
+    if (!ReadThreadGroups(before_.groups)) {
+      error = errno;
+      setfsuid(before_.user);
+    }
+  }
+  if (error == 0) {
+    before_.group = static_cast<gid_t>(setfsgid(as->group));
+    changed_ = true;
+    if (SetThreadGroups(as->groups) != 0) {
+      error = errno;
+    } else if (FileSystemUser() != as->user || FileSystemGroup() != as->group) {
+      error = EPERM;  // the system did not give it (a filter of its calls, say)
+    }
+  }
+  if (error == 0) return;
+  refused_ = "cannot act as the account " + std::to_string(as->user) + " whose folder it is: " + std::strerror(error);
   // What was taken of it goes back at once.
-  Take(before_);
+  if (changed_) PutBack();
+  changed_ = false;
 }
 
 ActingScope::~ActingScope() {
-  // Root can always act as itself again; a thread that could not would go
-  // on with less than its rights, never more, and is told once.
-  if (changed_ && !Take(before_))
-    DebugOutput("A thread could not act as its own account again after working in the player's files.\n",
-                Severity::Error);
+  if (changed_) PutBack();
+}
+
+void ActingScope::PutBack() const {
+  // Groups first: the user given back last, as it was taken first. Root can
+  // always act as itself again.
+  SetThreadGroups(before_.groups);
+  setfsgid(before_.group);
+  setfsuid(before_.user);
 }
 
 }  // namespace platform

@@ -4,10 +4,11 @@
 // work takes the owner's file-system identity (user, group and groups), so
 // the system judges every name made, replaced, moved, removed or followed
 // there as it would for the player's own run, and what is made is the
-// player's without being given. Whom to act as is decided once, when the
-// user folder is taken (see UserFolderLock), and only where this process
-// may take another identity; every other run, and every file that is not
-// the player's, works as the process itself.
+// player's without being given. Whom to act as is decided once for the
+// run, when the user folder is taken (see UserFolderLock), and never again:
+// a folder made again or put back is worked in as that same account. Every
+// other run, and every file that is not the player's, works as the process
+// itself.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -30,37 +31,38 @@ struct Acting {
   uid_t user = 0;
   gid_t group = 0;
   std::vector<gid_t> groups;
+  // False where this run keeps its rights over files whatever its
+  // file-system user (SECBIT_NO_SETUID_FIXUP, as a service may be started
+  // with): it could only pretend to be the account, so it never acts as it.
+  bool mayTake = true;
   bool operator==(const Acting&) const = default;
 };
 
-// Whether this process may act as another account at all: it is root, holds
-// in effect the capabilities to change its user and group, and its rights
-// over files go with its file-system user (as they do unless a service
-// keeps them with SECBIT_NO_SETUID_FIXUP). Root without those (a
-// container's, or one that dropped them), and any other account, works as
-// itself.
-bool MayActAsAnother();
+// Whom a run works as in a folder of that status (the user folder, or the
+// nearest folder of its path that stands): its owner where the run is root
+// and the owner is another account its user namespace maps; null, the run
+// itself, for an ordinary account, in a folder of its own, and in one of
+// an owner its user namespace does not map (which shows as the overflow
+// user, as a rootless container sees /tmp). An owner the password database
+// does not know acts with the folder's group, or the overflow group where
+// that is root's, and no other.
+std::optional<Acting> AccountToActAsIn(const struct stat& folder);
 
-// The identity the calling thread has now: taken as the process's own
-// where it acts as itself (when the user folder is taken).
-Acting IdentityNow();
-
-// Whom a process that may act as another acts as in a folder of that
-// status: its owner, where that is another account than `own` and is
-// mapped in the process's user namespace (an owner that is not shows as
-// the overflow user, who is never acted as); `own` elsewhere.
-Acting AccountToActAsIn(const struct stat& folder, const Acting& own);
+// The same for the absolute path: decided by the nearest folder of it that
+// stands, reached as the process itself reaches it. A path that ends in "/"
+// names a folder; else the folder the last name lies in decides.
+std::optional<Acting> AccountToActAsAt(const std::string& path);
 
 // The user the calling thread acts as in the file system now, as the
 // kernel answers.
-uid_t ActingUser();
+uid_t FileSystemUser();
 
 // While one lives, the calling thread acts in the file system as the
 // identity given (null: as it does, changing nothing). The identity is the
-// kernel's alone: the scope reads it at its start and puts it back at its
-// end, so nothing of this process can believe the thread acts as another
-// than it does. A thread or a process started within a scope starts with
-// its identity: none is.
+// kernel's alone: the scope reads it once at its start and puts it back at
+// its end, so nothing of this process can believe the thread acts as
+// another than it does. A thread or a process started within a scope starts
+// with its identity: none is.
 class ActingScope {
  public:
   explicit ActingScope(const Acting* as);
@@ -73,6 +75,8 @@ class ActingScope {
   const std::string& Refused() const { return refused_; }
 
  private:
+  void PutBack() const;
+
   bool changed_ = false;
   Acting before_;
   std::string refused_;

@@ -193,7 +193,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     if (outReason != nullptr) *outReason = reason;
     return false;
   };
-  const std::string target = ResolvePath(path);
+  const std::string target = PathOnDisk(path);
   // No name at all would make the temporary in the working directory.
   if (target.empty()) {
     reason = std::strerror(ENOENT);

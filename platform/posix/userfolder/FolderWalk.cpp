@@ -102,7 +102,7 @@ bool WalkTheLink(FolderWalk& walk, const WalkedFolder& in, int link, const std::
     return Stop(walk, shown, error, std::strerror(error));
   }
   outWhat = "a link to " + target;
-  outEnd = WalkPath(target[0] == '/' ? Root() : CopyOf(in), target + ((flags & kFollowLast) != 0 ? "" : "/"),
+  outEnd = WalkPath(target[0] == '/' ? Root() : in, target + ((flags & kFollowLast) != 0 ? "" : "/"),
                     kAsWritten | flags, links);
   const bool missing = outEnd.Reached() && outEnd.atEnd.st_mode == 0;
   if (outEnd.Reached() && !missing) return true;
@@ -133,7 +133,8 @@ bool WalkedInOneStep(FolderWalk& walk, const std::vector<std::string>& names) {
   open_how how{};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  last.folder = Descriptor(static_cast<int>(syscall(SYS_openat2, walk.Folder(), joined.c_str(), &how, sizeof how)));
+  last.folder = SharedDescriptor(
+      Descriptor(static_cast<int>(syscall(SYS_openat2, walk.Folder(), joined.c_str(), &how, sizeof how))));
   if (!last.folder.IsOpen() || StatusOf(last.folder.Get(), last.reached, last.disk) != 0) return false;
   last.name = names.back();
   last.atName = last.reached;
@@ -166,7 +167,7 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
       }
       if ((flags & kStayOnDisk) != 0 && !OnOneDisk(next, walk.folders.front()))
         return Stop(walk, next.shown, EXDEV, "another disk stands in its place");
-      next.folder = std::move(folder);
+      next.folder = SharedDescriptor(std::move(folder));
       return true;
     }
     if (error == ENOENT && !made) {
@@ -200,7 +201,7 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
     FolderWalk end;
     std::string link;
     if (!WalkTheLink(walk, parent, standing.Get(), next.shown, 0, links, link, end)) return false;
-    if (!MayFollow(ActingUser(), next.atName.st_uid, end.Last().reached.st_uid)) {
+    if (!MayFollow(FileSystemUser(), next.atName.st_uid, end.Last().reached.st_uid)) {
       walk.othersLink = true;
       return Stop(walk, next.shown, EACCES, kOthersLink);
     }
@@ -234,7 +235,7 @@ void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
   FolderWalk end;
   std::string link;
   if (!WalkTheLink(walk, walk.Last(), standing.Get(), "", kFollowLast, links, link, end)) return;
-  if (!MayFollow(ActingUser(), linkOwner, end.atEnd.st_uid)) {
+  if (!MayFollow(FileSystemUser(), linkOwner, end.atEnd.st_uid)) {
     walk.othersLink = true;
     Stop(walk, "", EACCES, kOthersLink);
     return;
@@ -247,32 +248,16 @@ void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
 
 }  // namespace
 
-WalkedFolder StartAt(int folder, const std::string& shown) {
+WalkedFolder StartAt(Descriptor folder, const std::string& shown) {
   WalkedFolder start;
   start.shown = shown;
-  if (folder >= 0) start.folder = DuplicateOf(folder);
-  start.error = !start.folder.IsOpen() ? errno : StatusOf(start.folder.Get(), start.reached, start.disk);
-  if (start.error != 0) start.folder.Reset();
+  start.error = !folder.IsOpen() ? errno : StatusOf(folder.Get(), start.reached, start.disk);
+  if (start.error == 0) start.folder = SharedDescriptor(std::move(folder));
   start.atName = start.reached;
   return start;
 }
 
-WalkedFolder Root() {
-  const Descriptor root(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return StartAt(root.Get(), "/");
-}
-
-WalkedFolder CopyOf(const WalkedFolder& folder) {
-  WalkedFolder copy;
-  copy.shown = folder.shown;
-  copy.name = folder.name;
-  copy.atName = folder.atName;
-  copy.folder = folder.folder.IsOpen() ? DuplicateOf(folder.folder.Get()) : Descriptor();
-  copy.error = copy.folder.IsOpen() ? 0 : folder.folder.IsOpen() ? errno : folder.error;
-  copy.reached = folder.reached;
-  copy.disk = folder.disk;
-  return copy;
-}
+WalkedFolder Root() { return StartAt(Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"); }
 
 FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, int& links) {
   FolderWalk walk;
@@ -300,11 +285,7 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
     walk.atEnd = walk.Last().reached;
     return walk;
   }
-  if ((flags & kFollowLast) != 0) {
-    FollowToTheEnd(walk, flags, links);
-  } else if ((flags & kAsWritten) == 0) {
-    walk.name = NameInFolder(walk.Folder(), walk.name);
-  }
+  if ((flags & kFollowLast) != 0) FollowToTheEnd(walk, flags, links);
   return walk;
 }
 
@@ -313,11 +294,16 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags) {
   return WalkPath(std::move(from), path, flags, links);
 }
 
+bool LeavesNoFile(const FolderWalk& walk) {
+  const int error = walk.error;
+  return !walk.stoppedAt.empty() && (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG);
+}
+
 FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked, unsigned flags) {
   if (walked.empty()) return FolderWalk();
   std::string names;
   for (size_t level = 1; level < walked.size(); ++level) names += walked[level].name + "/";
-  return WalkPath(CopyOf(walked.front()), names, kAsWritten | flags);
+  return WalkPath(walked.front(), names, kAsWritten | flags);
 }
 
 bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b) {

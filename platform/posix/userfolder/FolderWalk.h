@@ -28,7 +28,9 @@ inline constexpr unsigned kMakeFolders = 1u << 1;
 // Where folders went, the ones made again stand where they stood: no link
 // is followed, and no folder of another disk than the start's entered.
 inline constexpr unsigned kStayOnDisk = 1u << 2;
-// Each name as written; else one missing is found ignoring case.
+// Each name as written; else a folder's name missing is found ignoring case
+// (the last name is left as written, unless kFollowLast finds it: see
+// NameInFolder).
 inline constexpr unsigned kAsWritten = 1u << 3;
 // Only the folder reached is wanted, not the ones on the way: a path that
 // holds no link is walked by the system in one step, which reaches just the
@@ -38,13 +40,13 @@ inline constexpr unsigned kLastFolderOnly = 1u << 4;
 
 // One folder of a path as a walk found it.
 struct WalkedFolder {
-  std::string shown;       // its path, as lines name it
-  std::string name;        // its name in the folder before it; empty where the walk started
-  struct stat atName {};   // what stood at that name (a link is not followed)
-  Descriptor folder;       // the folder it led to (O_PATH): its inode is not given to another while it is held
-  struct stat reached {};  // that folder's status
-  uint64_t disk = 0;       // the mount it lies on
-  int error = 0;           // where no descriptor of it could be had, the system's error
+  std::string shown;        // its path, as lines name it
+  std::string name;         // its name in the folder before it; empty where the walk started
+  struct stat atName {};    // what stood at that name (a link is not followed)
+  SharedDescriptor folder;  // the folder it led to (O_PATH): its inode is not given to another while it is held
+  struct stat reached {};   // that folder's status
+  uint64_t disk = 0;        // the mount it lies on
+  int error = 0;            // where no descriptor of it could be had, the system's error
 
   bool IsLink() const { return S_ISLNK(atName.st_mode); }
 };
@@ -71,13 +73,11 @@ struct FolderWalk {
   const WalkedFolder& EndFolder() const { return throughLink ? end : Last(); }
 };
 
-// Where a walk starts: the open folder, which lines name `shown` (a
-// descriptor of the walk's own); one given as -1 keeps errno as the error.
-WalkedFolder StartAt(int folder, const std::string& shown);
+// Where a walk starts: the open folder, which lines name `shown`; one not
+// open keeps errno as the error.
+WalkedFolder StartAt(Descriptor folder, const std::string& shown);
 // The root, where a walk of an absolute path starts.
 WalkedFolder Root();
-// The same folder again, with a descriptor of its own.
-WalkedFolder CopyOf(const WalkedFolder& folder);
 
 // Walks from `from` down the names of the path ("Profiles/amy.profile",
 // "Logs/2026/", "..."): each but the last is a folder, entered through a
@@ -91,6 +91,13 @@ WalkedFolder CopyOf(const WalkedFolder& folder);
 FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, int& links);
 // The same with a budget of its own.
 FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags);
+
+// Whether a walk to a file that stopped short at a folder of its path
+// leaves no room for a file of that name: a folder missing, no folder,
+// looping, or the path too long. A link at the file's name that leads
+// nowhere is the player's file all the same (into a folder not mounted now,
+// say), and a folder that cannot be searched may hide one: both are there.
+bool LeavesNoFile(const FolderWalk& walk);
 
 // Walks again from where a walk started down the names it took, as written,
 // making nothing: what stands on the path now, to be compared with what was

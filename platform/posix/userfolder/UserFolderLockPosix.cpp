@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -229,11 +230,12 @@ struct UserFolderLock::State {
   // copy that opened one just before it was moved away still meets this one
   // there, and one put back is this copy's still.
   std::vector<Holding> former;
-  // A run that may act as another: its own identity, and whom it acts as
-  // in the player's files (see UserFolderLock::ActsAs).
-  std::optional<Acting> own;
+  // Whom the run acts as in the player's files, decided once (see
+  // UserFolderLock::ActsAs); none: as itself.
   std::optional<Acting> account;
-  pid_t thread = 0;  // the one that took the folder
+  // The one that took the folder: asked of the thread library, which
+  // answers without a system call.
+  pthread_t thread{};
 
   // Lets go of every folder held. Closing the only descriptors drops the
   // locks. The lock file stays: a copy that opened it just before its
@@ -242,11 +244,6 @@ struct UserFolderLock::State {
     walked.clear();
     held = Holding();
     former.clear();
-  }
-
-  // Decides whom the run acts as in the folder of that status.
-  void DecideBy(const struct stat& folder) {
-    if (own) account = AccountToActAsIn(folder, *own);
   }
 
   // Makes the folder that `below` ("a/b/") names under the folder `from`
@@ -382,9 +379,8 @@ struct UserFolderLock::State {
     // name where none could be had, which the folder put back is judged by.
     former.push_back(std::move(held));
     held = Holding();
-    DecideBy(walked[start].reached);
     std::string why;
-    switch (TakeBelow(CopyOf(walked[start]), start, below + "/", true, why)) {
+    switch (TakeBelow(walked[start], start, below + "/", true, why)) {
       case Outcome::Held:
         return Standing::MadeAgain;
       case Outcome::Busy:
@@ -502,7 +498,7 @@ UserFolderLock::~UserFolderLock() { Release(); }
 
 const std::string& UserFolderLock::Path() const { return state_->path; }
 
-bool UserFolderLock::OnItsThread() const { return gettid() == state_->thread; }
+bool UserFolderLock::OnItsThread() const { return pthread_equal(pthread_self(), state_->thread) != 0; }
 
 const Acting* UserFolderLock::ActsAs() const { return state_->account ? &*state_->account : nullptr; }
 
@@ -512,7 +508,7 @@ WalkedFolder UserFolderLock::HeldFolder() const {
     none.error = EBADF;
     return none;
   }
-  return CopyOf(state_->walked.back());
+  return state_->walked.back();
 }
 
 UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason) {
@@ -520,7 +516,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   *state_ = State();  // nothing decided by a folder taken before carries over
   State& state = *state_;
   state.path = folder;
-  state.thread = gettid();
+  state.thread = pthread_self();
   if (folder.empty() || folder[0] != '/') {
     outReason = std::strerror(EINVAL);  // the user folder's path is always made absolute
     return Outcome::Failed;
@@ -531,31 +527,23 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   // process itself reaches it. The folder is then walked to from the top
   // of its path as that account, so a run as root reaches only what the
   // player's own run reaches.
-  if (MayActAsAnother()) {
-    state.own = IdentityNow();
-    const FolderWalk found = WalkPath(Root(), below, kAsWritten | kLastFolderOnly);
-    state.account = state.own;
-    if (!found.folders.empty()) state.DecideBy(found.Last().reached);
-  }
+  state.account = AccountToActAsAt(folder + "/");
   Outcome outcome = state.TakeBelow(Root(), 0, below, false, outReason);
-  // A link the account decided on may follow where the process itself may
-  // not leads to a folder of a third account's: decided again by the folder
-  // reached, and taken once more as its owner, which must reach that very
-  // folder too.
-  for (int decision = 0; outcome == Outcome::Held && state.own; ++decision) {
-    const Acting ownerOfReached = AccountToActAsIn(state.held.folder.info, *state.own);
-    if (ownerOfReached == *state.account) break;
-    const std::string shown = state.walked.back().shown;
-    state.LetGo();
-    state.account = ownerOfReached;
-    if (decision > 0) {
-      outReason =
-          "its path leads the account " + std::to_string(ownerOfReached.user) + " that owns " + shown + " elsewhere";
-      return Outcome::Failed;
-    }
-    outcome = state.TakeBelow(Root(), 0, below, false, outReason);
-  }
-  return outcome;
+  if (outcome != Outcome::Held) return outcome;
+  // A link that account may follow where the process itself may not leads
+  // to a folder of a third account's: decided once more, by the folder
+  // reached, and taken again as its owner, which must reach that very
+  // folder too. From here on nothing decides it again.
+  const std::optional<Acting> ownerOfReached = AccountToActAsIn(state.held.folder.info);
+  if (ownerOfReached == state.account) return outcome;
+  state.LetGo();
+  state.account = ownerOfReached;
+  outcome = state.TakeBelow(Root(), 0, below, false, outReason);
+  if (outcome != Outcome::Held || AccountToActAsIn(state.held.folder.info) == state.account) return outcome;
+  outReason = "its path leads the account " + std::to_string(ownerOfReached ? ownerOfReached->user : 0) +
+              " that owns " + state.walked.back().shown + " elsewhere";
+  state.LetGo();
+  return Outcome::Failed;
 }
 
 void UserFolderLock::Release() {

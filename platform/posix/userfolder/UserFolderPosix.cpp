@@ -40,33 +40,9 @@ std::string Environment(const char* name) {
 
 bool IsAbsolute(std::string_view path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
 
-// Whether anything stands at the name (a link included), looked at as a
-// read of the player's file reaches it. A file that may not be looked at
-// counts too: its read then says why, and the working directory's is never
-// read in its place.
-bool NameExists(const std::string& path) {
-  const FileAccess file(path);
-  const FolderWalk walk = file.Reach(0);
-  struct stat info;
-  return !file.Refused().empty() ||
-         (walk.Reached() && fstatat(walk.Folder(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0);
-}
-
 // Whether the two paths name one folder but for the case of their letters.
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-std::string InUserFolder(std::string_view relativePath) {
-  const std::string folder = UserFolder();
-  std::string path = ResolvePath(folder + "/" + ToForwardSlashes(relativePath));
-  // The names below the folder are found ignoring case; the folder keeps
-  // its own spelling, even while another of its spellings stands on the
-  // disk in its place (the folder renamed so), which is another folder.
-  if (path.size() > folder.size() && path[folder.size()] == '/' &&
-      SameIgnoringCase(path.substr(0, folder.size()), folder))
-    path.replace(0, folder.size(), folder);
-  return path;
 }
 
 // The path made absolute (from the working directory), its names joined by
@@ -86,37 +62,37 @@ std::string Absolute(const std::string& path, bool foldParents) {
   return joined.empty() ? "/" : joined;
 }
 
-// Whether the absolute path lies within the absolute folder (or is the
-// folder), with the names below it in outBelow.
-bool Below(const std::string& inside, const std::string& top, std::string* outBelow) {
-  const size_t end = top == "/" ? 0 : top.size();
-  if (inside.compare(0, end, top, 0, end) != 0 || (inside.size() > end && inside[end] != '/')) return false;
-  if (outBelow != nullptr) *outBelow = inside.size() > end ? inside.substr(end + 1) : "";
-  return true;
-}
-
-// Whether the path lies within the folder (or is the folder), judged as
-// both are written, or as the folder is spelled on the disk now where its
-// own spelling is missing (the program's paths are resolved so), with the
-// names below it in outBelow ("" for the folder itself, ending in "/"
-// where the path does).
+// Whether the path lies within the folder (or is the folder), both as they
+// are written, with the names below it in outBelow ("" for the folder
+// itself, ending in "/" where the path does).
 bool Within(const std::string& path, const std::string& folder, std::string* outBelow = nullptr) {
   if (path.empty() || folder.empty()) return false;
   const std::string inside = Absolute(path, true);
-  if (!Below(inside, Absolute(folder, true), outBelow) && !Below(inside, Absolute(ResolvePath(folder), true), outBelow))
-    return false;
-  if (outBelow != nullptr && !outBelow->empty() && path.back() == '/') *outBelow += '/';
+  const std::string top = Absolute(folder, true);
+  const size_t end = top == "/" ? 0 : top.size();
+  if (inside.compare(0, end, top, 0, end) != 0 || (inside.size() > end && inside[end] != '/')) return false;
+  if (outBelow == nullptr) return true;
+  *outBelow = inside.size() > end ? inside.substr(end + 1) : "";
+  if (!outBelow->empty() && path.back() == '/') *outBelow += '/';
   return true;
+}
+
+// A folder the environment names, in the form of OneSpelling. The folder
+// the saves are guarded in keeps the spelling it was taken with, and is
+// named without a look at the disk: a folder renamed to another spelling
+// is not the one held.
+std::string Spelled(const std::string& named) {
+  if (named.empty()) return named;
+  if (gGuard != nullptr && SameIgnoringCase(Absolute(ToForwardSlashes(named), false), gGuard->Path()))
+    return gGuard->Path();
+  return OneSpelling(named);
 }
 
 }  // namespace
 
 std::string OneSpelling(std::string_view path) { return Absolute(ResolvePath(path), false); }
 
-std::string NamedUserFolder() {
-  const std::string named = Environment("VYRE_USER_DIR");
-  return named.empty() ? named : OneSpelling(named);
-}
+std::string NamedUserFolder() { return Spelled(Environment("VYRE_USER_DIR")); }
 
 std::string HomeFolder() {
   std::string home = Environment("HOME");
@@ -128,49 +104,42 @@ std::string HomeFolder() {
   return std::string();
 }
 
-namespace {
-
-// The user folder as the environment names it, in the form of OneSpelling.
-std::string UserFolderNamed() {
-  std::string folder = NamedUserFolder();
-  if (!folder.empty()) return folder;
-  // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
-  std::string data = Environment("XDG_DATA_HOME");
-  if (!data.empty() && data[0] == '/') return OneSpelling(data + "/" + kGameFolder);
-  std::string home = HomeFolder();
-  if (!home.empty()) return OneSpelling(home + "/.local/share/" + kGameFolder);
-  return std::string();
-}
-
-}  // namespace
-
 std::string UserFolder() {
-  const std::string folder = UserFolderNamed();
-  // The folder the saves are guarded in keeps the spelling it was taken
-  // with: the disk's spelling is found again at every call, and a folder
-  // renamed to another spelling is not the one held.
-  if (gGuard != nullptr && SameIgnoringCase(folder, gGuard->Path())) return gGuard->Path();
-  return folder;
+  if (const std::string named = Environment("VYRE_USER_DIR"); !named.empty()) return Spelled(named);
+  // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
+  const std::string data = Environment("XDG_DATA_HOME");
+  if (!data.empty() && data[0] == '/') return Spelled(data + "/" + kGameFolder);
+  const std::string home = HomeFolder();
+  if (!home.empty()) return Spelled(home + "/.local/share/" + kGameFolder);
+  return std::string();
 }
 
 std::string UserWritePath(std::string_view relativePath) {
   if (IsAbsolute(relativePath)) return ResolvePath(relativePath);
-  if (UserFolder().empty()) return std::string();
+  const std::string folder = UserFolder();
+  if (folder.empty()) return std::string();
   // The user folder itself and every sub-folder come before the file's name.
-  std::string path = InUserFolder(relativePath);
-  MakeParentFolders(path);
-  return path;
+  FileAccess file(JoinedName(folder, ToForwardSlashes(relativePath)));
+  const bool mayMake = file.MayWrite(nullptr);
+  return file.Spelled(file.Reach(mayMake ? kMakeFolders : 0));
 }
 
 std::string UserReadPath(std::string_view relativePath) {
   if (IsAbsolute(relativePath)) return ResolvePath(relativePath);
-  if (UserFolder().empty()) return ResolvePath(relativePath);
-  std::string own = InUserFolder(relativePath);
-  // Anything under the name counts, also what cannot be opened (a link that
-  // leads nowhere useful): the player's own file is never passed over for
-  // the working directory's.
-  if (NameExists(own)) return own;
-  return ResolvePath(relativePath);
+  const std::string folder = UserFolder();
+  if (folder.empty()) return ResolvePath(relativePath);
+  const FileAccess file(JoinedName(folder, ToForwardSlashes(relativePath)));
+  FolderWalk walk = file.Reach(0);
+  if (walk.Reached()) walk.name = NameInFolder(walk.Folder(), walk.name);
+  // Anything under the name counts, also what cannot be opened or looked
+  // at (a link that leads nowhere useful, a folder that may not be
+  // entered): the player's own file is never passed over for the working
+  // directory's, and its read says why it cannot be read.
+  struct stat info;
+  const bool stands = !file.Refused().empty() || (!walk.Reached() && !LeavesNoFile(walk)) ||
+                      (walk.Reached() &&
+                       (fstatat(walk.Folder(), walk.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT));
+  return stands ? file.Spelled(walk) : ResolvePath(relativePath);
 }
 
 namespace {
@@ -257,29 +226,51 @@ bool IsStorePath(const std::string& path) {
   const RegistryStorePlace store = RegistryStoreIsAt();
   if (!store.folder.empty()) return Within(path, store.folder);
   if (store.file.empty() || path.empty()) return false;
-  const std::string spelled = OneSpelling(path);
-  return spelled == store.file ||
-         (spelled.size() == store.file.size() + 10 && spelled.rfind(store.file + ".tmp", 0) == 0);
+  const std::string written = Absolute(ToForwardSlashes(path), false);
+  return written == store.file ||
+         (written.size() == store.file.size() + 10 && written.rfind(store.file + ".tmp", 0) == 0);
+}
+
+// Whom the run acts as in the registry store's place: the owner of the
+// folder it lies in, decided once for that place as the user folder's
+// account is, at the first work there. A place named anew (the environment
+// changed) is another store, decided in its turn.
+struct StoreAccount {
+  RegistryStorePlace place;
+  std::optional<Acting> account;
+};
+std::optional<StoreAccount> gStoreAccount;
+
+const Acting* StoreAccountFor(const RegistryStorePlace& place) {
+  const auto same = [&place](const StoreAccount& decided) {
+    return decided.place.folder == place.folder && decided.place.file == place.file;
+  };
+  if (!gStoreAccount || !same(*gStoreAccount))
+    gStoreAccount = StoreAccount{place, AccountToActAsAt(!place.file.empty() ? place.file : place.folder + "/")};
+  return gStoreAccount->account ? &*gStoreAccount->account : nullptr;
 }
 
 // Whom the run acts as for a path of the player's, given whether it lies in
-// the user folder: the account decided on there; in the store's place, that
-// account where the nearest folder of the store's path that stands is its
-// (the store is the player's where it lies in the player's folders), and
-// the process itself elsewhere.
+// the user folder: the account decided on there, and in the store's place
+// the account decided for it. The process itself elsewhere, and in a run
+// whose saves no lock guards.
 const Acting* AccountFor(const std::string& onDisk, bool inUserFolder) {
-  const Acting* account = gGuard != nullptr ? gGuard->ActsAs() : nullptr;
-  if (account == nullptr || inUserFolder) return account;
-  if (!IsStorePath(onDisk) || onDisk.empty() || onDisk[0] != '/') return nullptr;
-  const FolderWalk found = WalkPath(Root(), onDisk.substr(1), kAsWritten | kLastFolderOnly);
-  return !found.folders.empty() && found.Last().reached.st_uid == account->user ? account : nullptr;
+  if (gGuard == nullptr) return nullptr;
+  if (inUserFolder) return gGuard->ActsAs();
+  return IsStorePath(onDisk) ? StoreAccountFor(RegistryStoreIsAt()) : nullptr;
 }
 
 }  // namespace
 
-const Acting* AccountFor(const std::string& onDisk) { return AccountFor(onDisk, LiesInUserFolder(onDisk)); }
+std::string PathOnDisk(std::string_view path) {
+  std::string written;
+  for (const char c : ToForwardSlashes(path)) {
+    if (c != '/' || written.empty() || written.back() != '/') written += c;
+  }
+  return LiesInUserFolder(written) || IsStorePath(written) ? written : ResolvePath(written);
+}
 
-std::string FolderOf(const std::string& path) { return JoinedName(ResolvePath(FolderPart(path)), ""); }
+std::string FolderOf(const std::string& path) { return JoinedName(PathOnDisk(FolderPart(path)), ""); }
 
 FileAccess::FileAccess(const std::string& onDisk) {
   // A path in the user folder is taken in the folder's own spelling once
@@ -291,33 +282,33 @@ FileAccess::FileAccess(const std::string& onDisk) {
             : !below_.empty()      ? JoinedName(folder, below_)
             : onDisk.back() == '/' ? folder + "/"
                                    : folder;
-  const Acting* account = AccountFor(onDisk_, inUserFolder_);
   if (gGuard != nullptr && !gGuard->OnItsThread() && (inUserFolder_ || IsStorePath(onDisk_))) {
     refused_ = kNotTheFoldersThread;
     return;
   }
-  ActAs(account);
-}
-
-void FileAccess::ActAs(const Acting* account) {
-  acting_.reset();
-  account_.reset();
-  if (account != nullptr) account_ = *account;
-  acting_.emplace(account_ ? &*account_ : nullptr);
+  acting_.emplace(AccountFor(onDisk_, inUserFolder_));
 }
 
 const std::string& FileAccess::Refused() const { return acting_ ? acting_->Refused() : refused_; }
 
 bool FileAccess::MayWrite(std::string* outReason) {
   std::string why = Refused();
-  if (why.empty() && MayWriteInUserFolder(onDisk_, &why)) {
-    // The check took the folder again, deciding anew whom the run acts as.
-    const Acting* now = AccountFor(onDisk_, inUserFolder_);
-    if (now != nullptr ? !account_ || !(*now == *account_) : account_.has_value()) ActAs(now);
-    why = Refused();
-  }
+  if (why.empty()) MayWriteInUserFolder(onDisk_, &why);
   if (outReason != nullptr) *outReason = why;
   return why.empty();
+}
+
+std::string FileAccess::Spelled(const FolderWalk& walk) const {
+  if (walk.Reached())
+    return walk.name.empty() ? walk.Last().shown
+                             : JoinedName(walk.Last().shown, NameInFolder(walk.Folder(), walk.name));
+  if (walk.stoppedAt.empty()) return onDisk_;
+  // Where it stopped, each name of the path from there on is kept as written.
+  std::string path = walk.stoppedAt;
+  const std::vector<std::string> names = NamesOf(onDisk_);
+  for (size_t level = NamesOf(walk.stoppedAt).size(); level < names.size(); ++level)
+    path = JoinedName(path, names[level]);
+  return path;
 }
 
 FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
@@ -333,11 +324,14 @@ FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
   if (held) return WalkPath(gGuard->HeldFolder(), below_, flags);
   // Elsewhere only the file's own folder is wanted.
   if (!onDisk_.empty() && onDisk_[0] == '/') return WalkPath(Root(), onDisk_.substr(1), flags | kLastFolderOnly);
-  const Descriptor here(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return WalkPath(StartAt(here.Get(), std::string()), onDisk_, flags | kLastFolderOnly);
+  return WalkPath(StartAt(Descriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), std::string()), onDisk_,
+                  flags | kLastFolderOnly);
 }
 
-void GuardSaves(UserFolderLock& lock) { gGuard = &lock; }
+void GuardSaves(UserFolderLock& lock) {
+  gGuard = &lock;
+  gStoreAccount.reset();
+}
 
 void StopGuardingSaves(const UserFolderLock& lock) {
   if (gGuard == &lock) gGuard = nullptr;

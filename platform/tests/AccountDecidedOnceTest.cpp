@@ -1,0 +1,301 @@
+// Whom a run as root works as in the player's files is decided once, when it
+// takes the user folder: its owner, or the owner of the nearest folder of
+// its path that stands. Nothing decides it again: a folder made again or
+// put back, and every check before a save, is worked in as that account.
+// The registry store is decided the same way, by the folder it lies in. An
+// owner is another account wherever the run's user namespace maps it (the
+// real nobody included), and an account the password database does not
+// know acts with no group it was not given.
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/RegistryStore.h"
+#include "platform/UserFolder.h"
+#include "platform/UserFolderLock.h"
+#include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/OwnedPaths.h"
+#include "platform/tests/support/PathLooks.h"
+#include "platform/tests/support/TakenUserFolder.h"
+#include "platform/tests/support/TempFolder.h"
+#include "platform/tests/support/UntakeableUserFolders.h"
+#include "platform/tests/support/UserFolderLines.h"
+
+namespace {
+
+// A player the password database need not know.
+constexpr uid_t kPlayer = 4243;
+
+// A user folder removed or moved away while a run as root plays in it (one
+// `rm -rf` of the player's) is made again as the account decided when the
+// run took it, whoever owns the folder it was in: the player's in a folder
+// all may write in (as /tmp is), root's own where it was root's. Where that
+// account may not make it, nothing is made, and the line says so as the
+// player's own run would. What the work that finds it gone makes there (a
+// log's folders and file, a save's folders and file) is that account's too.
+TEST(AccountDecidedOnce, AFolderMadeAgainIsWorkedInAsTheAccountDecidedAtTheStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  constexpr uid_t kPlayer2 = 4244;
+  const struct {
+    const char* what;
+    uid_t aboveOwner;   // of the folder the user folder lies in
+    mode_t aboveMode;
+    uid_t folderOwner;  // of the user folder, and whom the run acts as
+    bool movedAway;     // else removed
+    bool madeAgain;     // else the line says why not
+  } rows[] = {
+      {"the player's folder in a folder of root's all may write in, removed", 0, 01777, kPlayer, false, true},
+      {"the same, moved away", 0, 01777, kPlayer, true, true},
+      {"the player's folder in a folder of a third account's all may write in", kPlayer2, 01777, kPlayer, false, true},
+      {"the player's folder in a folder of root's only root may write in", 0, 0755, kPlayer, false, false},
+      {"root's folder in the player's home", kPlayer, 0755, 0, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::ScopedTempFolder scratch("vyre-made-again-as");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    platform::MakeFolderOf(scratch / "above", row.aboveOwner, row.aboveMode);
+    const std::string user = scratch / "above/user";
+    platform::MakeFolderOf(user, row.folderOwner);
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+      if (!platform::SaveSettings("first")) report += "the first save failed\n";
+      if (row.movedAway ? rename(user.c_str(), (user + ".old").c_str()) != 0 : !platform::RemoveTree(user))
+        report += "not gone\n";
+      // A run's log comes first, as a run's first line after the folder
+      // went would: its folders are made, then the file is opened.
+      const std::string log = user + "/Logs/run/Vyre.txt";
+      std::string reason;
+      std::FILE* stream = nullptr;
+      if (platform::MakeParentFolders(log, &reason) &&
+          platform::OpenFileStream(log, "a", stream, reason) == platform::FileOpen::Opened)
+        report += "log opened\n";
+      if (stream != nullptr) std::fclose(stream);
+      for (const char* file : {"Settings.ini", "Profiles/amy.profile"}) {
+        if (platform::ReplaceFileAtomically(platform::UserWritePath(file), "again", &reason))
+          report += std::string(file) + " saved\n";
+      }
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0");
+    if (!row.madeAgain) {
+      EXPECT_EQ(end.report, "");
+      EXPECT_EQ(end.terminal,
+                platform::SavesEndLine(user, "cannot be locked again (it was removed and cannot be made again: "
+                                             "cannot make the folder " + user + ": Permission denied)"));
+      EXPECT_FALSE(platform::PathExists(user));
+      continue;
+    }
+    EXPECT_EQ(end.report, "log opened\nSettings.ini saved\nProfiles/amy.profile saved\n");
+    EXPECT_EQ(end.terminal, platform::MadeAgainLine(user));
+    EXPECT_EQ(platform::NotOwnedBy(user, row.folderOwner), "");
+    EXPECT_EQ(platform::OwnerOf(user), row.folderOwner);
+  }
+}
+
+// The player's folder, moved away while a run as root plays, made again by
+// a save, that one removed, and the player's own folder put back, holding
+// the player's link into a folder the player may not enter: the run works
+// in the folder put back as the player still. What it makes there is the
+// player's, and nothing is written through the link.
+TEST(AccountDecidedOnce, AFolderPutBackIsWorkedInAsTheAccountDecidedAtTheStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  platform::ScopedTempFolder scratch("vyre-put-back-as");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  platform::MakeFolderOf(scratch / "tmp", 0, 01777);
+  platform::MakeFolderOf(scratch / "rootOnly", 0, 0700);
+  platform::MakeFolderOf(scratch / "rootOnly/player", kPlayer);
+  const std::string user = scratch / "tmp/user";
+  platform::MakeFolderOf(user, kPlayer);
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+    if (!platform::SaveSettings("first")) report += "the first save failed\n";
+    if (rename(user.c_str(), (user + ".old").c_str()) != 0 || !platform::SaveSettings("between") ||
+        !platform::RemoveTree(user))
+      report += "not moved away and made again\n";
+    platform::MakeLinkOf(scratch / "rootOnly/player", user + ".old/Vyre", kPlayer);
+    if (rename((user + ".old").c_str(), user.c_str()) != 0) report += "not put back\n";
+    std::string reason;
+    if (!platform::ReplaceFileAtomically(platform::UserWritePath("Profiles/amy.profile"), "saved", &reason))
+      report += "the profile not saved: " + reason + "\n";
+    if (platform::ReplaceFileAtomically(platform::UserWritePath("Vyre/GUI.TXT"), "saved", &reason))
+      report += "the layout saved through the player's link\n";
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal, platform::MadeAgainLine(user) + platform::PutBackLine(user));
+  EXPECT_EQ(platform::NotOwnedBy(user, kPlayer), "");
+  EXPECT_EQ(platform::NamesIn(scratch / "rootOnly/player"), std::vector<std::string>{});
+}
+
+// A folder above the player's that only root may enter once the run has
+// taken the player's folder (an administrator's chmod): the check before
+// the next save walks the path as the player, whose own run could not
+// reach the folder, and saves nothing more, as that run would; the
+// registry store's save, beside the folder, included.
+TEST(AccountDecidedOnce, TheCheckBeforeASaveWalksAsTheAccountDecided) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  platform::ScopedTempFolder scratch("vyre-checked-as");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  platform::MakeFolderOf(scratch / "above", 0);
+  const std::string user = scratch / "above/user";
+  platform::MakeFolderOf(user, kPlayer);
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+    setenv("VYRE_REGISTRY", (scratch / "store.reg").c_str(), 1);
+    if (!platform::SaveSettings("first")) report += "the first save failed\n";
+    if (chmod((scratch / "above").c_str(), 0700) != 0) report += "not made root's alone\n";
+    const int32_t width = 1024;
+    if (platform::RegistryWrite("Software\\Test", "Width", platform::RegistryValueType::Binary, &width, sizeof width))
+      report += "the store saved\n";
+    if (platform::SaveSettings("second")) report += "saved where the player cannot reach\n";
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal,
+            platform::SavesEndLine(user, "cannot be locked again (it cannot be examined: Permission denied)"));
+}
+
+// A folder of the real nobody's (uid 65534, as on a network disk that
+// squashes root) is nobody's to work in where the run's user namespace
+// maps that account: all a run as root makes there is nobody's, and
+// nobody's link leads it nowhere nobody could go. A run whose namespace
+// maps root alone sees the same folder as the overflow user's, an owner
+// it does not map, and works there as itself.
+TEST(AccountDecidedOnce, AFolderOfNobodysIsNobodysWhereTheNamespaceMapsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to nobody";
+  constexpr uid_t kNobody = 65534;
+  const struct {
+    const char* what;
+    bool ownNamespace;  // a user namespace that maps root alone
+    mode_t mode;        // of nobody's folder
+    uid_t owner;        // whose the files made are, on the disk
+  } rows[] = {
+      {"the first namespace, which maps every account", false, 0755, kNobody},
+      {"a namespace that maps root alone, nobody's folder open to all", true, 01777, 0},
+  };
+  int tried = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::ScopedTempFolder scratch("vyre-nobodys");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    const std::string user = scratch / "nobody";
+    platform::MakeFolderOf(user, kNobody, row.mode);
+    platform::MakeFolderOf(scratch / "roots", 0);
+    platform::WriteFileOf(scratch / "roots/nb.dat", "nobody's, damaged", kNobody);
+    platform::MakeLinkOf(scratch / "roots/nb.dat", user + "/00000000.dat", kNobody);
+    const std::string rootsBefore = platform::TreeSnapshot(scratch / "roots");
+    const platform::ChildEnd end = platform::RunInChild([&](std::string& report) {
+      if (row.ownNamespace) {
+        const uid_t own = geteuid();
+        if (unshare(CLONE_NEWUSER) != 0 || !(std::ofstream("/proc/self/setgroups") << "deny") ||
+            !(std::ofstream("/proc/self/uid_map") << "0 " + std::to_string(own) + " 1") ||
+            !(std::ofstream("/proc/self/gid_map") << "0 " + std::to_string(getegid()) + " 1")) {
+          report = std::string("no user namespace: ") + std::strerror(errno);
+          return 2;
+        }
+      }
+      platform::TakenUserFolder taken(user, report);
+      for (const char* file : {"Settings.ini", "Vyre/GUI.TXT"}) {
+        std::string reason;
+        if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
+          report += std::string(file) + " not saved: " + reason + "\n";
+      }
+      std::string reason;
+      const std::string aside = platform::MoveAside(user + "/00000000.dat", ".damaged", reason);
+      if (!aside.empty()) report += "kept aside at " + aside + "\n";
+      return 0;
+    });
+    if (end.ended == "exit 2") {
+      std::printf("\"%s\" is not tried here: %s\n", row.what, end.report.c_str());
+      continue;
+    }
+    ++tried;
+    EXPECT_EQ(end.ended, "exit 0");
+    if (row.owner == kNobody) {
+      EXPECT_EQ(end.report, "");
+      EXPECT_EQ(platform::TreeSnapshot(scratch / "roots"), rootsBefore) << "kept aside as root";
+    }
+    for (const char* made : {"/Settings.ini", "/Vyre", "/Vyre/GUI.TXT", "/Novaliths.lock"})
+      EXPECT_EQ(platform::OwnerOf(user + made), row.owner) << made;
+  }
+  if (tried == 0) GTEST_SKIP() << "no user namespace here for either row";
+}
+
+// An account the password database does not know, whose folder's group is
+// root's: the run acts as it with the overflow group, never with root's
+// group, so its link into a folder only root's group may enter leads it
+// nowhere. The file there is neither read nor written.
+TEST(AccountDecidedOnce, AnAccountNobodyKnowsActsWithNoGroupItWasNotGiven) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other accounts";
+  constexpr uid_t kUnknown = 4242;
+  platform::ScopedTempFolder scratch("vyre-unknown-account");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  const std::string user = scratch / "user";
+  platform::MakeFolderOf(user, kUnknown);
+  platform::MakeFolderOf(scratch / "rootGroup", 0, 0770);
+  platform::WriteFileOf(scratch / "rootGroup/GUI.TXT", "root's group's", 0);
+  platform::MakeLinkOf(scratch / "rootGroup", user + "/Vyre", kUnknown);
+  ASSERT_EQ(lchown(user.c_str(), kUnknown, 0), 0);
+  ASSERT_EQ(lchown((user + "/Vyre").c_str(), kUnknown, 0), 0);
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+    std::string bytes;
+    std::string reason;
+    if (platform::ReadFileBytes(user + "/Vyre/GUI.TXT", 100, bytes, reason) == platform::FileRead::Read)
+      report += "read: " + bytes + "\n";
+    if (platform::ReplaceFileAtomically(platform::UserWritePath("Vyre/GUI.TXT"), "written", &reason))
+      report += "the layout written through the link\n";
+    if (!platform::SaveSettings("saved")) report += "the settings not saved\n";
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  std::ifstream file(scratch / "rootGroup/GUI.TXT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "root's group's");
+  struct stat saved;
+  ASSERT_EQ(stat((user + "/Settings.ini").c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_uid, kUnknown);
+  EXPECT_NE(saved.st_gid, 0u) << "made with root's group";
+}
+
+// The registry store in a third account's configuration folder (root's
+// run with XDG_CONFIG_HOME there): its folder and file are made as that
+// account, so that account's own runs save their store there after.
+TEST(AccountDecidedOnce, AStoreInAThirdAccountsFolderIsWorkedOnAsThatAccount) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other accounts";
+  constexpr uid_t kPlayer2 = 4244;
+  platform::ScopedTempFolder scratch("vyre-store-of-another");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  platform::MakeFolderOf(scratch / "player2", kPlayer2);
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    unsetenv("VYRE_REGISTRY");
+    unsetenv("VYRE_USER_DIR");
+    setenv("XDG_DATA_HOME", (scratch / "roots").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch / "player2").c_str(), 1);
+    std::string said;
+    platform::TakenUserFolder taken(platform::UserFolder(), said);
+    unsetenv("VYRE_USER_DIR");
+    const char profile[] = "amy";
+    if (!platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                                 platform::RegistryValueType::Text, profile, sizeof profile))
+      said += "the store not written\n";
+    return said;
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(platform::NotOwnedBy(scratch / "player2", kPlayer2), "");
+  EXPECT_TRUE(platform::PathExists(scratch / "player2/Velk Software Studio/Novaliths.reg"));
+  EXPECT_EQ(platform::OwnerOf(scratch / "roots/Novaliths"), 0u);
+}
+
+}  // namespace
