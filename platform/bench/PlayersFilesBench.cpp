@@ -18,7 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
-#include "platform/bench/SystemCallCount.h"
+#include "platform/tests/support/SystemCallCount.h"
 #include "platform/tests/support/TempFolder.h"
 
 namespace {

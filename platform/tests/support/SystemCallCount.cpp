@@ -1,4 +1,4 @@
-#include "platform/bench/SystemCallCount.h"
+#include "platform/tests/support/SystemCallCount.h"
 
 #include <signal.h>
 #include <sys/ptrace.h>
