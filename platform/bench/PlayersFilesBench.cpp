@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/tests/support/HomeUserFolder.h"
 #include "platform/tests/support/SystemCallCount.h"
 #include "platform/tests/support/TempFolder.h"
 
@@ -71,16 +72,12 @@ bool TakeFolderAndRun(const std::string& folder) {
   return done;
 }
 
-// <root>/home/player/.local/share/Novaliths, the player's folder and those
-// below it given to the owner (when not this process's own account).
+// The user folder of the bench's layout (see HomeUserFolder.h), given to the
+// owner; the bench cannot go on without it.
 std::string MakeUserFolder(const std::string& root, uid_t owner) {
-  std::string path = root + "/home";
-  if (mkdir(root.c_str(), 0755) != 0 || mkdir(path.c_str(), 0755) != 0) std::abort();
-  for (const char* name : {"/player", "/.local", "/share", "/Novaliths"}) {
-    path += name;
-    if (mkdir(path.c_str(), 0755) != 0 || (owner != geteuid() && chown(path.c_str(), owner, owner) != 0)) std::abort();
-  }
-  return path;
+  const std::string folder = platform::MakeHomeUserFolder(root, owner);
+  if (folder.empty()) std::abort();
+  return folder;
 }
 
 void Measure(const std::string& who, const std::string& folder) {
