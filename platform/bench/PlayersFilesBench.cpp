@@ -18,7 +18,8 @@
 #include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
-#include "platform/bench/SystemCallCount.h"
+#include "platform/tests/support/HomeUserFolder.h"
+#include "platform/tests/support/SystemCallCount.h"
 #include "platform/tests/support/TempFolder.h"
 
 namespace {
@@ -71,50 +72,33 @@ bool TakeFolderAndRun(const std::string& folder) {
   return done;
 }
 
-// <root>/home/player/.local/share/Novaliths, the player's folder and those
-// below it given to the owner (when not this process's own account).
+// The user folder of the bench's layout (see HomeUserFolder.h), given to the
+// owner; the bench cannot go on without it.
 std::string MakeUserFolder(const std::string& root, uid_t owner) {
-  std::string path = root + "/home";
-  if (mkdir(root.c_str(), 0755) != 0 || mkdir(path.c_str(), 0755) != 0) std::abort();
-  for (const char* name : {"/player", "/.local", "/share", "/Novaliths"}) {
-    path += name;
-    if (mkdir(path.c_str(), 0755) != 0 || (owner != geteuid() && chown(path.c_str(), owner, owner) != 0)) std::abort();
-  }
-  return path;
-}
-
-// The calls by name, and their total.
-std::string Breakdown(const syscount::CallsByName& calls, int& outTotal) {
-  std::string text;
-  outTotal = 0;
-  for (const auto& [name, count] : calls) {
-    text += (text.empty() ? "" : ", ") + name + " " + std::to_string(count);
-    outTotal += count;
-  }
-  return text;
+  const std::string folder = platform::MakeHomeUserFolder(root, owner);
+  if (folder.empty()) std::abort();
+  return folder;
 }
 
 void Measure(const std::string& who, const std::string& folder) {
   // A save's calls grow with the folders of its path, which TMPDIR changes.
   std::printf("\n%s, user folder %s (%d folders deep):\n", who.c_str(), folder.c_str(),
               static_cast<int>(std::count(folder.begin(), folder.end(), '/')));
-  const auto steps = syscount::CountSystemCalls([&] { return TakeFolderAndRun(folder); });
+  const auto steps = syscount::CountSystemCalls([&] { return TakeFolderAndRun(folder); }).steps;
   if (steps.size() < 4 * kOperationCount) return (void)std::printf("  not counted: untraced, or failed\n");
   for (int i = 0; i < kOperationCount; ++i) {
     const int first = 2 * (kOperationCount + i);
     syscount::CallsByName both = steps[first];
     for (const auto& [name, count] : steps[first + 1]) both[name] += count;
-    int total = 0;
-    Breakdown(both, total);
+    const int total = syscount::TotalOf(both);
     // Each time the thread takes the folder's owner's identity, it sets its
     // groups twice: to the owner's, and back to its own.
     std::printf("  %-24s %4d calls, acted as the folder's owner %d times (%d setfsuid/setfsgid/setgroups calls), %s\n",
                 kOperations[i].what, total, both["setgroups"] / 2,
                 both["setfsuid"] + both["setfsgid"] + both["setgroups"], kOperations[i].file);
-    for (int part = 0; part < 2; ++part) {
-      const std::string calls = Breakdown(steps[first + part], total);
-      std::printf("    %-22s %4d  %s\n", kStepNames[kOperations[i].save][part], total, calls.c_str());
-    }
+    for (int part = 0; part < 2; ++part)
+      std::printf("    %-22s %4d  %s\n", kStepNames[kOperations[i].save][part], syscount::TotalOf(steps[first + part]),
+                  syscount::Breakdown(steps[first + part]).c_str());
   }
 }
 
