@@ -277,6 +277,10 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   outReason.clear();
   const std::string onDisk = PathOnDisk(path);
   const FileAccess file(onDisk);
+  // A run that keeps out as it may not act as the folder's account said so
+  // once, at its start: to it the account's files are no files at all, and
+  // it plays on without them.
+  if (file.IdentityRefused() && KeepsOutOfUserFolder()) return FileRead::Missing;
   FolderWalk walk = file.Reach(0);
   bool missing = !walk.Reached() && LeavesNoFile(walk);
   outReason = walk.why;

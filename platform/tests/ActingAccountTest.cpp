@@ -241,12 +241,17 @@ void RefuseUserChanges() {
 
 // An identity the system does not give (a security module, a filter of the
 // system calls) is never taken for given: the folder is not taken, the
-// line says why, and nothing is made as root in the player's home.
+// line says why, and nothing is made as root in the player's home. The
+// run, which keeps out, reads nothing of the player's either: to it the
+// player's files are none, as its start said why once.
 TEST(ActingAccount, AnIdentityThatIsNotTakenIsToldAndNothingIsDone) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
   platform::ScopedTempFolder scratch("vyre-identity-refused");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   platform::MakeFolderOf(scratch / "home", kPlayer);
+  platform::MakeFolderOf(scratch / "home/Novaliths", kPlayer);
+  platform::WriteFileOf(scratch / "home/Novaliths/Settings.ini", "the player's", kPlayer);
+  const std::string before = platform::TreeSnapshot(scratch / "home");
   const std::string report = platform::ReportFromChild([&]() -> std::string {
     RefuseUserChanges();
     platform::UserFolderLock lock;
@@ -255,18 +260,18 @@ TEST(ActingAccount, AnIdentityThatIsNotTakenIsToldAndNothingIsDone) {
     if (lock.Acquire(folder, reason) != platform::UserFolderLock::Outcome::Failed) return "taken\n";
     const std::string refused = "cannot act as the account 4243 whose folder it is: Operation not permitted";
     if (reason != refused) return "said: " + reason + "\n";
-    // A run that keeps out reads as the account all the same: not at all.
     setenv("VYRE_USER_DIR", folder.c_str(), 1);
     platform::KeepOutOfUserFolder();
     platform::GuardSaves(lock);
     std::string bytes;
-    if (platform::ReadFileBytes(folder + "/Settings.ini", 100, bytes, reason) != platform::FileRead::Unreadable ||
-        reason != refused)
-      return "read: " + reason + "\n";
+    const std::string path = platform::UserReadPath("Settings.ini");
+    if (path != folder + "/Settings.ini") return "read from " + path + "\n";
+    if (platform::ReadFileBytes(path, 100, bytes, reason) != platform::FileRead::Missing || !bytes.empty())
+      return "read: " + bytes + reason + "\n";
     return "";
   });
   EXPECT_EQ(report, "");
-  EXPECT_EQ(platform::TreeSnapshot(scratch / "home"), "");
+  EXPECT_EQ(platform::TreeSnapshot(scratch / "home"), before);
 }
 
 // A lock taken again decides whom it acts as afresh: nothing decided for

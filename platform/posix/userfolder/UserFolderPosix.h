@@ -49,6 +49,9 @@ class FileAccess {
   const std::string& Path() const { return onDisk_; }
   // Empty, or why the work may not be done as the file's account.
   const std::string& Refused() const;
+  // Whether the work is refused as the file's account's identity cannot be
+  // taken (not for the thread it is asked on).
+  bool IdentityRefused() const { return acting_ && !acting_->Refused().empty(); }
   FolderWalk Reach(unsigned flags, bool* outHeld = nullptr) const;
   // The file's path as a walk Reach made found it: the names it reached as
   // the disk spells them (found ignoring case), the rest as written.
