@@ -1,9 +1,8 @@
 #pragma once
-// Files and folders: listing, creating, querying. Every path given here is
-// resolved first (see Path.h). Files are reached as the player's saves
-// reach them: from the user folder a lock holds, each link under one rule,
-// and, for the player's files, as the account the lock decided on (see
-// AtomicFile.h). So are folders listed, made and read through here.
+// Files and folders: listing, creating, querying. The player's files are
+// reached as their saves reach them (see AtomicFile.h): from the folder a
+// lock holds, a name at a time, each link under one rule, as the account
+// the lock decided on; any other path is resolved first (see Path.h).
 // CheckFolder, FileSizeOnDisk and the reads of OpenFileStream ask of the
 // path itself, as the process: they are for the game's data.
 #include <cstdint>
@@ -35,10 +34,10 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outE
 bool MakeFolder(std::string_view path);
 
 // Creates every folder a file path names before its last component; true
-// when they all exist afterwards. Otherwise false, with "cannot make the
-// folder <folder>: <the system's reason>" for the first folder that could
-// not be made in outReason when given. In the user folder they are made in
-// the folder the check before it found at its path.
+// when they all exist afterwards. Otherwise false, with outReason (when
+// given) naming what stood in the way, as every line does ("cannot make the
+// folder <folder>: <why>", "<folder> is a link to …"). In the user folder
+// they are made in the folder the check before it found at its path.
 bool MakeParentFolders(std::string_view filePath, std::string* outReason = nullptr);
 
 // What a look into a folder found.

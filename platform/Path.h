@@ -10,6 +10,10 @@ namespace platform {
 // Turns every "\" into "/".
 std::string ToForwardSlashes(std::string_view path);
 
+// Whether two names (or paths, or keys) are the same but for the case of
+// their letters, as the design's names are on the disk they were written for.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // The on-disk name of a path: "\" becomes "/", a run of "/" one, and every
 // component that does not exist under its exact name is matched against its
 // folder ignoring case.

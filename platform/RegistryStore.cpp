@@ -13,6 +13,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "platform/UserFolder.h"
 
 namespace platform {
@@ -68,16 +69,6 @@ struct Key {
 struct Store {
   std::vector<Key> keys;
 };
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // Splits a key path into its components, dropping empty ones so that
 // "A\\B\" and "A\B" name the same key.

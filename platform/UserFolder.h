@@ -26,14 +26,17 @@ std::string NamedUserFolder();
 // leads where the link's folder's parent is, which only the system can tell.
 std::string OneSpelling(std::string_view path);
 
-// Where a player's file is written: its place in the user folder. The user
-// folder and the folders the path names are created here. An absolute path
-// names its own place and is returned resolved, creating nothing. Empty when
-// there is no user folder.
+// Where a player's file is written: its place in the user folder, each of
+// its names as the disk spells it, found as the run works there (see
+// UserFolderLock::ActsAs). The user folder and the folders the path names
+// are created here. An absolute path names its own place and is returned
+// resolved, creating nothing. Empty when there is no user folder.
 std::string UserWritePath(std::string_view relativePath);
 
-// Where a player's file is read: the user folder's copy when it exists, else
-// the working directory's (defaults shipped in the run folder). Creates nothing.
+// Where a player's file is read: the user folder's copy when anything
+// stands at its name (also what cannot be read, which its read then says),
+// else the working directory's. Creates nothing. The defaults are built
+// in: no run folder holds such a file.
 std::string UserReadPath(std::string_view relativePath);
 
 // A run that could not take the user folder for itself (see UserFolderLock)

@@ -35,12 +35,13 @@ class UserFolderLock {
 
   // What the check before a save found (Confirm).
   enum class Standing {
-    Holds,      // the folder at the path is the one held, and so is its lock file
-    MadeAgain,  // nothing stood at the path: the folder was made there again and both its locks taken
-    PutBack,    // a folder this copy held earlier in the run, and holds still, stands at the path again: it is held
-    Replaced,   // something else stands at the path (reason: what), which is never saved in
-    Shared,     // another copy may have used the folder since (reason: how that shows)
-    Lost,       // the folder cannot be made again, or known to be the one held (reason: why)
+    Holds,         // the folder at the path is the one held, and so is its lock file
+    MadeAgain,     // nothing stood at the path: the folder was made there again and both its locks taken
+    PutBack,       // a folder this copy held earlier in the run, and holds still, stands at the path again: it is held
+    Replaced,      // something else stands at the path (reason: what), which is never saved in
+    Shared,        // another copy may have used the folder since (reason: how that shows)
+    NotMadeAgain,  // nothing stood at the path, and the folder cannot be made again there (reason: why)
+    Lost,          // the folder cannot be known to be the one held (reason: why)
   };
 
   // The lock file: made when missing and never written. Only a regular
@@ -76,10 +77,11 @@ class UserFolderLock {
   //   copy can have used the folder);
   // - nothing: the folder was removed or moved away. Where the folder it was
   //   in still stands where it stood (or was removed too, and is made again
-  //   with it), it is made again there and both its locks taken: MadeAgain
-  //   (Shared where another copy made it first). Where the path was a link,
-  //   now leads onto another disk, or a folder of it was moved away, nothing
-  //   is made: Lost;
+  //   with it), it is made again there, as the account decided at the
+  //   take, and both its locks taken: MadeAgain (Shared where another copy
+  //   made it first; NotMadeAgain where that account cannot make it). Where
+  //   the path was a link, now leads onto another disk, or a folder of it
+  //   was moved away, nothing is made: Lost;
   // - a folder this copy held earlier in the run and never let go of (moved
   //   away, then put back): held again, PutBack;
   // - a folder on another disk than the one held (the disk it was, or one
@@ -92,9 +94,9 @@ class UserFolderLock {
   // reason cannot be known to be held: Lost.
   Standing Confirm(std::string& outReason);
 
-  // The folder held, as the walk that took it reached it (a descriptor of
-  // its own, which is unopened when none is held): the saves that Confirm
-  // lets go on walk from it, not through its path.
+  // The folder held, as the walk that took it reached it (unopened when
+  // none is held): the saves that Confirm lets go on walk from it, not
+  // through its path.
   WalkedFolder HeldFolder() const;
   // Whom the run acts as in the player's files: the folder's owner, for a
   // run as root in another account's folder (null: as itself). Decided once,

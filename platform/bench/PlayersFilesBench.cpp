@@ -9,16 +9,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/AtomicFile.h"
-#include "platform/FileSystem.h"
-#include "platform/UserFolder.h"
-#include "platform/UserFolderLock.h"
 #include "platform/tests/support/HomeUserFolder.h"
+#include "platform/tests/support/PlayersFileOperations.h"
 #include "platform/tests/support/SystemCallCount.h"
 #include "platform/tests/support/TempFolder.h"
 
@@ -26,7 +22,6 @@ namespace {
 
 // An account that need not exist: only its number owns the folders.
 constexpr uid_t kAnotherAccount = 4243;
-constexpr size_t kMostBytes = 64 * 1024;
 
 // Each operation is two steps, counted apart: its path, then its save or read.
 struct Operation {
@@ -40,47 +35,21 @@ const Operation kOperations[] = {{"one settings save", "Settings.ini", true},
 constexpr int kOperationCount = static_cast<int>(std::size(kOperations));
 const char* const kStepNames[2][2] = {{"UserReadPath", "ReadFileBytes"}, {"UserWritePath", "ReplaceFileAtomically"}};
 
-bool Run(const Operation& operation, int firstStep) {
-  std::string bytes = "[System]\nLogsToFiles=0\n";
-  std::string reason;
-  syscount::MarkStep(firstStep);
-  const std::string path =
-      operation.save ? platform::UserWritePath(operation.file) : platform::UserReadPath(operation.file);
-  syscount::MarkStep(firstStep + 1);
-  const bool done = operation.save
-                        ? platform::ReplaceFileAtomically(path, bytes, &reason)
-                        : platform::ReadFileBytes(path, kMostBytes, bytes, reason) == platform::FileRead::Read;
-  syscount::MarkStep(-1);
-  if (!done) std::fprintf(stderr, "%s: %s\n", path.c_str(), reason.c_str());
-  return done;
-}
-
-// Takes the folder as the program's start does, then runs every operation
-// twice: the first pass makes the files and folders, the second is counted.
+// Holds the folder, then runs every operation twice: the first pass makes
+// the files and folders, the second is counted.
 bool TakeFolderAndRun(const std::string& folder) {
-  setenv("VYRE_USER_DIR", folder.c_str(), 1);
-  platform::UserFolderLock lock;
-  std::string reason;
-  if (lock.Acquire(folder, reason) != platform::UserFolderLock::Outcome::Held) {
-    std::fprintf(stderr, "%s not held: %s\n", folder.c_str(), reason.c_str());
-    return false;
-  }
-  platform::GuardSaves(lock);
-  bool done = true;
-  for (int step = 0; step < 4 * kOperationCount; step += 2)
-    done = Run(kOperations[step / 2 % kOperationCount], step) && done;
-  return done;
-}
-
-// The user folder of the bench's layout (see HomeUserFolder.h), given to the
-// owner; the bench cannot go on without it.
-std::string MakeUserFolder(const std::string& root, uid_t owner) {
-  const std::string folder = platform::MakeHomeUserFolder(root, owner);
-  if (folder.empty()) std::abort();
-  return folder;
+  return platform::HoldingTheFolder(folder, [] {
+    bool done = true;
+    for (int step = 0; step < 4 * kOperationCount; step += 2) {
+      const Operation& operation = kOperations[step / 2 % kOperationCount];
+      done = platform::SaveOrRead(operation.file, operation.save, step, step + 1) && done;
+    }
+    return done;
+  });
 }
 
 void Measure(const std::string& who, const std::string& folder) {
+  if (folder.empty()) return (void)std::printf("\n%s: no user folder could be made\n", who.c_str());
   // A save's calls grow with the folders of its path, which TMPDIR changes.
   std::printf("\n%s, user folder %s (%d folders deep):\n", who.c_str(), folder.c_str(),
               static_cast<int>(std::count(folder.begin(), folder.end(), '/')));
@@ -110,12 +79,12 @@ int main() {
   if (scratch.Path().empty() || chmod(scratch.Path().c_str(), 0755) != 0) return 1;
   std::printf("System calls of the player's files, each once after a first pass that made them\n");
   Measure("As this account (uid " + std::to_string(geteuid()) + ") in its own folder",
-          MakeUserFolder(scratch / "own", geteuid()));
+          platform::MakeHomeUserFolder(scratch / "own", geteuid()));
   if (geteuid() != 0) {
     std::printf("\nAs root in a folder of another account's: skipped, not run as root\n");
     return 0;
   }
   Measure("As root in a folder of account " + std::to_string(kAnotherAccount),
-          MakeUserFolder(scratch / "others", kAnotherAccount));
+          platform::MakeHomeUserFolder(scratch / "others", kAnotherAccount));
   return 0;
 }

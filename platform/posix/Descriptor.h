@@ -54,7 +54,6 @@ class SharedDescriptor {
   }
   int Get() const { return fd_ ? fd_->Get() : -1; }
   bool IsOpen() const { return fd_ != nullptr; }
-  void Reset() { fd_.reset(); }
 
  private:
   std::shared_ptr<const Descriptor> fd_;

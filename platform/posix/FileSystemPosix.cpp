@@ -230,8 +230,9 @@ bool MakeFolder(std::string_view path) {
   if (walk.Reached()) return true;
   // Only the folder itself is made, where nothing stands at its name: the
   // folders of its path must stand.
-  const std::string name = LastName(walk.stoppedAt);
-  if (!mayMake || walk.error != ENOENT || walk.named || NamesOf(walk.stoppedAt).size() != NamesOf(file.Path()).size())
+  const std::string name = LastName(walk.at.shown);
+  if (!mayMake || walk.stop != Stop::Error || walk.error != ENOENT ||
+      NamesOf(walk.at.shown).size() != NamesOf(file.Path()).size())
     return false;
   struct stat made;
   return mkdirat(walk.Folder(), name.c_str(), 0777) == 0 ||
@@ -246,11 +247,10 @@ bool MakeParentFolders(std::string_view filePath, std::string* outReason) {
   // Nothing is made in the user folder of a run that keeps out of it, or
   // must from now on: the folders there already serve.
   FileAccess file(onDisk);
-  std::string why;
-  const bool mayMake = file.MayWrite(&why);
+  std::string refused;
+  const bool mayMake = file.MayWrite(&refused);
   const FolderWalk walk = file.Reach(mayMake ? kMakeFolders : 0);
-  if (!walk.Reached() && outReason != nullptr)
-    *outReason = CannotMakeTheFolder(walk.stoppedAt.empty() ? folder : walk.stoppedAt, mayMake ? walk.why : why);
+  if (!walk.Reached() && outReason != nullptr) *outReason = mayMake ? file.Why(walk) : refused;
   return walk.Reached();
 }
 
@@ -283,14 +283,16 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   if (file.IdentityRefused() && KeepsOutOfUserFolder()) return FileRead::Missing;
   FolderWalk walk = file.Reach(0);
   bool missing = !walk.Reached() && LeavesNoFile(walk);
-  outReason = walk.why;
+  outReason = file.Why(walk);
   // The file is opened at once where it stands at its name as written; a
-  // link, or a name found only ignoring case, is walked to as a save's is.
+  // link, a name found only ignoring case, and a file that may not be
+  // opened (in a folder that may not be entered, or itself) are walked to
+  // as a save's is, which tells them apart.
   int fd = walk.Reached() ? OpenRegularFile(walk.Folder(), walk.name, O_RDONLY | O_NOFOLLOW, outReason, missing) : -1;
-  if (fd < 0 && walk.Reached() && (errno == ELOOP || missing)) {
+  if (fd < 0 && walk.Reached() && (errno == ELOOP || errno == EACCES || missing)) {
     walk = file.Reach(kFollowLast);
     missing = !walk.Reached() && LeavesNoFile(walk);
-    outReason = walk.why;
+    outReason = file.Why(walk);
     fd = walk.Reached() ? OpenReached(walk, O_RDONLY, outReason, missing) : -1;
     missing = missing && !walk.throughLink;
   }
@@ -347,7 +349,7 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
       // No folder for it, or a link that leads nowhere: nothing of that
       // name is there to write to.
       missing = walk.error == ENOENT || walk.error == ENOTDIR;
-      outReason = missing ? std::strerror(ENOENT) : walk.why;
+      outReason = missing ? std::strerror(ENOENT) : file.Why(walk);
     }
   }
   if (fd < 0) return missing ? FileOpen::Missing : FileOpen::Refused;
@@ -381,7 +383,7 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
   if (!file.MayWrite(&outReason)) return std::string();
   const FolderWalk walk = file.Reach(kFollowLast);
   if (!walk.Reached()) {
-    outReason = walk.why;
+    outReason = file.Why(walk);
     return std::string();
   }
   const int at = walk.EndFolder().folder.Get();

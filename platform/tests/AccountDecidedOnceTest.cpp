@@ -50,7 +50,7 @@ TEST(AccountDecidedOnce, AFolderMadeAgainIsWorkedInAsTheAccountDecidedAtTheStart
   constexpr uid_t kPlayer2 = 4244;
   const struct {
     const char* what;
-    uid_t aboveOwner;   // of the folder the user folder lies in
+    uid_t aboveOwner;  // of the folder the user folder lies in
     mode_t aboveMode;
     uid_t folderOwner;  // of the user folder, and whom the run acts as
     bool movedAway;     // else removed
@@ -91,9 +91,10 @@ TEST(AccountDecidedOnce, AFolderMadeAgainIsWorkedInAsTheAccountDecidedAtTheStart
     EXPECT_EQ(end.ended, "exit 0");
     if (!row.madeAgain) {
       EXPECT_EQ(end.report, "");
-      EXPECT_EQ(end.terminal,
-                platform::SavesEndLine(user, "cannot be locked again (it was removed and cannot be made again: "
-                                             "cannot make the folder " + user + ": Permission denied)"));
+      EXPECT_EQ(end.terminal, platform::SavesEndLine(user,
+                                                     "cannot be locked again (it was removed and cannot be made again: "
+                                                     "cannot make the folder " +
+                                                         user + ": Permission denied)"));
       EXPECT_FALSE(platform::PathExists(user));
       continue;
     }
@@ -163,8 +164,8 @@ TEST(AccountDecidedOnce, TheCheckBeforeASaveWalksAsTheAccountDecided) {
   });
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
-  EXPECT_EQ(end.terminal,
-            platform::SavesEndLine(user, "cannot be locked again (it cannot be examined: Permission denied)"));
+  EXPECT_EQ(end.terminal, platform::SavesEndLine(user, "cannot be locked again (the folder " + scratch / "above" +
+                                                           " may not be entered)"));
 }
 
 // A folder of the real nobody's (uid 65534, as on a network disk that

@@ -97,7 +97,7 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   platform::ScopedTempFolder root("vyre-atomic-reason");
   std::string reason;
   EXPECT_FALSE(platform::ReplaceFileAtomically(root / "missing/x.ini", "data", &reason));
-  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(reason, "the folder " + root / "missing" + " is not there");
   EXPECT_FALSE(platform::ReplaceFileAtomically("", "data", &reason));
   // What stands in the file's place and is no file is never replaced.
   ASSERT_TRUE(platform::MakeFolder(root / "folder"));
@@ -112,18 +112,20 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   ASSERT_EQ(symlink("/proc/version", (root / "kernel").c_str()), 0);
   struct Case {
     const char* name;
-    const char* reason;
+    std::string reason;  // "@" for the file's path
   } cases[] = {
       {"folder", "Is a directory"},
       {"fifo", "not a regular file"},
-      {"loop", "Too many levels of symbolic links"},
-      {"dangling", "a link to gone/Settings.ini, which is not there"},
-      {"spelled", "a link to FOLDER/Settings.ini, which is not there"},
+      {"loop", "@ is a link to loop, which leads through too many links"},
+      {"dangling", "@ is a link to gone/Settings.ini, which is not there"},
+      {"spelled", "@ is a link to FOLDER/Settings.ini, which is not there"},
       {"kernel", "the file it leads to, /proc/version: No such file or directory"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(platform::ReplaceFileAtomically(root / c.name, "data", &reason)) << c.name;
-    EXPECT_EQ(reason, c.reason) << c.name;
+    std::string said = c.reason;
+    if (said[0] == '@') said.replace(0, 1, root / c.name);
+    EXPECT_EQ(reason, said) << c.name;
   }
   struct stat info;
   EXPECT_TRUE(lstat((root / "fifo").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
@@ -147,7 +149,7 @@ TEST(AtomicFile, ASaveWhoseFolderCouldNotBeMadeNamesTheFolder) {
   std::ofstream(root / "afile") << "a file";
   for (const char* to : {"nowhere", "afile"}) {
     ASSERT_EQ(symlink(to, folder.c_str()), 0);
-    const std::string said = "cannot make the folder " + folder + ": a link to " + to +
+    const std::string said = folder + " is a link to " + to +
                              (std::string(to) == "nowhere" ? ", which is not there" : ", which is no folder");
     for (const std::string& path : {folder + "/bob.profile", folder + "/deeper/bob.profile"}) {
       SCOPED_TRACE(path);
@@ -164,7 +166,7 @@ TEST(AtomicFile, ASaveWhoseFolderCouldNotBeMadeNamesTheFolder) {
   ASSERT_EQ(rmdir(folder.c_str()), 0);
   std::string reason;
   EXPECT_FALSE(platform::ReplaceFileAtomically(folder + "/bob.profile", "data", &reason));
-  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(reason, "the folder " + folder + " is not there");
 }
 
 // Links that lead through each other count, every one, against the most
@@ -181,7 +183,7 @@ TEST(AtomicFile, LinksThatLeadThroughEachOtherEndAtTheMostAPathMayHave) {
       [&root]() -> std::string {
         std::string reason;
         if (platform::ReplaceFileAtomically(root / "l20/x.ini", "data", &reason)) return "saved\n";
-        return reason == "cannot make the folder " + root / "l20: Too many levels of symbolic links"
+        return reason == root / "l20 is a link to l19/l19, which leads through too many links"
                    ? std::string()
                    : "said: " + reason + "\n";
       },
@@ -261,33 +263,39 @@ TEST(ReadFile, EveryShapeOfFileGivesItsAnswerAtOnce) {
   ASSERT_EQ(symlink("loop", (root / "loop").c_str()), 0);
   ASSERT_EQ(symlink("/gone/file", (root / "dangling").c_str()), 0);
   ASSERT_EQ(symlink("file/below", (root / "below-a-file").c_str()), 0);
+  const std::string longName(300, 'x');
   struct Case {
     std::string name;
     size_t maxBytes;
     platform::FileRead result;
     const char* bytes;
-    const char* reason;
+    std::string reason;  // "@" for the scratch folder
   } cases[] = {
       {"file", 100, platform::FileRead::Read, "0123456789", ""},
       {"FILE", 4, platform::FileRead::Read, "0123", ""},
       {"missing", 100, platform::FileRead::Missing, "", "No such file or directory"},
       {"folder", 100, platform::FileRead::Unreadable, "", "Is a directory"},
       {"fifo", 100, platform::FileRead::Unreadable, "", "not a regular file"},
-      {"loop", 100, platform::FileRead::Unreadable, "", "Too many levels of symbolic links"},
-      {"file/below", 100, platform::FileRead::Missing, "", "Not a directory"},
+      {"loop", 100, platform::FileRead::Unreadable, "", "@/loop is a link to loop, which leads through too many links"},
+      {"file/below", 100, platform::FileRead::Missing, "", "@/file is no folder"},
       // A link that leads nowhere is there; a name below a link that loops
       // cannot be, nor one longer than a name may be.
-      {"dangling", 100, platform::FileRead::Unreadable, "", "a link to /gone/file, which is not there"},
-      {"below-a-file", 100, platform::FileRead::Unreadable, "", "a link to file/below, which is not there"},
-      {"loop/below", 100, platform::FileRead::Missing, "", "Too many levels of symbolic links"},
-      {std::string(300, 'x') + "/below", 100, platform::FileRead::Missing, "", "File name too long"},
+      {"dangling", 100, platform::FileRead::Unreadable, "", "@/dangling is a link to /gone/file, which is not there"},
+      {"below-a-file", 100, platform::FileRead::Unreadable, "",
+       "@/below-a-file is a link to file/below, which is not there"},
+      {"loop/below", 100, platform::FileRead::Missing, "",
+       "@/loop is a link to loop, which leads through too many links"},
+      {longName + "/below", 100, platform::FileRead::Missing, "",
+       "the folder @/" + longName + " cannot be opened: File name too long"},
   };
   for (const Case& c : cases) {
     std::string bytes = "old";
     std::string reason;
     EXPECT_EQ(platform::ReadFileBytes(root / c.name, c.maxBytes, bytes, reason), c.result) << c.name;
     EXPECT_EQ(bytes, c.bytes) << c.name;
-    EXPECT_EQ(reason, c.reason) << c.name;
+    std::string said = c.reason;
+    if (!said.empty() && said.find('@') != std::string::npos) said.replace(said.find('@'), 1, root.Path());
+    EXPECT_EQ(reason, said) << c.name;
   }
 }
 
@@ -493,8 +501,8 @@ TEST(MoveAside, ALinkStaysAndItsFilesBytesAreKeptBesideThatFile) {
       // Kept by a run that ended before its next save: not kept twice.
       {"kept", disk + "kept.damaged", ""},
       {"missing", "", "No such file or directory"},
-      {"dangling", "", "a link to ../disk/gone, which is not there"},
-      {"loop", "", "Too many levels of symbolic links"},
+      {"dangling", "", root / "user/dangling is a link to ../disk/gone, which is not there"},
+      {"loop", "", root / "user/loop is a link to loop, which leads through too many links"},
       {"folder", "", "the file it leads to, " + disk + "folder: Is a directory"},
   };
   for (const Case& c : cases) {

@@ -20,7 +20,7 @@ namespace {
 // What a walk found, as a line: the folder reached and the name left, or
 // where it stopped and why.
 std::string Found(const platform::FolderWalk& walk) {
-  if (!walk.Reached()) return "stopped at " + walk.stoppedAt + ": " + walk.why;
+  if (!walk.Reached()) return "stopped: " + platform::Told(walk);
   const struct stat& reached = walk.Last().reached;
   return "reached " + std::to_string(reached.st_ino) + ", name " + walk.name;
 }

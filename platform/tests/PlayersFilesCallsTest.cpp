@@ -15,11 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/AtomicFile.h"
-#include "platform/FileSystem.h"
-#include "platform/UserFolder.h"
-#include "platform/UserFolderLock.h"
 #include "platform/tests/support/HomeUserFolder.h"
+#include "platform/tests/support/PlayersFileOperations.h"
 #include "platform/tests/support/SystemCallCount.h"
 #include "platform/tests/support/TempFolder.h"
 
@@ -38,7 +35,6 @@ constexpr int kMostSaveCalls = 86;
 constexpr uid_t kAnotherAccount = 4243;
 
 constexpr const char* kFile = "Settings.ini";
-constexpr size_t kMostBytes = 64 * 1024;
 
 // The sanitizers' runtimes (shared libraries in this build, as GCC links
 // them) make calls of their own in the middle of an operation: the address
@@ -67,38 +63,19 @@ const Operation kOperations[] = {{"save", "ReplaceFileAtomically", true, kMostSa
                                  {"read", "ReadFileBytes", false, kMostReadCalls}};
 constexpr int kOperationCount = static_cast<int>(std::size(kOperations));
 
-// Finds the file's path as the program does, uncounted, then counts the
-// read or save alone as the step.
-bool Run(const Operation& operation, int step) {
-  std::string bytes = "[System]\nLogsToFiles=0\n";
-  std::string reason;
-  const std::string path = operation.save ? platform::UserWritePath(kFile) : platform::UserReadPath(kFile);
-  syscount::MarkStep(step);
-  const bool done = operation.save
-                        ? platform::ReplaceFileAtomically(path, bytes, &reason)
-                        : platform::ReadFileBytes(path, kMostBytes, bytes, reason) == platform::FileRead::Read;
-  syscount::MarkStep(-1);
-  if (!done) std::fprintf(stderr, "%s of %s: %s\n", operation.call, path.c_str(), reason.c_str());
-  return done;
-}
-
 // In the traced child: holds the folder as the program's start does, then
 // saves and reads the file round after round, each counted one a step of
-// its own (round * kOperationCount + operation).
+// its own (round * kOperationCount + operation); the paths are found
+// uncounted.
 bool HoldFolderAndRun(const std::string& folder) {
-  setenv("VYRE_USER_DIR", folder.c_str(), 1);
-  platform::UserFolderLock lock;
-  std::string reason;
-  if (lock.Acquire(folder, reason) != platform::UserFolderLock::Outcome::Held) {
-    std::fprintf(stderr, "%s not held: %s\n", folder.c_str(), reason.c_str());
-    return false;
-  }
-  platform::GuardSaves(lock);
-  bool done = true;
-  for (int round = -kWarmUpRounds; round < kCountedRounds; ++round)
-    for (int i = 0; i < kOperationCount; ++i)
-      done = Run(kOperations[i], round < 0 ? -1 : round * kOperationCount + i) && done;
-  return done;
+  return platform::HoldingTheFolder(folder, [] {
+    bool done = true;
+    for (int round = -kWarmUpRounds; round < kCountedRounds; ++round)
+      for (int i = 0; i < kOperationCount; ++i)
+        done =
+            platform::SaveOrRead(kFile, kOperations[i].save, -1, round < 0 ? -1 : round * kOperationCount + i) && done;
+    return done;
+  });
 }
 
 struct Row {

@@ -90,7 +90,8 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
 
   const std::string denied = std::strerror(EACCES);
   const auto beside = [&denied](const std::string& file) { return platform::BesideTheFileItLeadsTo(file, denied); };
-  const std::string intoRootOnly = "a link to " + rootOnly + "/secret, which leads where this account may not go";
+  const std::string intoRootOnly =
+      user + "/Secret.ini is a link to " + rootOnly + "/secret, which leads where this account may not go";
   const auto save = [](const char* name) {
     std::string reason;
     return platform::ReplaceFileAtomically(platform::UserWritePath(name), "saved", &reason) ? "saved" : reason;
@@ -150,16 +151,15 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
        [&] { return platform::RemoveFile(user + "/Profiles/cron") ? "removed" : "kept"; }, "kept"},
       {"a save through root's own link to root's file", [&] { return save("Admin.ini"); }, beside(roots + "/cron")},
       {"a save through a third account's link to the player's file", [&] { return save("Other.ini"); },
-       "a link of another account's to what is not that account's, which is not followed"},
+       user + "/Other.ini is a link of another account's to what is not that account's, which is not followed"},
       {"a save through root's link to the player's file", [&] { return save("FromRoot.ini"); }, "saved"},
       {"a save in a sub-folder that is the player's link to a third account's link to a folder of the player's",
        [&] { return save("Chained/x.ini"); },
-       "cannot make the folder " + user +
-           "/Chained: a link of another account's to what is not that account's, which is not followed"},
+       user + "/Chained is a link to ../../mallory/trap, which leads through a link of another account's to what "
+              "is not that account's, which is not followed"},
       {"a save in a sub-folder that is the player's link into a folder the player may not enter",
        [&] { return save("Hidden/x.ini"); },
-       "cannot make the folder " + user + "/Hidden: a link to " + rootOnly +
-           "/sub, which leads where this account may not go"},
+       user + "/Hidden is a link to " + rootOnly + "/sub, which leads where this account may not go"},
       {"a save in a sub-folder that is the player's link to a folder of the player's",
        [&] { return save("Logs/run.txt"); }, "saved"},
       {"a save in a sub-folder that is root's link to a folder of the player's (a home led to another disk)",
@@ -325,8 +325,7 @@ TEST(RootInAPlayersFolder, ALinkSwappedAsItIsLookedAtIsJudgedAsTheLinkFollowed) 
     std::string reason;
     if (platform::ReplaceFileAtomically(path, "saved", &reason)) report += "saved through the third account's link\n";
     if (!gSwapFrom.empty()) report += "never swapped\n";
-    if (reason != "cannot make the folder " + user +
-                      "/Data: a link of another account's to what is not that account's, which is not followed")
+    if (reason != user + "/Data is a link of another account's to what is not that account's, which is not followed")
       report += "said: " + reason + "\n";
     platform::SetFileAnswers(nullptr);
     return 0;
@@ -354,7 +353,7 @@ TEST(RootInAPlayersFolder, ALinkIsFollowedAsTheAccountThatMeetsIt) {
   platform::MakeFolderOf(scratch / "p", kPlayer);
   platform::MakeLinkOf("third/../../p", scratch / "shared/winding", 4242);
   platform::MakeLinkOf("../p", scratch / "shared/straight", 4242);
-  const std::string refused = "a link of another account's to what is not that account's, which is not followed";
+  const std::string refused = " is a link of another account's to what is not that account's, which is not followed";
   const struct {
     const char* what;
     std::string folder;
@@ -362,9 +361,9 @@ TEST(RootInAPlayersFolder, ALinkIsFollowedAsTheAccountThatMeetsIt) {
   } rows[] = {
       {"root's link to a player's home on a third account's disk", scratch / "home/player/user", ""},
       {"a third account's link winding through its own folder", scratch / "shared/winding/user",
-       "cannot make the folder " + scratch / "shared/winding: " + refused},
+       scratch / "shared/winding" + refused},
       {"a third account's link straight to the player's folder", scratch / "shared/straight/user",
-       "cannot make the folder " + scratch / "shared/straight: " + refused},
+       scratch / "shared/straight" + refused},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -427,8 +426,8 @@ TEST(RootInAPlayersFolder, APlayersLinkThroughAFolderOnlyRootMayEnterLeadsARunAs
   platform::MakeFolderOf(scratch / "rootOnly", 0, 0700);
   platform::MakeFolderOf(scratch / "rootOnly/player", kPlayer);
   platform::MakeLinkOf(scratch / "rootOnly/player", scratch / "tmp/link", kPlayer);
-  const std::string said = "cannot make the folder " + scratch / "tmp/link: a link to " +
-                           scratch / "rootOnly/player, which leads where this account may not go";
+  const std::string said =
+      scratch / "tmp/link is a link to " + scratch / "rootOnly/player, which leads where this account may not go";
   for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
     SCOPED_TRACE(account == nullptr ? "root's run" : "the player's run");
     const std::string report = platform::ReportFromChild(
@@ -563,8 +562,8 @@ TEST(RootInAPlayersFolder, TheAccountDecidedOnIsTheOwnerOfTheFolderItsWalkReache
         },
         run == 0 ? nullptr : &kPlayer);
   }
-  EXPECT_EQ(said[0], "cannot make the folder " + scratch / "bob/link" +
-                         ": a link of another account's to what is not that account's, which is not followed");
+  EXPECT_EQ(said[0], scratch / "bob/link" +
+                         " is a link of another account's to what is not that account's, which is not followed");
   EXPECT_EQ(said[0], said[1]) << "root's run and the folder's owner's";
   EXPECT_EQ(platform::NamesIn(scratch / "alice/user"), std::vector<std::string>{});
 }

@@ -222,13 +222,14 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
          ASSERT_EQ(rename(folder.c_str(), (place + "/user.old").c_str()), 0);
          ASSERT_EQ(symlink("gone", folder.c_str()), 0);
        },
-       nullptr, Said::SavesEnd, "cannot be locked again (a link to gone, which is not there)"},
+       nullptr, Said::SavesEnd, "cannot be locked again (@/user is a link to gone, which is not there)"},
       {"a link that loops",
        [](const std::string& place, const std::string& folder, auto&) {
          ASSERT_EQ(rename(folder.c_str(), (place + "/user.old").c_str()), 0);
          ASSERT_EQ(symlink("user", folder.c_str()), 0);
        },
-       nullptr, Said::SavesEnd, "cannot be locked again (it cannot be examined: Too many levels of symbolic links)"},
+       nullptr, Said::SavesEnd,
+       "cannot be locked again (@/user is a link to user, which leads through too many links)"},
       {"the folder it held before, put back",
        [](const std::string& place, const std::string& folder, auto&) {
          PutBackAfterASave(place, folder, [](auto&) {});
@@ -498,7 +499,11 @@ TEST_F(UserFolderCheck, WhatIsHeldIsJudgedByWhatTheFileSystemAnswersForIt) {
        Standing::Lost,
        "the folder held cannot be examined: Input/output error"},
       {"the folder held, its answer cut short", {.heldFolder = {EINTR, EINTR}}, unchanged, Standing::Holds, ""},
-      {"the path not known", {.path = {EIO}}, unchanged, Standing::Lost, "it cannot be examined: Input/output error"},
+      {"the path not known",
+       {.path = {EIO}},
+       unchanged,
+       Standing::Lost,
+       "the folder @ cannot be opened: Input/output error"},
       {"the path, its answer cut short", {.path = {EINTR}}, unchanged, Standing::Holds, ""},
       {"the lock file held stale, removed", {.heldFile = {ESTALE}}, lockFileRemoved, Standing::Holds, ""},
       {"the lock file held gone, removed", {.heldFile = {ENOENT}}, lockFileRemoved, Standing::Holds, ""},
@@ -531,7 +536,7 @@ TEST_F(UserFolderCheck, WhatIsHeldIsJudgedByWhatTheFileSystemAnswersForIt) {
     row.change(folder, otherCopy);
     gScripted = row.errors;
     EXPECT_EQ(lock.Confirm(reason), row.standing);
-    EXPECT_EQ(reason, row.reason);
+    EXPECT_EQ(reason, WithPlace(row.reason, folder));
     const std::string lockFile = folder + "/" + platform::UserFolderLock::kFileName;
     if (row.standing == Standing::Holds || row.standing == Standing::MadeAgain) {
       EXPECT_TRUE(Locked(lockFile, Kind::Flock) && Locked(lockFile, Kind::Record)) << "the lock file is not held";
@@ -569,7 +574,7 @@ TEST_F(UserFolderCheck, WhatAnOrdinaryAccountFindsAtTheLockFilesNameOrCannotExam
   } rows[] = {
       {"a path that cannot be examined", false,
        [](const std::string& folder, auto&) { chmod(folder.substr(0, folder.rfind('/')).c_str(), 0600); },
-       Standing::Lost, "it cannot be examined: Permission denied"},
+       Standing::Lost, "the folder @ may not be entered"},
       {"nothing", false, [](auto&, const std::string& name) { unlink(name.c_str()); }, Standing::Holds, ""},
       {"nothing, where none can be made, on a network", false,
        [](const std::string& folder, const std::string& name) {
@@ -599,10 +604,10 @@ TEST_F(UserFolderCheck, WhatAnOrdinaryAccountFindsAtTheLockFilesNameOrCannotExam
        },
        Standing::Shared, "Novaliths.lock was replaced"},
       {"a name that cannot be examined", false, [](const std::string& folder, auto&) { chmod(folder.c_str(), 0600); },
-       Standing::Lost, "Novaliths.lock cannot be examined: Permission denied"},
+       Standing::Lost, "the folder @/user may not be entered"},
       {"a name that cannot be examined, where none could be had", true,
        [](const std::string& folder, auto&) { chmod(folder.c_str(), 0600); }, Standing::Lost,
-       "Novaliths.lock cannot be examined: Permission denied"},
+       "the folder @/user may not be entered"},
   };
   int number = 0;
   for (const Row& row : rows) {
@@ -624,7 +629,7 @@ TEST_F(UserFolderCheck, WhatAnOrdinaryAccountFindsAtTheLockFilesNameOrCannotExam
       const Standing standing = lock.Confirm(reason);
       std::string said;
       if (standing != row.standing) said += "standing " + std::to_string(static_cast<int>(standing)) + "\n";
-      if (reason != row.reason) said += "said: " + reason + "\n";
+      if (reason != WithPlace(row.reason, place)) said += "said: " + reason + "\n";
       if (row.standing == Standing::Holds && !Locked(name, Kind::Flock)) said += "not taken again\n";
       return said;
     });

@@ -221,7 +221,7 @@ TEST_F(UserFolderTest, AFolderThatCannotBeMadeIsRefusedNamingTheFolderAndWhy) {
   } cases[] = {
       {scratch_ / "plain", "cannot make the folder " + scratch_ / "plain" + ": File exists"},
       {scratch_ / "plain/user", "cannot make the folder " + scratch_ / "plain" + ": File exists"},
-      {scratch_ / "loop/user", "cannot make the folder " + scratch_ / "loop" + ": Too many levels of symbolic links"},
+      {scratch_ / "loop/user", scratch_ / "loop" + " is a link to loop, which leads through too many links"},
       {tooLong + "/user", "cannot make the folder " + tooLong + ": File name too long"},
   };
   for (const auto& c : cases) {
@@ -616,20 +616,23 @@ TEST_F(UserFolderTest, ASaveWhoseFolderIsSomethingElseNamesTheFolderAndWhy) {
     const char* file;
     const char* folder;
     std::function<void(const std::string&)> make;
-    const char* why;
+    const char* why;  // after the folder's path
   } cases[] = {
-      {"Profiles/bob.profile", "Profiles", [](const std::string& at) { std::ofstream(at) << "x"; }, "File exists"},
-      {"Vyre/GUI.TXT", "Vyre", [](const std::string& at) { std::ofstream(at) << "x"; }, "File exists"},
+      {"Profiles/bob.profile", "Profiles", [](const std::string& at) { std::ofstream(at) << "x"; }, ": File exists"},
+      {"Vyre/GUI.TXT", "Vyre", [](const std::string& at) { std::ofstream(at) << "x"; }, ": File exists"},
       {"Profiles/bob.profile", "Profiles", [](const std::string& at) { ASSERT_EQ(symlink(at.c_str(), at.c_str()), 0); },
-       "Too many levels of symbolic links"},
+       " is a link to @, which leads through too many links"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + " " + c.why);
+    SCOPED_TRACE(std::string(c.file) + c.why);
     ASSERT_TRUE(platform::MakeFolder(user_));
-    c.make(user_ + "/" + c.folder);
+    const std::string folder = user_ + "/" + c.folder;
+    c.make(folder);
     std::string reason;
     EXPECT_FALSE(platform::ReplaceFileAtomically(platform::UserWritePath(c.file), "x", &reason));
-    EXPECT_EQ(reason, "cannot make the folder " + user_ + "/" + c.folder + ": " + c.why);
+    std::string why = c.why;
+    if (why.find('@') != std::string::npos) why.replace(why.find('@'), 1, folder);
+    EXPECT_EQ(reason, (why[0] == ':' ? "cannot make the folder " : "") + folder + why);
     ASSERT_TRUE(platform::RemoveTree(user_));
   }
 }

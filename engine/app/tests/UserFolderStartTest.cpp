@@ -214,10 +214,10 @@ TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing)
     std::string reason;
   } cases[] = {
       {scratch_ / "loop/user", scratch_ / "loop/user",
-       "cannot make the folder " + scratch_ / "loop" + ": Too many levels of symbolic links"},
+       scratch_ / "loop" + " is a link to loop, which leads through too many links"},
       {tooLong + "/user", tooLong + "/user", "cannot make the folder " + tooLong + ": File name too long"},
       {scratch_ / "unmounted", scratch_ / "unmounted",
-       "cannot make the folder " + scratch_ / "unmounted" + ": a link to " + disk + ", which is not there"},
+       scratch_ / "unmounted" + " is a link to " + disk + ", which is not there"},
       // A ".." is the system's to follow (after a link it leads elsewhere than
       // the text says): one spelling keeps it.
       {scratch_ / "bx/../bx//file/./u", scratch_ / "bx/../bx/file/u",

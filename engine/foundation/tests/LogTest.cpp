@@ -219,20 +219,21 @@ TEST_F(LogTest, ALogFolderThatCannotBeMadeIsNamedOnce) {
   const struct {
     const char* what;
     std::function<void(const std::string& logs)> make;
-    const char* why;
+    const char* why;  // "@" for the folder Logs
   } cases[] = {
-      {"a plain file", [](const std::string& logs) { std::ofstream(logs) << "not a folder"; }, "File exists"},
+      {"a plain file", [](const std::string& logs) { std::ofstream(logs) << "not a folder"; },
+       "cannot make the folder @: File exists"},
       {"a link of another account's to a folder not of that account's",
        [this](const std::string& logs) {
          ASSERT_TRUE(platform::MakeFolder(folder_ / "roots"));
          ASSERT_EQ(symlink((folder_ / "roots").c_str(), logs.c_str()), 0);
          ASSERT_EQ(lchown(logs.c_str(), 4242, 4242), 0);
        },
-       "a link of another account's to what is not that account's, which is not followed"},
+       "@ is a link of another account's to what is not that account's, which is not followed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (std::string(c.why).rfind("a link", 0) == 0 && geteuid() != 0) continue;
+    if (std::string(c.why).rfind("@ is a link", 0) == 0 && geteuid() != 0) continue;
     ASSERT_TRUE(platform::MakeFolder(folder_ / "user"));
     ASSERT_TRUE(platform::MakeFolder(userFolder_));
     c.make(userFolder_ + "/Logs");
@@ -241,9 +242,10 @@ TEST_F(LogTest, ALogFolderThatCannotBeMadeIsNamedOnce) {
     StartLog(settings);
     LogGEM("first");
     LogGEM("second");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "The log files cannot be written (cannot make the folder " +
-                                                          userFolder_ + "/Logs: " + c.why +
-                                                          "); this run's lines are kept in memory only.\n");
+    std::string why = c.why;
+    why.replace(why.find('@'), 1, userFolder_ + "/Logs");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The log files cannot be written (" + why + "); this run's lines are kept in memory only.\n");
     EXPECT_TRUE(Log::RunFolder().IsEmpty());
     EXPECT_EQ(Text(kLogGEM, 1), "GEM|second\n");
     ASSERT_TRUE(platform::RemoveTree(folder_ / "user"));

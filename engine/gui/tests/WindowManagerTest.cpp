@@ -275,8 +275,8 @@ TEST(WindowManager, UnwritableLayoutIsSkippedAndLogged) {
   for (const auto& c : cases) {
     LogCapture terminal(kLogDBG);
     EXPECT_FALSE(GetWindowManager()->WriteLayout(c.given.c_str()));
-    EXPECT_EQ(terminal.Lines(),
-              std::vector<std::string>{"Could not write the GUI layout : " + c.named + " : No such file or directory"});
+    EXPECT_EQ(terminal.Lines(), std::vector<std::string>{"Could not write the GUI layout : " + c.named +
+                                                         " : the folder " + dir + "/no is not there"});
   }
   rmdir(dir.c_str());
 }

@@ -249,7 +249,8 @@ TEST_F(SettingsTest, AFailedSaveIsReportedWithItsFileAndReason) {
   EXPECT_FALSE(settings_.Save(false));
   // The DBG channel's lines are the ones the terminal shows as errors.
   EXPECT_EQ(LogLinesOf(kLogDBG),
-            std::vector<std::string>{"Settings : Failed to save '" + unreachable + "' : No such file or directory"});
+            std::vector<std::string>{"Settings : Failed to save '" + unreachable + "' : the folder " +
+                                     scratch_ / "missing-folder is not there"});
 }
 
 // A settings file that is there but cannot be read is a warning (the

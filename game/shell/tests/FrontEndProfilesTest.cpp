@@ -281,7 +281,7 @@ TEST_F(FrontEndProfiles, AnUnreadableProfileIsNeverReplacedByANewOne) {
     EXPECT_EQ(frontEnd_->helpLine1, "THIS PROFILE CANNOT BE READ");
     EXPECT_EQ(frontEnd_->helpLine2, "TYPE ANOTHER NAME");
     EXPECT_EQ(shell_test::KindAt(ProfilePath("alice")), kind);
-    EXPECT_TRUE(terminal.Says({ProfilePath("alice"), shape.reason}));
+    EXPECT_TRUE(terminal.Says({ProfilePath("alice"), shape.ReasonAt(ProfilePath("alice"))}));
 
     // Another name makes its profile.
     while (!ItemTexts()[0].empty()) SendKeys({key::Backspace});
@@ -317,7 +317,7 @@ TEST_F(FrontEndProfiles, AnUnreadableProfileChosenFromThePageIsSaidAndLeftAlone)
     EXPECT_TRUE(frontEnd_->IsCurrent(&frontEnd_->fsmProfilesMenu));
     EXPECT_EQ(frontEnd_->helpLine2, "THIS PROFILE CANNOT BE READ");
     EXPECT_EQ(shell_test::KindAt(ProfilePath(name)), kind);
-    EXPECT_TRUE(terminal.Says({ProfilePath(name), shape.reason}));
+    EXPECT_TRUE(terminal.Says({ProfilePath(name), shape.ReasonAt(ProfilePath(name))}));
   }
 }
 

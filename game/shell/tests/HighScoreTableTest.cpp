@@ -313,7 +313,7 @@ TEST_F(HighScores, AFileThatCannotBeReadIsKeptAndNeverSavedOver) {
     MakeUnreadable(filePath_, shape);
     TerminalCapture terminal;
     EXPECT_EQ(HighScoreTable::Load(rows_), HighScoreTable::FileState::Kept);
-    EXPECT_TRUE(terminal.Says({"Cannot read high-score file " + filePath_, shape.reason}));
+    EXPECT_TRUE(terminal.Says({"Cannot read high-score file " + filePath_, shape.ReasonAt(filePath_)}));
     Profile bob;
     bob.SetName("bob");
     const std::string kind = KindAt(filePath_);

@@ -64,8 +64,7 @@ const std::vector<PlayersFile>& PlayersFiles() {
        }},
       {"Vyre/GUI.TXT", [] { GetWindowManager()->WriteLayout(platform::UserWritePath("Vyre//GUI.TXT").c_str()); },
        [](const std::string& path, const std::string& why) {
-         return std::vector<std::string>{"Could not write the GUI layout : " + path +
-                                         " : it is there but could not be read (" + why + "), so it is kept as it is"};
+         return std::vector<std::string>{"Could not write the GUI layout : " + path + " : " + why};
        }},
       {"Profiles/bob.profile",
        [] {
@@ -137,7 +136,7 @@ TEST(PlayersLinks, ALinkThatLeadsNowhereIsSaidOnceAndNeverWrittenOver) {
     ASSERT_TRUE(platform::MakeParentFolders(path));
     ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
     const std::string store = folders.scratch / "store.reg";
-    EXPECT_EQ(RunWith(c, store), c.unreadLines(path, "a link to " + target + ", which is not there"));
+    EXPECT_EQ(RunWith(c, store), c.unreadLines(path, path + " is a link to " + target + ", which is not there"));
     EXPECT_EQ(LinkTarget(path), target) << "the link was written over";
     EXPECT_FALSE(platform::PathExists(target));
     EXPECT_FALSE(platform::PathExists(store)) << "the store was written";

@@ -284,7 +284,7 @@ TEST_F(ProfileFile, AFileThatIsThereButCannotBeReadExistsAndDoesNotLoad) {
     EXPECT_FALSE(profile.Load("bob"));
     EXPECT_EQ(profile.stars, 7u);
     EXPECT_EQ(terminal.Lines(),
-              std::vector<std::string>{"Cannot read profile file " + bobPath_ + " : " + shape.reason});
+              std::vector<std::string>{"Cannot read profile file " + bobPath_ + " : " + shape.ReasonAt(bobPath_)});
   }
   std::filesystem::remove(bobPath_);
   EXPECT_FALSE(Profile::Exists("bob"));

@@ -64,7 +64,7 @@ TEST(ProfileServices, AHighScoreFileThatCannotBeReadIsNeverSavedOver) {
     ProfileServices services;
     Game game(services);
     EXPECT_STREQ(game.highScores[kModePanic][0].name.Chars(), "Dur");
-    EXPECT_TRUE(terminal.Says({"Cannot read high-score file " + path, shape.reason}));
+    EXPECT_TRUE(terminal.Says({"Cannot read high-score file " + path, shape.ReasonAt(path)}));
     Profile bob;
     bob.SetName("bob");
     EXPECT_EQ(services.AddHighScore(game.highScores, kModePanic, 41000, 2), HighScoreOutcome::NotSaved);

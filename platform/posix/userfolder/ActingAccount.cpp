@@ -53,12 +53,11 @@ bool KnownAccount(uid_t user, Acting& outAccount) {
     buffer.resize(buffer.size() * 2);
   if (error != 0 || known == nullptr) return false;
   outAccount.group = known->pw_gid;
-  int count = 64;
+  // Asked first how many there are, then for them.
+  int count = 0;
+  getgrouplist(known->pw_name, outAccount.group, nullptr, &count);
   outAccount.groups.resize(static_cast<size_t>(count));
-  if (getgrouplist(known->pw_name, outAccount.group, outAccount.groups.data(), &count) < 0) {
-    outAccount.groups.resize(static_cast<size_t>(count));
-    if (getgrouplist(known->pw_name, outAccount.group, outAccount.groups.data(), &count) < 0) count = 0;
-  }
+  if (getgrouplist(known->pw_name, outAccount.group, outAccount.groups.data(), &count) < 0) count = 0;
   outAccount.groups.resize(static_cast<size_t>(count));
   return true;
 }
@@ -70,17 +69,11 @@ int SetThreadGroups(const std::vector<gid_t>& groups) {
 }
 
 // The groups of the calling thread; false, with errno, where they cannot be
-// read. Most accounts have few: one call reads them.
+// read.
 bool ReadThreadGroups(std::vector<gid_t>& outGroups) {
-  outGroups.resize(32);
-  int count = getgroups(static_cast<int>(outGroups.size()), outGroups.data());
-  if (count < 0 && errno == EINVAL) {
-    outGroups.resize(static_cast<size_t>(getgroups(0, nullptr)));
-    count = getgroups(static_cast<int>(outGroups.size()), outGroups.data());
-  }
-  if (count < 0) return false;
-  outGroups.resize(static_cast<size_t>(count));
-  return true;
+  const int count = getgroups(0, nullptr);
+  outGroups.resize(static_cast<size_t>(count > 0 ? count : 0));
+  return count >= 0 && getgroups(count, outGroups.data()) == count;
 }
 
 // setfsgid(2), like setfsuid(2), tells no failure: it answers the identity

@@ -36,6 +36,12 @@ constexpr size_t kTemporaryLetters = 6;
 // this many tries.
 constexpr int kMostSaves = 3;
 
+// A failure, told by the reason given.
+bool Failed(std::string& outReason, std::string why) {
+  outReason = std::move(why);
+  return false;
+}
+
 // A file this run's last read of it could not read is never replaced: it
 // may be the player's file in a state the program cannot see into. False,
 // with the reason, for such a name.
@@ -89,57 +95,19 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
   return removed;
 }
 
-// One try at a save: every step works in the folder the file's path led to
-// when the try began (for a path in the user folder, the folder the lock
-// holds, with the folders of the path made there), whatever stands at that
-// path meanwhile. outWalk has the folders walked; outHeld tells that the
-// walk started in the folder held.
-bool SaveOnce(const FileAccess& file, const std::string& target, std::string_view bytes, FolderWalk& outWalk,
-              std::string& outReason, bool& outHeld) {
-  const bool making = LiesInUserFolder(target);
-  outWalk = file.Reach(kFollowLast | (making ? kMakeFolders : 0), &outHeld);
-  // Something no folder is reached through stands in the place of a folder
-  // of the path (a plain file, a link that leads nowhere): the player hears
-  // which folder that is and why, rather than of the file.
-  const bool atAFolder = !outWalk.Reached() && !outWalk.stoppedAt.empty();
-  if (atAFolder && (outWalk.named || making)) {
-    outReason = CannotMakeTheFolder(outWalk.stoppedAt, outWalk.why);
-    return false;
-  }
-  if (!atAFolder && !WasReadWhole(target, outReason)) return false;
-  if (!outWalk.Reached()) {
-    outReason = outWalk.why;
-    return false;
-  }
-  const int folder = outWalk.EndFolder().folder.Get();
-  const std::string& name = outWalk.name;
-  // A failure beside the file a link leads to names that file: the line
-  // names the link.
-  const bool throughLink = outWalk.throughLink;
-  const auto failThere = [&](const std::string& why) {
-    const std::string there = FolderPathNow(folder, outWalk.end.shown);
-    outReason = throughLink ? BesideTheFileItLeadsTo(JoinedName(there, name), why) : why;
-    return false;
-  };
-  // Nor is a name at the end of the links that is there but is no file that
-  // could have been read (a FIFO, a device, a folder). Nothing there is a
-  // new file: the write says what keeps it from being made.
-  Access replaced;
-  const bool replacing = ReadAccess(folder, name, replaced);
-  // Whom the file there lets in cannot be told: it stays as it is.
-  if (!replacing && errno != ENOENT) return failThere(std::strerror(errno));
-  if (replacing && !S_ISREG(replaced.info.st_mode)) {
-    outReason = S_ISDIR(replaced.info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    return false;
-  }
-
+// Writes the bytes to a new temporary file beside the name in the open
+// folder and renames it over the name, which holds the file `replaced`
+// lets in (none: a new file). False, with errno's words in outWhy, where a
+// step fails; no temporary of the save's is left then.
+bool WriteInPlace(int folder, const std::string& name, const Access* replaced, std::string_view bytes,
+                  std::string& outWhy) {
   // The temporary lets in no one the file it replaces keeps out (through a
   // link, the file it leads to) from the moment it is made: a file the
   // player made private is never open to another account, not even while
   // its new bytes are written.
   std::string temp;
-  const int fd = MakeTemporary(folder, name, replacing ? &replaced : nullptr, temp);
-  if (fd < 0) return failThere(std::strerror(errno));
+  const int fd = MakeTemporary(folder, name, replaced, temp);
+  if (fd < 0) return Failed(outWhy, std::strerror(errno));
   struct stat written;
   bool ok = WriteAllBytes(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
   int error = ok ? 0 : errno;
@@ -161,7 +129,8 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   // What stands at the temporary's name then is not this save's to remove.
   // A folder removed meanwhile holds no name at all.
   if (ok && !holdsWritten(temp))
-    return failThere(WhatBecameOf(folder) == Went::Removed ? "its folder was removed while it was written" : kReplaced);
+    return Failed(outWhy,
+                  WhatBecameOf(folder) == Went::Removed ? "its folder was removed while it was written" : kReplaced);
   if (ok) {
     error = RenameInFolder(folder, temp, name);
     ok = error == 0;
@@ -169,12 +138,51 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   if (!ok) {
     // From the folder it was made in, wherever that folder stands now.
     unlinkat(folder, temp.c_str(), 0);
-    return failThere(std::strerror(error));
+    return Failed(outWhy, std::strerror(error));
   }
-  if (!holdsWritten(name)) return failThere(kReplaced);
+  if (!holdsWritten(name)) return Failed(outWhy, kReplaced);
   // Make the rename itself durable.
   SyncFolder(folder);
   return true;
+}
+
+// One try at a save: every step works in the folder the file's path led to
+// when the try began (for a path in the user folder, the folder the lock
+// holds, with the folders of the path made there), whatever stands at that
+// path meanwhile. outWalk has the folders walked; outHeld tells that the
+// walk started in the folder held.
+bool SaveOnce(const FileAccess& file, const std::string& target, std::string_view bytes, FolderWalk& outWalk,
+              std::string& outReason, bool& outHeld) {
+  outWalk = file.Reach(kFollowLast | (LiesInUserFolder(target) ? kMakeFolders : 0), &outHeld);
+  // What stands in the way (a plain file in a folder's place, a link that
+  // leads nowhere, a folder that may not be entered) is named, rather than
+  // the file.
+  if (!outWalk.Reached()) return Failed(outReason, file.Why(outWalk));
+  const int folder = outWalk.EndFolder().folder.Get();
+  const std::string& name = outWalk.name;
+  // Nor is a name at the end of the links that is there but is no file that
+  // could have been read (a FIFO, a device, a folder), nor a file this run's
+  // read could not read. Nothing there is a new file: the write says what
+  // keeps it from being made.
+  Access replaced;
+  const bool replacing = ReadAccess(folder, name, replaced);
+  std::string why;
+  if (!replacing && errno != ENOENT) {
+    // Whom the file there lets in cannot be told: it stays as it is.
+    why = std::strerror(errno);
+  } else if (replacing && !S_ISREG(replaced.info.st_mode)) {
+    return Failed(outReason, S_ISDIR(replaced.info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+  } else if (replacing && !WasReadWhole(target, outReason)) {
+    return false;
+  } else if (WriteInPlace(folder, name, replacing ? &replaced : nullptr, bytes, why)) {
+    return true;
+  }
+  // A failure beside the file a link leads to names that file: the line
+  // names the link.
+  outReason = outWalk.throughLink
+                  ? BesideTheFileItLeadsTo(JoinedName(FolderPathNow(folder, outWalk.end.shown), name), why)
+                  : why;
+  return false;
 }
 
 // The first folder a save walked to below the user folder that no longer
@@ -188,56 +196,46 @@ std::string FolderThatLeft(const FolderWalk& walked) {
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason) {
-  std::string reason;
-  const auto fail = [&reason, outReason] {
-    if (outReason != nullptr) *outReason = reason;
-    return false;
-  };
+  std::string unasked;
+  std::string& reason = outReason != nullptr ? *outReason : unasked;
+  reason.clear();
   const std::string target = PathOnDisk(path);
   // No name at all would make the temporary in the working directory.
-  if (target.empty()) {
-    reason = std::strerror(ENOENT);
-    return fail();
-  }
+  if (target.empty()) return Failed(reason, std::strerror(ENOENT));
   for (int save = 1;; ++save) {
     // Each try, the check before it and the one after it are done as the
     // account of the player's files, taken once.
     FileAccess file(target);
-    if (!file.MayWrite(&reason)) return fail();
+    if (!file.MayWrite(&reason)) return false;
     const int timesTaken = TimesUserFolderWasTakenAgain();
     bool held = false;
     FolderWalk walked;
     const bool saved = SaveOnce(file, target, bytes, walked, reason, held);
-    if (held) {
-      // The folder held takes the save even once it has left its path
-      // (moved away, another folder swapped in) or gone (removed) while the
-      // save went on, and so do the folders walked to in it. The check after
-      // it tells, and takes the folder at the path again where it may; a
-      // folder below it that left its path is walked to again. The save is
-      // then made once more at its path. A temporary another copy cleared
-      // is told the same way.
-      if (!MayWriteInUserFolder(target, &reason)) return fail();
-      const bool takenAgain = TimesUserFolderWasTakenAgain() != timesTaken;
-      const std::string left = takenAgain ? std::string() : FolderThatLeft(walked);
-      if (takenAgain || !left.empty()) {
-        if (save == kMostSaves) {
-          reason = left.empty()
-                       ? "the user folder was removed or moved away during each try to save the file"
-                       : "the folder " + left + " was removed, moved away or replaced during each try to save the file";
-          return fail();
-        }
-        if (!left.empty()) {
-          DebugOutput(("The folder " + left +
-                       " was removed, moved away or replaced during a save; the save is made once more at its path.\n")
-                          .c_str(),
-                      Severity::Warning);
-        }
-        continue;
-      }
+    // The folder held takes the save even once it has left its path (moved
+    // away, another folder swapped in) or gone (removed) while the save went
+    // on, and so do the folders walked to in it. The check after it tells,
+    // and takes the folder at the path again where it may; a folder below it
+    // that left its path is walked to again. The save is then made once
+    // more at its path. A temporary another copy cleared is told the same
+    // way.
+    if (held && !MayWriteInUserFolder(target, &reason)) return false;
+    const bool takenAgain = held && TimesUserFolderWasTakenAgain() != timesTaken;
+    const std::string left = held && !takenAgain ? FolderThatLeft(walked) : std::string();
+    if (!takenAgain && left.empty()) {
+      if (saved) reason.clear();
+      return saved;
     }
-    if (!saved) return fail();
-    if (outReason != nullptr) outReason->clear();
-    return true;
+    if (save == kMostSaves) {
+      reason = left.empty()
+                   ? "the user folder was removed or moved away during each try to save the file"
+                   : "the folder " + left + " was removed, moved away or replaced during each try to save the file";
+      return false;
+    }
+    if (!left.empty())
+      DebugOutput(("The folder " + left +
+                   " was removed, moved away or replaced during a save; the save is made once more at its path.\n")
+                      .c_str(),
+                  Severity::Warning);
   }
 }
 

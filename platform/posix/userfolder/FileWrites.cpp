@@ -23,7 +23,6 @@ FileAnswers gAnswers;
 
 // openat(2) takes a mode only as a further argument.
 int MakeFile(int folder, const char* name, int flags, mode_t mode) { return openat(folder, name, flags, mode); }
-int OpenName(int folder, const char* name, int flags) { return openat(folder, name, flags); }
 
 // The access list of the file into outList: through the system's own name
 // for its descriptor (a descriptor that only names the file reads none
@@ -199,9 +198,5 @@ int AddName(int folder, const std::string& name, const std::string& newName) {
 void SetFileAnswers(const FileAnswers* answers) { gAnswers = answers != nullptr ? *answers : FileAnswers(); }
 
 const FileAnswers& Answers() { return gAnswers; }
-
-int AnswerOpenFolder(int folder, const char* name, int flags) {
-  return Answered(&FileAnswers::openFolder, OpenName)(folder, name, flags);
-}
 
 }  // namespace platform

@@ -104,7 +104,4 @@ Answer Answered(Answer FileAnswers::*member, Answer system) {
   return given != nullptr ? given : system;
 }
 
-// The walk's open of a name in a folder, as answered (see FileAnswers::openFolder).
-int AnswerOpenFolder(int folder, const char* name, int flags);
-
 }  // namespace platform

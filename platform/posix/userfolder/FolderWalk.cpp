@@ -18,10 +18,6 @@
 namespace platform {
 namespace {
 
-// What a link of a third account's is refused with, as it reads after the
-// name of what it was to reach.
-constexpr const char* kOthersLink = "a link of another account's to what is not that account's, which is not followed";
-
 // A link is followed as the account that meets it would follow it; one a
 // third account owns only to what that account owns. Root's links lead
 // anywhere: a home an administrator led to another disk.
@@ -55,12 +51,14 @@ int StatusOf(int fd, struct stat& outInfo, uint64_t& outDisk) {
 
 // Opens the name in the open folder (O_PATH) as the walk does: with
 // O_DIRECTORY, only a folder that stands there, never through a link;
-// without, whatever stands there itself. A signal that cuts a network file
-// system's answer short asks again.
+// without, whatever stands there itself. Such an open needs only the right
+// to look into the folder. A signal that cuts a network file system's
+// answer short asks again.
 Descriptor OpenAt(int folder, const std::string& name, int flags) {
   int fd = -1;
+  const auto open = [](int at, const char* named, int how) { return openat(at, named, how); };
   do {
-    fd = AnswerOpenFolder(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC | flags);
+    fd = Answered(&FileAnswers::openFolder, +open)(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC | flags);
   } while (fd < 0 && errno == EINTR);
   return Descriptor(fd);
 }
@@ -79,42 +77,60 @@ bool ReadLink(int link, std::string& outTarget) {
   return true;
 }
 
-// The walk stops short at the name shown, for the reason given.
-bool Stop(FolderWalk& walk, const std::string& shown, int error, const std::string& why) {
+// The walk stops short at the name of `at`, which it names by its path,
+// with what stood there: false.
+bool StopAt(FolderWalk& walk, Stop stop, int error, const WalkedFolder& at) {
+  walk.stop = stop;
   walk.error = error;
-  walk.stoppedAt = shown;
-  walk.why = why;
+  walk.at = at;
   return false;
 }
 
-// Walks to where the link open at `link` leads, the link lying in the
-// folder `in`: from the root for an absolute link, else from that folder,
-// each name as written, as the system takes a link. False, with the walk's
-// stop at the name shown (what: the link, as lines tell it), where it
-// leads nowhere it may go: a link whose end is missing says where it
-// leads, one to what is no folder where a folder is wanted says so, and one
-// that leads where this account may not go says so too.
-bool WalkTheLink(FolderWalk& walk, const WalkedFolder& in, int link, const std::string& shown, unsigned flags,
-                 int& links, std::string& outWhat, FolderWalk& outEnd) {
-  std::string target;
-  if (--links < 0 || !ReadLink(link, target)) {
-    const int error = links < 0 ? ELOOP : errno;
-    return Stop(walk, shown, error, std::strerror(error));
-  }
-  outWhat = "a link to " + target;
-  outEnd = WalkPath(target[0] == '/' ? Root() : in, target + ((flags & kFollowLast) != 0 ? "" : "/"),
-                    kAsWritten | flags, links);
+// The walk stops short where the folder it is in may not be entered
+// (looked into): false.
+bool StopNotEntered(FolderWalk& walk) {
+  walk.stop = Stop::NotEntered;
+  walk.error = EACCES;
+  walk.at.shown = walk.Last().shown;
+  return false;
+}
+
+// Why the walk of a link's target stopped, as the link is told: ENOTDIR
+// where what stands at its last name is no folder (a folder was wanted),
+// ENOENT where nothing is there, EACCES where this account may not go,
+// EPERM through a third account's link that is not followed, else the
+// system's error (ELOOP: through too many links).
+int LinkFate(const FolderWalk& end, bool missing, bool toAFile, size_t targetNames) {
+  if (missing) return ENOENT;
+  if (end.stop == Stop::OthersLink || (end.stop == Stop::Link && end.error == EPERM)) return EPERM;
+  if (end.error == ENOTDIR && !toAFile && end.Named() && end.folders.size() == targetNames) return ENOTDIR;
+  if (end.error == ENOENT || end.error == ENOTDIR) return ENOENT;
+  if (end.stop == Stop::NotEntered || end.error == EACCES) return EACCES;
+  return end.error;
+}
+
+// Follows the link met at a name (`met`, which lies in the folder `in`,
+// the link open at `link`) to where it leads: from the root for an
+// absolute link, else from that folder, each name as written, as the
+// system takes a link. The one judge of links: true, with the walk of its
+// target in outEnd, where the account the thread acts as may follow it
+// there (a link of its own or root's anywhere that account may go, one of
+// a third account's only to what that account owns). False, with the walk
+// stopped at the link, where it leads nowhere the walk may go.
+bool FollowLink(FolderWalk& walk, const WalkedFolder& in, int link, WalkedFolder& met, unsigned flags, int& links,
+                FolderWalk& outEnd) {
+  if (met.link.empty() && !ReadLink(link, met.link)) return StopAt(walk, Stop::Error, errno, met);
+  if (--links < 0) return StopAt(walk, Stop::Link, ELOOP, met);
+  const bool toAFile = (flags & kFollowLast) != 0;
+  const std::string target = met.link + (toAFile ? "" : "/");
+  outEnd = WalkPath(met.link[0] == '/' ? Root() : in, target, kAsWritten | flags, links);
   const bool missing = outEnd.Reached() && outEnd.atEnd.st_mode == 0;
-  if (outEnd.Reached() && !missing) return true;
-  const int error = missing ? ENOENT : outEnd.error;
-  walk.othersLink = outEnd.othersLink;
-  if (walk.othersLink) return Stop(walk, shown, error, kOthersLink);
-  // Stopped at its last name, what stands there is no folder.
-  if (error == ENOTDIR && (flags & kFollowLast) == 0 && outEnd.named && outEnd.folders.size() == NamesOf(target).size())
-    return Stop(walk, shown, ENOTDIR, outWhat + ", which is no folder");
-  if (error == ENOENT || error == ENOTDIR) return Stop(walk, shown, ENOENT, outWhat + ", which is not there");
-  if (error == EACCES) return Stop(walk, shown, error, outWhat + ", which leads where this account may not go");
-  return Stop(walk, shown, error, outEnd.why);
+  if (outEnd.Reached() && !missing) {
+    const uid_t endOwner = toAFile ? outEnd.atEnd.st_uid : outEnd.Last().reached.st_uid;
+    if (MayFollow(FileSystemUser(), met.atName.st_uid, endOwner)) return true;
+    return StopAt(walk, Stop::OthersLink, EACCES, met);
+  }
+  return StopAt(walk, Stop::Link, LinkFate(outEnd, missing, toAFile, NamesOf(met.link).size()), met);
 }
 
 // Walks the names in one step of the system's, following no link: the
@@ -133,13 +149,62 @@ bool WalkedInOneStep(FolderWalk& walk, const std::vector<std::string>& names) {
   open_how how{};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  last.folder = SharedDescriptor(
-      Descriptor(static_cast<int>(syscall(SYS_openat2, walk.Folder(), joined.c_str(), &how, sizeof how))));
-  if (!last.folder.IsOpen() || StatusOf(last.folder.Get(), last.reached, last.disk) != 0) return false;
+  Descriptor folder(static_cast<int>(syscall(SYS_openat2, walk.Folder(), joined.c_str(), &how, sizeof how)));
+  if (!folder.IsOpen() || StatusOf(folder.Get(), last.reached, last.disk) != 0) return false;
+  last.folder = SharedDescriptor(std::move(folder));
   last.name = names.back();
   last.atName = last.reached;
   walk.folders.push_back(std::move(last));
   return true;
+}
+
+// The folder opened at the name is the one entered, unless it was just
+// made and something else stands there now, or it lies on another disk
+// where the walk stays on its own.
+bool TakeFolderOpened(FolderWalk& walk, Descriptor folder, unsigned flags, bool made, WalkedFolder& next) {
+  next.atName = next.reached;
+  // A folder just made holds nothing: one that holds anything was put in
+  // its place (a folder restored from a backup, say).
+  if (made && !HoldsNothing(folder.Get())) return StopAt(walk, Stop::PutInPlace, EEXIST, next);
+  if ((flags & kStayOnDisk) != 0 && !OnOneDisk(next, walk.folders.front()))
+    return StopAt(walk, Stop::OtherDisk, EXDEV, next);
+  next.folder = SharedDescriptor(std::move(folder));
+  return true;
+}
+
+enum class Looked { Entered, Stopped, Again };
+
+// What stands at the name is no folder, or was none as it was opened: a
+// link is followed where the walk may follow one, and anything else ends
+// it. Again where the name changed meanwhile.
+Looked LookAtWhatStands(FolderWalk& walk, const WalkedFolder& parent, unsigned flags, int& links, bool made,
+                        WalkedFolder& next) {
+  const Descriptor standing = OpenAt(parent.folder.Get(), next.name, 0);
+  if (!standing.IsOpen() || fstat(standing.Get(), &next.atName) != 0) {
+    const int error = errno;
+    next.atName = {};
+    if (error == ENOENT && !made) return Looked::Again;
+    StopAt(walk, Stop::Error, error, next);
+    return Looked::Stopped;
+  }
+  if (S_ISDIR(next.atName.st_mode) && !made) return Looked::Again;  // a folder again since the open
+  if (S_ISLNK(next.atName.st_mode) && !ReadLink(standing.Get(), next.link)) {
+    StopAt(walk, Stop::Error, errno, next);
+    return Looked::Stopped;
+  }
+  Stop stop = made ? Stop::PutInPlace : Stop::None;
+  if (stop == Stop::None && !next.IsLink()) stop = Stop::Error;
+  if (stop == Stop::None && (flags & kStayOnDisk) != 0) stop = Stop::LinkInPlace;
+  FolderWalk end;
+  if (stop != Stop::None) {
+    StopAt(walk, stop, (flags & kMakeFolders) != 0 ? EEXIST : ENOTDIR, next);
+  } else if (FollowLink(walk, parent, standing.Get(), next, 0, links, end)) {
+    next.folder = end.Last().folder;
+    next.reached = end.Last().reached;
+    next.disk = end.Last().disk;
+    return Looked::Entered;
+  }
+  return Looked::Stopped;
 }
 
 // Enters the folder of the name below the walk's last folder: next has it,
@@ -147,71 +212,32 @@ bool WalkedInOneStep(FolderWalk& walk, const std::vector<std::string>& names) {
 // cannot.
 bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& links, WalkedFolder& next) {
   const WalkedFolder& parent = walk.folders.back();
-  const int at = parent.folder.Get();
-  const bool making = (flags & kMakeFolders) != 0;
   bool spellingFound = (flags & kAsWritten) != 0 || wanted == "..";
   bool made = false;
   next.name = wanted;
   for (int look = 0; look < kMostLooks; ++look) {
     next.shown = JoinedName(parent.shown, next.name);
-    Descriptor folder = OpenAt(at, next.name, O_DIRECTORY);
-    int error = folder.IsOpen() ? StatusOf(folder.Get(), next.reached, next.disk) : errno;
-    if (error == 0) {
-      next.atName = next.reached;
-      // A folder just made holds nothing: one that holds anything was put
-      // in its place (a folder restored from a backup, say).
-      if (made && !HoldsNothing(folder.Get())) {
-        walk.named = true;
-        walk.atName = next.atName;
-        return Stop(walk, next.shown, EEXIST, "another folder was put in its place");
-      }
-      if ((flags & kStayOnDisk) != 0 && !OnOneDisk(next, walk.folders.front()))
-        return Stop(walk, next.shown, EXDEV, "another disk stands in its place");
-      next.folder = SharedDescriptor(std::move(folder));
-      return true;
-    }
+    Descriptor folder = OpenAt(parent.folder.Get(), next.name, O_DIRECTORY);
+    const int error = folder.IsOpen() ? StatusOf(folder.Get(), next.reached, next.disk) : errno;
+    if (error == 0) return TakeFolderOpened(walk, std::move(folder), flags, made, next);
+    if (error == EACCES) return StopNotEntered(walk);
     if (error == ENOENT && !made) {
       if (!spellingFound) {
         spellingFound = true;
-        next.name = NameInFolder(at, wanted);
+        next.name = NameInFolder(parent.folder.Get(), wanted);
         if (next.name != wanted) continue;
       }
-      if (!making) return Stop(walk, next.shown, ENOENT, std::strerror(ENOENT));
-      made = mkdirat(at, next.name.c_str(), 0777) == 0;
+      if ((flags & kMakeFolders) == 0) return StopAt(walk, Stop::Error, ENOENT, next);
+      made = mkdirat(parent.folder.Get(), next.name.c_str(), 0777) == 0;
       // One made meanwhile by another is looked at as it stands.
       if (made || errno == EEXIST) continue;
-      return Stop(walk, next.shown, errno, std::strerror(errno));
+      return StopAt(walk, Stop::Error, errno, next);
     }
-    if (error != ENOTDIR && error != ELOOP) return Stop(walk, next.shown, error, std::strerror(error));
-    // Something stands there that is no folder: a link is followed, where
-    // the walk may follow one; anything else ends it.
-    const Descriptor standing = OpenAt(at, next.name, 0);
-    if (!standing.IsOpen() || fstat(standing.Get(), &next.atName) != 0) {
-      if (errno == ENOENT && !made) continue;
-      return Stop(walk, next.shown, errno, std::strerror(errno));
-    }
-    if (S_ISDIR(next.atName.st_mode) && !made) continue;  // a folder again since the open
-    // Whatever stops the walk from here stood at the name.
-    walk.named = true;
-    walk.atName = next.atName;
-    const std::string what = WhatStandsAt(standing.Get(), "", next.atName);
-    if (made) return Stop(walk, next.shown, EEXIST, what + " was put in its place");
-    if (!S_ISLNK(next.atName.st_mode)) return Stop(walk, next.shown, ENOTDIR, std::strerror(making ? EEXIST : ENOTDIR));
-    if ((flags & kStayOnDisk) != 0) return Stop(walk, next.shown, EEXIST, what + " stands in its place");
-    FolderWalk end;
-    std::string link;
-    if (!WalkTheLink(walk, parent, standing.Get(), next.shown, 0, links, link, end)) return false;
-    if (!MayFollow(FileSystemUser(), next.atName.st_uid, end.Last().reached.st_uid)) {
-      walk.othersLink = true;
-      return Stop(walk, next.shown, EACCES, kOthersLink);
-    }
-    walk.named = false;
-    next.folder = std::move(end.folders.back().folder);
-    next.reached = end.Last().reached;
-    next.disk = end.Last().disk;
-    return true;
+    if (error != ENOTDIR && error != ELOOP) return StopAt(walk, Stop::Error, error, next);
+    const Looked looked = LookAtWhatStands(walk, parent, flags, links, made, next);
+    if (looked != Looked::Again) return looked == Looked::Entered;
   }
-  return Stop(walk, next.shown, EAGAIN, std::strerror(EAGAIN));
+  return StopAt(walk, Stop::Error, EAGAIN, next);
 }
 
 // Follows the link at the walk's name, and the links at the end of it, to
@@ -219,31 +245,45 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
 // lies in is `end`, and what stands there atEnd. Nothing there is a new
 // file, unless a link led there.
 void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
-  const int at = walk.Folder();
-  Descriptor standing = OpenAt(at, walk.name, 0);
+  const WalkedFolder& in = walk.Last();
+  Descriptor standing = OpenAt(in.folder.Get(), walk.name, 0);
   if (!standing.IsOpen() && errno == ENOENT && (flags & kAsWritten) == 0) {
-    walk.name = NameInFolder(at, walk.name);
-    standing = OpenAt(at, walk.name, 0);
+    walk.name = NameInFolder(in.folder.Get(), walk.name);
+    standing = OpenAt(in.folder.Get(), walk.name, 0);
   }
+  WalkedFolder met;
+  met.shown = JoinedName(in.shown, walk.name);
   if (!standing.IsOpen() || fstat(standing.Get(), &walk.atEnd) != 0) {
+    const int error = errno;
     walk.atEnd = {};
-    if (errno != ENOENT) Stop(walk, "", errno, std::strerror(errno));
+    if (error == EACCES) StopNotEntered(walk);
+    if (error != ENOENT && error != EACCES) StopAt(walk, Stop::Error, error, met);
+    walk.stoppedAtTheName = walk.stop == Stop::Error;
     return;
   }
   if (!S_ISLNK(walk.atEnd.st_mode)) return;
-  const uid_t linkOwner = walk.atEnd.st_uid;
+  met.atName = walk.atEnd;
   FolderWalk end;
-  std::string link;
-  if (!WalkTheLink(walk, walk.Last(), standing.Get(), "", kFollowLast, links, link, end)) return;
-  if (!MayFollow(FileSystemUser(), linkOwner, end.atEnd.st_uid)) {
-    walk.othersLink = true;
-    Stop(walk, "", EACCES, kOthersLink);
+  if (!FollowLink(walk, in, standing.Get(), met, kFollowLast, links, end)) {
+    walk.stoppedAtTheName = true;
     return;
   }
-  walk.end = end.throughLink ? std::move(end.end) : std::move(end.folders.back());
+  walk.end = end.throughLink ? end.end : end.folders.back();
   walk.name = end.name.empty() ? "." : end.name;  // a link to a folder: its end is the folder itself
   walk.atEnd = end.atEnd;
   walk.throughLink = true;
+}
+
+// Where a link leads, by the error the walk of its target stopped with, as
+// lines tell it.
+std::string LinkFateTold(int error) {
+  if (error == ENOENT) return "which is not there";
+  if (error == ENOTDIR) return "which is no folder";
+  if (error == EACCES) return "which leads where this account may not go";
+  if (error == ELOOP) return "which leads through too many links";
+  if (error == EPERM)
+    return "which leads through a link of another account's to what is not that account's, which is not followed";
+  return std::string("which cannot be followed: ") + std::strerror(error);
 }
 
 }  // namespace
@@ -261,9 +301,9 @@ WalkedFolder Root() { return StartAt(Descriptor(open("/", O_PATH | O_DIRECTORY |
 
 FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, int& links) {
   FolderWalk walk;
+  walk.making = (flags & kMakeFolders) != 0;
   if (!from.folder.IsOpen()) {
-    const int error = from.error != 0 ? from.error : EBADF;
-    Stop(walk, from.shown, error, std::strerror(error));
+    StopAt(walk, Stop::Error, from.error != 0 ? from.error : EBADF, from);
     return walk;
   }
   walk.folders.push_back(std::move(from));
@@ -283,9 +323,9 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
   }
   if (walk.name.empty()) {
     walk.atEnd = walk.Last().reached;
-    return walk;
+  } else if ((flags & kFollowLast) != 0) {
+    FollowToTheEnd(walk, flags, links);
   }
-  if ((flags & kFollowLast) != 0) FollowToTheEnd(walk, flags, links);
   return walk;
 }
 
@@ -296,7 +336,8 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags) {
 
 bool LeavesNoFile(const FolderWalk& walk) {
   const int error = walk.error;
-  return !walk.stoppedAt.empty() && (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG);
+  return (walk.stop == Stop::Error || walk.stop == Stop::Link) && !walk.stoppedAtTheName &&
+         (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG);
 }
 
 FolderWalk WalkAgain(const std::vector<WalkedFolder>& walked, unsigned flags) {
@@ -314,17 +355,51 @@ bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked) {
   return SameFile(now.atName, walked.atName) && SameFile(now.reached, walked.reached);
 }
 
-std::string WhatStandsAt(int folder, const std::string& name, const struct stat& atName) {
-  if (S_ISDIR(atName.st_mode)) return "another folder";
-  if (S_ISREG(atName.st_mode)) return "a file";
-  char target[4096];
-  const ssize_t length = S_ISLNK(atName.st_mode) ? readlinkat(folder, name.c_str(), target, sizeof target) : -1;
-  if (length > 0) return "a link to " + std::string(target, static_cast<size_t>(length));
+std::string WhatStood(const WalkedFolder& folder) {
+  if (S_ISDIR(folder.atName.st_mode)) return "another folder";
+  if (S_ISREG(folder.atName.st_mode)) return "a file";
+  if (folder.IsLink()) return "a link to " + folder.link;
   return "something that is no folder";
 }
 
-std::string CannotMakeTheFolder(const std::string& folder, const std::string& why) {
-  return "cannot make the folder " + folder + ": " + why;
+std::string Told(const FolderWalk& walk) {
+  const std::string& at = walk.at.shown;
+  const std::string making = "cannot make the folder " + at + ": ";
+  switch (walk.stop) {
+    case Stop::None:
+      return std::string();
+    case Stop::NotEntered:
+      return NotEnteredTold(walk.Last());
+    case Stop::Link:
+      return at + " is a link to " + walk.at.link + ", " + LinkFateTold(walk.error);
+    case Stop::OthersLink:
+      return at + " is a link of another account's to what is not that account's, which is not followed";
+    case Stop::PutInPlace:
+      return making + WhatStood(walk.at) + " was put in its place";
+    case Stop::OtherDisk:
+      return making + "another disk stands in its place";
+    case Stop::LinkInPlace:
+      return making + WhatStood(walk.at) + " stands in its place";
+    case Stop::Error:
+      break;
+  }
+  const std::string why = std::strerror(walk.error);
+  if (at.empty() || walk.stoppedAtTheName) return why;
+  if (walk.making) return making + why;
+  if (walk.error == ENOENT) return "the folder " + at + " is not there";
+  if (walk.error == ENOTDIR) return at + " is no folder";
+  return "the folder " + at + " cannot be opened: " + why;
+}
+
+std::string NotEnteredTold(const WalkedFolder& folder) {
+  // Reached through a link, it is where the link leads that may not be entered.
+  if (folder.IsLink()) return folder.shown + " is a link to " + folder.link + ", " + LinkFateTold(EACCES);
+  return "the folder " + folder.shown + " may not be entered";
+}
+
+bool MayEnter(int folder) {
+  const Descriptor self(openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return self.IsOpen() || errno != EACCES;
 }
 
 std::string FolderPathNow(int folder, const std::string& fallback) {

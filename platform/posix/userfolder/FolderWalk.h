@@ -5,9 +5,10 @@
 // folder moved away) never receives a write meant for the folder walked.
 // Links are followed here alone, one name at a time and under one rule,
 // and the walk hands back each folder it opened with what stood at its
-// name, so that what stands there later is compared with what was walked,
-// never looked up a second way. It acts as the thread acts: the caller's
-// ActingScope decides as whom.
+// name (a link's target read from the very link it judged), so that what
+// stands there later is compared with what was walked, and told as it was
+// met, never looked up a second way. It acts as the thread acts: the
+// caller's ActingScope decides as whom.
 
 #include <sys/stat.h>
 
@@ -43,12 +44,25 @@ struct WalkedFolder {
   std::string shown;        // its path, as lines name it
   std::string name;         // its name in the folder before it; empty where the walk started
   struct stat atName {};    // what stood at that name (a link is not followed)
+  std::string link;         // where the link at that name led, as the link said it; empty for no link
   SharedDescriptor folder;  // the folder it led to (O_PATH): its inode is not given to another while it is held
   struct stat reached {};   // that folder's status
   uint64_t disk = 0;        // the mount it lies on
   int error = 0;            // where no descriptor of it could be had, the system's error
 
   bool IsLink() const { return S_ISLNK(atName.st_mode); }
+};
+
+// Why a walk stopped short of where it was going.
+enum class Stop {
+  None,        // it did not
+  Error,       // the system's error at the name (ENOENT: nothing a folder is reached through)
+  NotEntered,  // the folder the walk was in may not be entered (looked into) by this account
+  Link,        // a link stands at the name that leads nowhere the walk may go (see FolderWalk::error)
+  OthersLink,  // a link of a third account's to what is not that account's, which is never followed
+  PutInPlace,  // something else stands where a folder was just made
+  OtherDisk,   // a folder of another disk stands at the name (kStayOnDisk)
+  LinkInPlace  // a link stands at the name, where none is followed (kStayOnDisk)
 };
 
 // What a walk found.
@@ -58,19 +72,27 @@ struct FolderWalk {
   bool throughLink = false;           // kFollowLast: the name was a link, followed to its end
   WalkedFolder end;                   // then the folder the name at its end lies in
   struct stat atEnd {};               // kFollowLast: what stands at the name handed back (st_mode 0: nothing)
-  // Where it stopped short (error != 0), and what stood there.
-  int error = 0;            // ENOENT: nothing a folder is reached through
-  std::string stoppedAt;    // the folder it could not open or make, as the disk spells it
-  std::string why;          // the system's words, or what stands in the folder's place
-  bool named = false;       // something stood at that name (a link that leads nowhere, a file)
-  struct stat atName {};    // what, a link not followed
-  bool othersLink = false;  // a link of a third account's that leads elsewhere than to that account's
+  bool making = false;                // kMakeFolders: folders missing were to be made
+  // Where it stopped short (stop != None), and what stood there.
+  Stop stop = Stop::None;
+  // The system's error; for a Link where it leads: ENOENT nowhere, ENOTDIR
+  // to what is no folder, EACCES where this account may not go, ELOOP
+  // through too many links.
+  int error = 0;
+  // The name it stopped at (the one after its last folder): its path as the
+  // disk spells it, with what stood there (atName.st_mode 0: nothing) as the
+  // walk met it; NotEntered: its last folder's path alone.
+  WalkedFolder at;
+  bool stoppedAtTheName = false;  // kFollowLast: at the name handed back, not at a folder of the path
 
-  bool Reached() const { return error == 0 && !folders.empty(); }
+  bool Reached() const { return stop == Stop::None && !folders.empty(); }
   const WalkedFolder& Last() const { return folders.back(); }
   int Folder() const { return folders.back().folder.Get(); }
   // The folder the name handed back lies in.
   const WalkedFolder& EndFolder() const { return throughLink ? end : Last(); }
+  // Whether something stood at the name the walk stopped at (a link that
+  // leads nowhere, a file).
+  bool Named() const { return at.atName.st_mode != 0; }
 };
 
 // Where a walk starts: the open folder, which lines name `shown`; one not
@@ -87,7 +109,7 @@ WalkedFolder Root();
 // third account's only to what that account owns, so no other account's
 // link leads the player's run to the player's own files. Every link counts
 // against `links`, shared by the walks within a walk. Where it stops
-// short, error and why say where and why.
+// short, stop, error and at say where and why (see Told).
 FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, int& links);
 // The same with a budget of its own.
 FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags);
@@ -112,14 +134,28 @@ bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked);
 // shows (a mount's number is given again once it is unmounted).
 bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b);
 
-// What stands at the name in the open folder (of that status), as lines
-// tell it: "a link to <where it leads>", as the link says it, "another
-// folder", "a file", or "something that is no folder".
-std::string WhatStandsAt(int folder, const std::string& name, const struct stat& atName);
+// What stood at a folder's name, as lines tell it: "a link to <where it
+// leads>", as the link met said it, "another folder", "a file", or
+// "something that is no folder".
+std::string WhatStood(const WalkedFolder& folder);
 
-// "cannot make the folder <folder>: <why>", as every line that names a
-// folder of a path that could not be made reads.
-std::string CannotMakeTheFolder(const std::string& folder, const std::string& why);
+// Where and why the walk stopped short, as every line tells it, naming what
+// stood there by its path: "<path> is a link to <where>, which is not
+// there" (or "which is no folder", "which leads where this account may not
+// go", "which leads through too many links"), "<path> is a link of another
+// account's to what is not that account's, which is not followed", "the
+// folder <path> may not be entered" (through a link: that the link leads
+// where this account may not go), "cannot make the folder <path>: <why>"
+// for a walk that makes folders, else "the folder <path> is not there",
+// "<path> is no folder" or "the folder <path> cannot be opened: <why>".
+std::string Told(const FolderWalk& walk);
+
+// That this account may not enter the folder walked, as Told says it.
+std::string NotEnteredTold(const WalkedFolder& folder);
+
+// Whether this account may look into the open folder (search it), as a
+// name in it is looked up.
+bool MayEnter(int folder);
 
 // The path of the open folder as the system names it now, or the fallback
 // (the path it was walked by, say) where it cannot tell: no /proc, or the

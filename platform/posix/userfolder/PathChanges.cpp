@@ -8,17 +8,53 @@
 namespace platform {
 namespace {
 
-// What stands at the name of that place of the path walked again: the
-// folder reached there, something no folder was reached through where the
-// walk stopped, or (null) nothing, nor anything below where it stopped.
-const struct stat* StandsAt(const FolderWalk& now, size_t level) {
-  if (level < now.folders.size()) return &now.folders[level].atName;
-  return level == now.folders.size() && now.named ? &now.atName : nullptr;
+// What stands at the name of that place of the path walked again, as that
+// walk met it: the folder reached there, or something no folder was
+// reached through where the walk stopped; st_mode 0 for nothing, nor
+// anything below where it stopped.
+WalkedFolder StandsAt(const FolderWalk& now, size_t level) {
+  if (level < now.folders.size()) return now.folders[level];
+  return level == now.folders.size() && now.Named() ? now.at : WalkedFolder();
 }
 
 std::string ReplacedByALink(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t level) {
-  return "the folder " + walked[level].shown + " of its path was replaced by " +
-         WhatStandsAt(now.folders[level - 1].folder.Get(), walked[level].name, *StandsAt(now, level));
+  return "the folder " + walked[level].shown + " of its path was replaced by " + WhatStood(StandsAt(now, level));
+}
+
+// Why no folder below the place `start` that went may be made again: one
+// of them was a link, or a link stands in one's place; empty where none.
+std::string LinkOnTheWay(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t start) {
+  const size_t last = walked.size() - 1;
+  for (size_t level = start + 1; level < last; ++level) {
+    const WalkedFolder& was = walked[level];
+    const WalkedFolder is = StandsAt(now, level);
+    // A link that leads nowhere now names itself.
+    if (is.IsLink() && level == now.folders.size() && now.error == ENOENT) return Told(now);
+    if (was.IsLink())
+      return "its link " + was.shown +
+             (is.atName.st_mode != 0 ? " no longer leads where it did" : " is no longer at its path");
+    if (is.IsLink()) return ReplacedByALink(walked, now, level);
+  }
+  return std::string();
+}
+
+// Why a folder below the place `start` that went may not be made again:
+// one of them was moved away (with what the player looks for in it), or
+// whether it was removed cannot be told; empty where each was removed.
+std::string MovedAway(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t start) {
+  const size_t last = walked.size() - 1;
+  for (size_t level = start + 1; level < last; ++level) {
+    const WalkedFolder& was = walked[level];
+    const Went went = WhatBecameOf(was.folder.Get());
+    if (went == Went::Removed) continue;
+    const bool replaced = StandsAt(now, level).atName.st_mode != 0;
+    const std::string which =
+        level + 1 == last ? "the folder it was in, " + was.shown + "," : "the folder " + was.shown + " of its path";
+    return went == Went::MovedAway ? which + " was moved away" + (replaced ? " and another put in its place" : "")
+                                   : which + (replaced ? " was replaced" : " is gone") +
+                                         ", and whether it was removed or moved away cannot be told";
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -59,8 +95,7 @@ std::string LinkInAFoldersPlace(const std::vector<WalkedFolder>& walked, const F
   // name is told as what replaced it.
   const size_t end = std::min(walked.size() - 1, now.folders.size() + 1);
   for (size_t level = FirstChanged(walked, now); level < end; ++level) {
-    const struct stat* is = StandsAt(now, level);
-    if (is != nullptr && S_ISLNK(is->st_mode) && !walked[level].IsLink()) return ReplacedByALink(walked, now, level);
+    if (StandsAt(now, level).IsLink() && !walked[level].IsLink()) return ReplacedByALink(walked, now, level);
   }
   return std::string();
 }
@@ -74,56 +109,23 @@ bool WhereToMakeAgain(const std::vector<WalkedFolder>& walked, const FolderWalk&
     outReason = "its link is no longer at its path";
     return false;
   }
-  const size_t reached = now.folders.size();
-  // A link that leads where this account may not look tells more than what
-  // cannot be examined beyond it.
-  const std::string link = LinkInAFoldersPlace(walked, now);
   // Where the walk stopped for another reason than nothing standing there,
-  // nothing below can be known.
-  if (reached == 0 || (now.error != ENOENT && now.error != ENOTDIR)) {
-    outReason = link.empty() ? now.stoppedAt + " cannot be examined: " + now.why : link;
+  // nothing below can be known; a link that leads where this account may
+  // not look tells more than what cannot be examined beyond it.
+  if (now.folders.empty() || (now.error != ENOENT && now.error != ENOTDIR)) {
+    outReason = LinkInAFoldersPlace(walked, now);
+    if (outReason.empty()) outReason = Told(now);
     return false;
   }
   // The nearest folder of the path that still stands where it stood: the
   // folders below it went, and are made again in it, unless what stands in
-  // the place of one tells that it went with its link.
+  // the place of one tells that it went with its link, or its disk, or was
+  // moved away.
   const size_t start = FirstChanged(walked, now) - 1;
-  for (size_t level = start + 1; level < last; ++level) {
-    const WalkedFolder& was = walked[level];
-    const struct stat* is = StandsAt(now, level);
-    const bool isLink = is != nullptr && S_ISLNK(is->st_mode);
-    if (isLink && level == reached && now.error == ENOENT) {
-      outReason = was.shown + " is " + now.why;
-      return false;
-    }
-    if (was.IsLink()) {
-      outReason =
-          "its link " + was.shown + (is != nullptr ? " no longer leads where it did" : " is no longer at its path");
-      return false;
-    }
-    if (isLink) {
-      outReason = ReplacedByALink(walked, now, level);
-      return false;
-    }
-  }
-  if (DiskLeftItsPath(walked, now, start + 1)) {
-    outReason = kDiskLeft;
-    return false;
-  }
-  // Each folder below it that went was removed. One moved away still holds
-  // the folder, where the player will look for it.
-  for (size_t level = start + 1; level < last; ++level) {
-    const WalkedFolder& was = walked[level];
-    const Went went = WhatBecameOf(was.folder.Get());
-    if (went == Went::Removed) continue;
-    const bool replaced = StandsAt(now, level) != nullptr;
-    const std::string which =
-        level + 1 == last ? "the folder it was in, " + was.shown + "," : "the folder " + was.shown + " of its path";
-    outReason = went == Went::MovedAway ? which + " was moved away" + (replaced ? " and another put in its place" : "")
-                                        : which + (replaced ? " was replaced" : " is gone") +
-                                              ", and whether it was removed or moved away cannot be told";
-    return false;
-  }
+  outReason = LinkOnTheWay(walked, now, start);
+  if (outReason.empty() && DiskLeftItsPath(walked, now, start + 1)) outReason = kDiskLeft;
+  if (outReason.empty()) outReason = MovedAway(walked, now, start);
+  if (!outReason.empty()) return false;
   outStart = start;
   outBelow.clear();
   for (size_t level = start + 1; level <= last; ++level) outBelow = JoinedName(outBelow, walked[level].name);

@@ -156,30 +156,31 @@ bool IsRefused(int error) { return error == EACCES || error == EPERM || error ==
 // locked all the same: another account's copy, or one through a mount,
 // locks it. Only a regular file serves: a link is not followed (it may lead
 // into another folder, or nowhere), and what is no file is never waited on.
-// The file is never written. Where it is not held, outReason says why, as
-// it reads after the file's name.
-FileLock LockFileIn(int folderFd, bool shared, Held& outFile, std::string& outReason) {
+// The file is never written. Where it is not held, outReason says why, of
+// the file named by `said` ("Novaliths.lock", or what befell it first).
+FileLock LockFileIn(int folderFd, bool shared, Held& outFile, std::string& outReason,
+                    const std::string& said = UserFolderLock::kFileName) {
   const char* name = UserFolderLock::kFileName;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   Held file;
   file.fd = Descriptor(openat(folderFd, name, O_RDWR | flags | O_CREAT | O_EXCL, 0644));
   if (!file.fd.IsOpen() && errno != EEXIST) {
-    outReason = std::string("cannot be made: ") + std::strerror(errno);
+    outReason = said + " cannot be made: " + std::strerror(errno);
     return FileLock::NotHad;
   }
   if (!file.fd.IsOpen()) file.fd = Descriptor(openat(folderFd, name, O_RDWR | flags));
   const bool readOnly = !file.fd.IsOpen() && IsRefused(errno);
   if (readOnly) file.fd = Descriptor(openat(folderFd, name, O_RDONLY | flags));
   if (!file.fd.IsOpen() && readOnly && IsRefused(errno)) {
-    outReason = std::string("cannot be opened: ") + std::strerror(errno) + "; remove it, or let this account read it";
+    outReason = said + " cannot be opened: " + std::strerror(errno) + "; remove it, or let this account read it";
     return FileLock::Forbidden;
   }
   if (!file.fd.IsOpen() && errno != ELOOP && errno != EISDIR) {
-    outReason = std::string("cannot be opened: ") + std::strerror(errno);
+    outReason = said + " cannot be opened: " + std::strerror(errno);
     return FileLock::NotHad;
   }
   if (!file.fd.IsOpen() || fstat(file.fd.Get(), &file.info) != 0 || !S_ISREG(file.info.st_mode)) {
-    outReason = "is not a regular file";
+    outReason = said + " is not a regular file";
     return FileLock::NotHad;
   }
   int error = 0;
@@ -192,10 +193,10 @@ FileLock LockFileIn(int folderFd, bool shared, Held& outFile, std::string& outRe
     outFile = std::move(file);
     return FileLock::Held;
   }
-  outReason = readOnly && error == EBADF
-                  ? "can be opened for reading only, and this file system locks only a file open for writing; "
-                    "remove it, or let this account write it"
-                  : std::string("cannot be locked: ") + std::strerror(error);
+  outReason = said + (readOnly && error == EBADF
+                          ? " can be opened for reading only, and this file system locks only a file open for "
+                            "writing; remove it, or let this account write it"
+                          : std::string(" cannot be locked: ") + std::strerror(error));
   return FileLock::NotHad;
 }
 
@@ -261,19 +262,34 @@ struct UserFolderLock::State {
     // another spelling is another folder (the folder renamed, say). Folders
     // made again stand where the ones that went stood.
     FolderWalk walk = WalkPath(std::move(from), below, kMakeFolders | kAsWritten | (madeAgain ? kStayOnDisk : 0));
-    if (!walk.Reached()) {
-      outReason = CannotMakeTheFolder(walk.stoppedAt, walk.why);
+    // A folder this account may not look into holds nothing it could lock:
+    // its path led it there, which the line names.
+    if (!walk.Reached() || !MayEnter(walk.Folder())) {
+      outReason = walk.Reached() ? NotEnteredTold(walk.Last()) : Told(walk);
       return Outcome::Failed;
     }
+    const Outcome outcome = LockFolder(walk.Folder(), outReason);
+    if (outcome != Outcome::Held) return outcome;
+    // The folders of the path are the ones this walk opened: the same ones
+    // above the place it started from.
+    walked.resize(keep);
+    for (WalkedFolder& opened : walk.folders) walked.push_back(std::move(opened));
+    return Outcome::Held;
+  }
+
+  // Takes the locks of the folder a walk reached (open at `reached`, which
+  // may only name it): the folder's own, and its lock file, as its file
+  // system calls for. Held, the folder and the file are held.
+  Outcome LockFolder(int reached, std::string& outReason) {
     // A folder opens for reading whoever owns what stands in it, and a lock
     // needs no write access, so a read-only folder is locked all the same.
     Held folder;
-    folder.fd = OpenForReading(walk.Folder());
+    folder.fd = OpenForReading(reached);
     const int openError = errno;
     const bool readable = folder.fd.IsOpen();
     // A folder its account may write in but not read still holds the lock
     // file, reached through the descriptor that only names the folder.
-    if (!readable && openError == EACCES) folder.fd = DuplicateOf(walk.Folder());
+    if (!readable && openError == EACCES) folder.fd = DuplicateOf(reached);
     if (!folder.fd.IsOpen() || fstat(folder.fd.Get(), &folder.info) != 0) {
       outReason = std::strerror(readable || openError == EACCES ? errno : openError);
       return Outcome::Failed;
@@ -296,13 +312,11 @@ struct UserFolderLock::State {
     // changes nothing; one that another account's copy may hold keeps the
     // folder from being locked.
     Held file;
-    std::string fileReason;
-    const FileLock fileLock = LockFileIn(folder.fd.Get(), onShared, file, fileReason);
+    const FileLock fileLock = LockFileIn(folder.fd.Get(), onShared, file, outReason);
     if (fileLock == FileLock::Busy) return Outcome::Busy;  // closing the folder lets go of its lock with it
-    if (fileLock == FileLock::Forbidden || (fileLock == FileLock::NotHad && (!folderLocked || onShared))) {
-      outReason = std::string(kFileName) + " " + fileReason;
+    if (fileLock == FileLock::Forbidden || (fileLock == FileLock::NotHad && (!folderLocked || onShared)))
       return Outcome::Failed;
-    }
+    outReason.clear();
     // The folder stays open, locked or not: the folder at the path is
     // compared with it before each save, and its inode cannot be reused by
     // another folder while it is open.
@@ -311,10 +325,6 @@ struct UserFolderLock::State {
     shared = onShared;
     held.file = std::move(file);
     if (!held.file.fd.IsOpen()) NoteNameWithoutFile();
-    // The folders of the path are the ones this walk opened: the same ones
-    // above the place it started from.
-    walked.resize(keep);
-    for (WalkedFolder& opened : walk.folders) walked.push_back(std::move(opened));
     return Outcome::Held;
   }
 
@@ -368,8 +378,8 @@ struct UserFolderLock::State {
 
   // Keeps the folder held among the former ones, with its locks, and takes
   // the one at the path (nothing stood there: it is made, where it may be),
-  // as the owner of the nearest folder of its path that stands: MadeAgain,
-  // or what kept it from being taken. `now` is the path walked again.
+  // as the account decided at the take: MadeAgain, or what kept it from
+  // being taken. `now` is the path walked again.
   Standing TakeAgain(const FolderWalk& now, std::string& outReason) {
     size_t start = 0;
     std::string below;
@@ -379,8 +389,7 @@ struct UserFolderLock::State {
     // name where none could be had, which the folder put back is judged by.
     former.push_back(std::move(held));
     held = Holding();
-    std::string why;
-    switch (TakeBelow(walked[start], start, below + "/", true, why)) {
+    switch (TakeBelow(walked[start], start, below + "/", true, outReason)) {
       case Outcome::Held:
         return Standing::MadeAgain;
       case Outcome::Busy:
@@ -389,8 +398,7 @@ struct UserFolderLock::State {
       case Outcome::Failed:
         break;
     }
-    outReason = "it was removed and cannot be made again: " + why;
-    return Standing::Lost;
+    return Standing::NotMadeAgain;
   }
 
   // Lets go of the former folders that were removed (they cannot be put
@@ -429,7 +437,9 @@ struct UserFolderLock::State {
     // Nothing at its name: the lock file was removed, or none was had.
     if (namedError == ENOENT) return TakeLockFileAgain(held.file.fd.IsOpen(), outReason);
     if (namedError != 0) {
-      outReason = name + " cannot be examined: " + std::strerror(namedError);
+      // A name is looked up with the right to enter the folder alone.
+      outReason = namedError == EACCES ? NotEnteredTold(walked.back())
+                                       : name + " cannot be examined: " + std::strerror(namedError);
       return Standing::Lost;
     }
     if (!held.file.fd.IsOpen()) {
@@ -461,12 +471,12 @@ struct UserFolderLock::State {
   Standing TakeLockFileAgain(bool wasHeld, std::string& outReason) {
     const std::string name = kFileName;
     Held file;
-    std::string fileReason;
-    switch (LockFileIn(held.folder.fd.Get(), shared, file, fileReason)) {
+    switch (LockFileIn(held.folder.fd.Get(), shared, file, outReason, wasHeld ? name + " was removed and" : name)) {
       case FileLock::Held:
         if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file.fd));
         held.file = std::move(file);
         held.nameWithoutFile.Reset();
+        outReason.clear();
         return Standing::Holds;
       case FileLock::Busy:
         outReason = name + (wasHeld ? " was removed and another copy holds it now" : " was made by another copy");
@@ -478,12 +488,66 @@ struct UserFolderLock::State {
         if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file.fd));
         held.file = Held();
         NoteNameWithoutFile();
+        outReason.clear();
         return Standing::Holds;
       case FileLock::Forbidden:
         break;
     }
-    outReason = name + (wasHeld ? " was removed and " : " ") + fileReason;
     return Standing::Shared;
+  }
+
+  // Confirm's part where another folder than the one held stands at the
+  // path, walked again to it (now): one this copy held before, put back;
+  // one another copy holds; one on another disk; or another, never saved in.
+  Standing ConfirmAnotherFolder(FolderWalk& now, std::string& outReason) {
+    const WalkedFolder& there = now.Last();
+    const size_t place = FormerAt(there.reached);
+    if (place < former.size()) return HoldAgain(place, now, outReason);
+    // A copy started since made the folder again, or took the one put in
+    // its place.
+    if (AnotherCopyHolds(there.folder.Get())) {
+      outReason = kTakenByAnotherCopy;
+      return Standing::Shared;
+    }
+    if (DiskLeftItsPath(walked, now, FirstChanged(walked, now))) {
+      outReason = kDiskLeft;
+      return Standing::Lost;
+    }
+    // A folder restored from a backup, say: the player's own files, which
+    // what this copy holds would write over.
+    outReason = WhatStood(there);
+    return Standing::Replaced;
+  }
+
+  // Confirm's part where the path walked again (now) stops short of the
+  // folder: nothing stands there (it is made and taken again), or something
+  // that is no folder, or what stands there cannot be examined.
+  Standing ConfirmWhereItStopped(const FolderWalk& now, std::string& outReason) {
+    const size_t last = walked.size() - 1;
+    const bool atItsName = now.folders.size() == last;
+    if (now.error == ENOENT || now.error == ENOTDIR) {
+      // Nothing stands at the path (the folder was removed or moved away,
+      // or a folder of its path): it is made and taken again as at the start.
+      if (!atItsName || !now.Named()) return TakeAgain(now, outReason);
+      // A link that leads nowhere now (into a disk no longer mounted, say)
+      // is not made through: the folder it led to may come back.
+      const bool linkToNowhere = now.at.IsLink() && now.error == ENOENT;
+      outReason = linkToNowhere ? Told(now) : WhatStood(now.at);
+      return linkToNowhere ? Standing::Lost : Standing::Replaced;
+    }
+    // What cannot be examined through a link put in the place of a folder
+    // of the path (one that leads where this account may not look) is told
+    // by that link.
+    outReason = LinkInAFoldersPlace(walked, now);
+    if (!outReason.empty()) return Standing::Lost;
+    // So is a link put at its own name, where none stood, that leads where
+    // this account may not look.
+    if (atItsName && now.at.IsLink() && !walked[last].IsLink() && now.error == EACCES) {
+      outReason = WhatStood(now.at);
+      return Standing::Replaced;
+    }
+    outReason = Told(now);
+    return Standing::Lost;
   }
 };
 
@@ -576,64 +640,13 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   const auto isHeld = [&](const FolderWalk& walk) {
     return walk.Reached() && heldError == 0 && SameFile(taken, held) && SameFile(taken, walk.Last().reached);
   };
-  const std::vector<WalkedFolder>& walked = state.walked;
-  FolderWalk now = WalkAgain(walked, kLastFolderOnly);
+  FolderWalk now = WalkAgain(state.walked, kLastFolderOnly);
   if (isHeld(now)) return state.ConfirmLockFile(outReason);
   // Walked in one step to another folder: what changed is told name by name.
-  if (now.Reached() && now.folders.size() != walked.size()) now = WalkAgain(walked);
-  const size_t last = walked.size() - 1;
-  if (now.folders.empty()) {
-    outReason = now.stoppedAt + " cannot be examined: " + now.why;
-    return Standing::Lost;
-  }
-  if (now.Reached()) {
-    const WalkedFolder& there = now.Last();
-    // The folder itself is the root: nothing else can stand there.
-    if (isHeld(now) || last == 0) return state.ConfirmLockFile(outReason);
-    const size_t former = state.FormerAt(there.reached);
-    if (former < state.former.size()) return state.HoldAgain(former, now, outReason);
-    // A copy started since made the folder again, or took the one put in
-    // its place.
-    if (state.AnotherCopyHolds(there.folder.Get())) {
-      outReason = kTakenByAnotherCopy;
-      return Standing::Shared;
-    }
-    if (DiskLeftItsPath(walked, now, FirstChanged(walked, now))) {
-      outReason = kDiskLeft;
-      return Standing::Lost;
-    }
-    // A folder restored from a backup, say: the player's own files, which
-    // what this copy holds would write over.
-    outReason = WhatStandsAt(now.folders[now.folders.size() - 2].folder.Get(), there.name, there.atName);
-    return Standing::Replaced;
-  }
-  const bool atItsName = now.folders.size() == last;
-  if (now.error == ENOENT || now.error == ENOTDIR) {
-    // Nothing stands at the path (the folder was removed or moved away, or
-    // a folder of its path): it is made and taken again as at the start.
-    if (!atItsName || !now.named) return state.TakeAgain(now, outReason);
-    // A link that leads nowhere now (into a disk no longer mounted, say)
-    // is not made through: the folder it led to may come back.
-    if (S_ISLNK(now.atName.st_mode) && now.error == ENOENT) {
-      outReason = now.why;
-      return Standing::Lost;
-    }
-    outReason = WhatStandsAt(now.Folder(), walked[last].name, now.atName);
-    return Standing::Replaced;
-  }
-  // What cannot be examined through a link put in the place of a folder of
-  // the path (one that leads where this account may not look) is told by
-  // that link.
-  outReason = LinkInAFoldersPlace(walked, now);
-  if (!outReason.empty()) return Standing::Lost;
-  // So is a link put at its own name, where none stood, that leads where
-  // this account may not look.
-  if (atItsName && now.named && S_ISLNK(now.atName.st_mode) && !walked[last].IsLink() && now.error == EACCES) {
-    outReason = WhatStandsAt(now.Folder(), walked[last].name, now.atName);
-    return Standing::Replaced;
-  }
-  outReason = (atItsName ? std::string("it") : now.stoppedAt) + " cannot be examined: " + now.why;
-  return Standing::Lost;
+  if (now.Reached() && now.folders.size() != state.walked.size()) now = WalkAgain(state.walked);
+  // The folder itself is the root: nothing else can stand there.
+  if (now.Reached() && (isHeld(now) || state.walked.size() == 1)) return state.ConfirmLockFile(outReason);
+  return now.Reached() ? state.ConfirmAnotherFolder(now, outReason) : state.ConfirmWhereItStopped(now, outReason);
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,11 +38,6 @@ std::string Environment(const char* name) {
 }
 
 bool IsAbsolute(std::string_view path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
-
-// Whether the two paths name one folder but for the case of their letters.
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 
 // The path made absolute (from the working directory), its names joined by
 // one "/"; ".." names stay, unless folded: taken away with the name before
@@ -148,39 +142,29 @@ namespace {
 // again, or put back) each time, and a folder no longer held once, from
 // which on the run keeps out.
 void Heed(UserFolderLock::Standing standing, const std::string& why) {
-  std::string what;
-  switch (standing) {
-    case UserFolderLock::Standing::Holds:
-      return;
-    case UserFolderLock::Standing::MadeAgain:
-      ++gTakenAgain;
-      DebugOutput(("The user folder " + UserFolder() + " was removed or moved away; it was made again.\n").c_str(),
-                  Severity::Warning);
-      return;
-    case UserFolderLock::Standing::PutBack:
-      ++gTakenAgain;
-      DebugOutput(
-          ("The user folder " + UserFolder() + " that was moved away is back in its place; saves go on in it.\n")
-              .c_str(),
-          Severity::Warning);
-      return;
-    case UserFolderLock::Standing::Replaced:
-      what = "was replaced by " + why;
-      break;
-    case UserFolderLock::Standing::Shared:
-      what = "may be in use by another copy (" + why + ")";
-      break;
-    case UserFolderLock::Standing::Lost:
-      what = "cannot be locked again (" + why + ")";
-      break;
+  using Standing = UserFolderLock::Standing;
+  if (standing == Standing::Holds) return;
+  const std::string folder = "The user folder " + UserFolder();
+  if (standing == Standing::MadeAgain || standing == Standing::PutBack) {
+    ++gTakenAgain;
+    DebugOutput((folder + (standing == Standing::MadeAgain ? " was removed or moved away; it was made again.\n"
+                                                           : " that was moved away is back in its place; saves go on "
+                                                             "in it.\n"))
+                    .c_str(),
+                Severity::Warning);
+    return;
   }
+  const std::string what = standing == Standing::Replaced ? "was replaced by " + why
+                           : standing == Standing::Shared ? "may be in use by another copy (" + why + ")"
+                           : standing == Standing::NotMadeAgain
+                               ? "cannot be locked again (it was removed and cannot be made again: " + why + ")"
+                               : "cannot be locked again (" + why + ")";
   // What this copy holds would put back what it read at its start, over
   // another copy's saves or over the folder now in its place. Said once;
   // the saves refused from here on add no line.
   gKeepsOut = true;
   gKeptOutReason = "the user folder " + what + ", so nothing more is saved";
-  DebugOutput(("The user folder " + UserFolder() + " " + what + "; nothing more will be saved this run.\n").c_str(),
-              Severity::Warning);
+  DebugOutput((folder + " " + what + "; nothing more will be saved this run.\n").c_str(), Severity::Warning);
 }
 
 }  // namespace
@@ -235,19 +219,14 @@ bool IsStorePath(const std::string& path) {
 // folder it lies in, decided once for that place as the user folder's
 // account is, at the first work there. A place named anew (the environment
 // changed) is another store, decided in its turn.
-struct StoreAccount {
-  RegistryStorePlace place;
-  std::optional<Acting> account;
-};
-std::optional<StoreAccount> gStoreAccount;
+std::string gStorePlace;
+std::optional<Acting> gStoreAccount;
 
-const Acting* StoreAccountFor(const RegistryStorePlace& place) {
-  const auto same = [&place](const StoreAccount& decided) {
-    return decided.place.folder == place.folder && decided.place.file == place.file;
-  };
-  if (!gStoreAccount || !same(*gStoreAccount))
-    gStoreAccount = StoreAccount{place, AccountToActAsAt(!place.file.empty() ? place.file : place.folder + "/")};
-  return gStoreAccount->account ? &*gStoreAccount->account : nullptr;
+const Acting* StoreAccount() {
+  const RegistryStorePlace store = RegistryStoreIsAt();
+  const std::string place = !store.file.empty() ? store.file : store.folder + "/";
+  if (place != gStorePlace) gStoreAccount = AccountToActAsAt(gStorePlace = place);
+  return gStoreAccount ? &*gStoreAccount : nullptr;
 }
 
 // Whom the run acts as for a path of the player's, given whether it lies in
@@ -257,7 +236,7 @@ const Acting* StoreAccountFor(const RegistryStorePlace& place) {
 const Acting* AccountFor(const std::string& onDisk, bool inUserFolder) {
   if (gGuard == nullptr) return nullptr;
   if (inUserFolder) return gGuard->ActsAs();
-  return IsStorePath(onDisk) ? StoreAccountFor(RegistryStoreIsAt()) : nullptr;
+  return IsStorePath(onDisk) ? StoreAccount() : nullptr;
 }
 
 }  // namespace
@@ -298,17 +277,11 @@ bool FileAccess::MayWrite(std::string* outReason) {
   return why.empty();
 }
 
+std::string FileAccess::Why(const FolderWalk& walk) const { return Refused().empty() ? Told(walk) : Refused(); }
+
 std::string FileAccess::Spelled(const FolderWalk& walk) const {
-  if (walk.Reached())
-    return walk.name.empty() ? walk.Last().shown
-                             : JoinedName(walk.Last().shown, NameInFolder(walk.Folder(), walk.name));
-  if (walk.stoppedAt.empty()) return onDisk_;
-  // Where it stopped, each name of the path from there on is kept as written.
-  std::string path = walk.stoppedAt;
-  const std::vector<std::string> names = NamesOf(onDisk_);
-  for (size_t level = NamesOf(walk.stoppedAt).size(); level < names.size(); ++level)
-    path = JoinedName(path, names[level]);
-  return path;
+  if (!walk.Reached()) return onDisk_;
+  return walk.name.empty() ? walk.Last().shown : JoinedName(walk.Last().shown, NameInFolder(walk.Folder(), walk.name));
 }
 
 FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
@@ -316,8 +289,8 @@ FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
   if (outHeld != nullptr) *outHeld = held;
   if (!Refused().empty()) {
     FolderWalk refused;
+    refused.stop = Stop::Error;
     refused.error = EPERM;
-    refused.why = Refused();
     return refused;
   }
   // Where the folder held cannot be had, its path is never walked instead.
@@ -330,7 +303,7 @@ FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
 
 void GuardSaves(UserFolderLock& lock) {
   gGuard = &lock;
-  gStoreAccount.reset();
+  gStorePlace.clear();
 }
 
 void StopGuardingSaves(const UserFolderLock& lock) {

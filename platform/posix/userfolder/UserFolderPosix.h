@@ -53,8 +53,11 @@ class FileAccess {
   // taken (not for the thread it is asked on).
   bool IdentityRefused() const { return acting_ && !acting_->Refused().empty(); }
   FolderWalk Reach(unsigned flags, bool* outHeld = nullptr) const;
-  // The file's path as a walk Reach made found it: the names it reached as
-  // the disk spells them (found ignoring case), the rest as written.
+  // Why a walk Reach made stopped short, as the line for the player tells
+  // it (see Told), or why the work was refused.
+  std::string Why(const FolderWalk& walk) const;
+  // The file's path as a walk Reach made found it, each name as the disk
+  // spells it (found ignoring case); as written where it stopped short.
   std::string Spelled(const FolderWalk& walk) const;
 
  private:

@@ -172,9 +172,16 @@ const std::vector<UnreadableShape>& UnreadableShapes() {
   static const std::vector<UnreadableShape> shapes = {
       {"a folder", "Is a directory"},
       {"a FIFO", "not a regular file"},
-      {"a link that leads to itself", "Too many levels of symbolic links"},
+      {"a link that leads to itself", "@ is a link to @, which leads through too many links"},
   };
   return shapes;
+}
+
+std::string UnreadableShape::ReasonAt(const std::string& path) const {
+  std::string said = reason;
+  for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@', at + path.size()))
+    said.replace(at, 1, path);
+  return said;
 }
 
 void MakeUnreadable(const std::string& path, const UnreadableShape& shape) {

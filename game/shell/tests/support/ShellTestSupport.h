@@ -88,7 +88,9 @@ class TerminalCapture {
 // reason the system gives for it.
 struct UnreadableShape {
   const char* what;
-  const char* reason;
+  const char* reason;  // "@" stands for the file's path
+  // The reason a read of the shape at the path gives.
+  std::string ReasonAt(const std::string& path) const;
 };
 const std::vector<UnreadableShape>& UnreadableShapes();
 // Puts the shape at the path, making the folders on the way.
