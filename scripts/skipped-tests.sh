@@ -40,7 +40,8 @@ function tell(    i, first, last, from, lines, text) {
   if (!told++) print "Why the skipped tests did not run:"
   if (from > last) { printf "\t%s: (no reason given)\n", name; return }
   printf "\t%s: %s\n", name, output[from]
-  for (i = from + 1; i <= last; i++) printf "\t    %s\n", output[i]
+  # gtest parts a skip inside SCOPED_TRACE from its trace with a blank line.
+  for (i = from + 1; i <= last; i++) if (output[i] !~ /^[ \t]*$/) printf "\t    %s\n", output[i]
 }
 /<testcase / { name = attribute($0, "name"); skipped = 0; count = 0; inside = 0 }
 /<skipped message="SKIP_/ { skipped = 1 }

@@ -1,8 +1,9 @@
 #!/bin/bash
-# scripts/skipped-tests.sh reads the JUnit report of a real ctest run: stand-in
-# tests print what a GoogleTest prints when it passes, fails or skips (with a
-# reason of one line, of two, or none, in characters XML escapes), and what a
-# script test skipping with status 77 prints, under the skip rules
+# scripts/skipped-tests.sh reads the JUnit report of a real ctest run:
+# stand-in tests print what a GoogleTest prints when it passes, fails or
+# skips (with a reason of one line, of two, or none, in characters XML
+# escapes, or inside a SCOPED_TRACE, whose trace follows a blank line), and
+# what a script test skipping with status 77 prints, under the skip rules
 # gtest_discover_tests and the scripts' tests set; beside them a disabled
 # test and one whose program is missing, which ctest does not run either.
 # Only the skipped tests are listed, each with its reason as the test gave it.
@@ -30,6 +31,7 @@ case "$1" in
   fails) gtest Suite.Fails fail; exit 1 ;;
   one-line) gtest Suite.OneLine skip "needs root to give files to other accounts' & <x> \"y\"" ;;
   two-lines) gtest Suite.TwoLines skip "$(printf 'cannot be made here:\nno FUSE')" ;;
+  traced) gtest Suite.Traced skip "$(printf 'cannot hide /proc\n\nGoogle Test trace:\nx.cpp:4: no /proc')" ;;
   no-reason) printf 'Note: Google Test filter = Suite.NoReason\nx.cpp:9: Skipped\n\n\n[  SKIPPED ] Suite.NoReason (0 ms)\n' ;;
   script) echo "needs root to make checkouts of other accounts'"; exit 77 ;;
   silent-script) exit 77 ;;
@@ -37,10 +39,10 @@ esac
 STAND_IN
 
 {
-  for test in passes fails one-line two-lines no-reason script silent-script; do
+  for test in passes fails one-line two-lines traced no-reason script silent-script; do
     echo "add_test($test bash $scratch/stand-in.sh $test)"
   done
-  echo 'set_tests_properties(passes fails one-line two-lines no-reason PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")'
+  echo 'set_tests_properties(passes fails one-line two-lines traced no-reason PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")'
   echo 'set_tests_properties(script silent-script PROPERTIES SKIP_RETURN_CODE 77)'
   echo "add_test(disabled bash $scratch/stand-in.sh passes)"
   echo 'set_tests_properties(disabled PROPERTIES DISABLED TRUE)'
@@ -54,6 +56,9 @@ expected=$(printf '%s\n' \
   $'\tone-line: needs root to give files to other accounts\' & <x> "y"' \
   $'\ttwo-lines: cannot be made here:' \
   $'\t    no FUSE' \
+  $'\ttraced: cannot hide /proc' \
+  $'\t    Google Test trace:' \
+  $'\t    x.cpp:4: no /proc' \
   $'\tno-reason: (no reason given)' \
   $'\tscript: needs root to make checkouts of other accounts\'' \
   $'\tsilent-script: (no reason given)')
