@@ -28,7 +28,7 @@ function unescape(text) {
   gsub(/&amp;/, "\\&", text)
   return text
 }
-function tell(    i, first, last, from, lines, text) {
+function tell(    i, from, last) {
   from = 1
   for (i = 1; i <= count; i++) {
     if (output[i] ~ /:[0-9]+: Skipped$/) { from = i + 1; break }
