@@ -3,11 +3,12 @@
 # layer (`make check-layers`, scripts/check-layers.sh), that every C++ file
 # is formatted (`make check-format`) and that the documents' links hold
 # (`make check-docs`), then builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test. Both first install the
-# Debian packages that are missing (`make deps` alone: directly as root,
-# through sudo as anyone else), then build as the account that owns the
-# checkout (scripts/as-owner.sh), so a `sudo make run` leaves nothing in
-# build/ that the owner's own runs cannot write.
+# UndefinedBehaviorSanitizer and runs every test, and after ctest's summary
+# lists the skipped tests with their reasons (scripts/skipped-tests.sh).
+# Both first install the Debian packages that are missing (`make deps`
+# alone: directly as root, through sudo as anyone else), then build as the
+# account that owns the checkout (scripts/as-owner.sh), so a `sudo make run`
+# leaves nothing in build/ that the owner's own runs cannot write.
 # `make bench` builds an optimised tree with the benchmarks and runs them:
 # the physics library's speed, then the system calls of the player's files.
 # `make fuzz` (needs clang) builds the fuzz targets and runs each for
@@ -18,6 +19,7 @@
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
+TEST_REPORT := $(TEST_DIR)/Testing/report.xml
 RUN_DIR := $(RELEASE_DIR)/run
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
@@ -57,8 +59,15 @@ format: deps
 build-test: deps check-layers check-format check-docs $(TEST_DIR)/build.ninja
 	$(AS_OWNER) cmake --build $(TEST_DIR) -j $(JOBS)
 
+# ctest names a skipped test but never shows its output, where the reason
+# is: the list after the summary reads the reasons from ctest's JUnit report.
+# The run's status stays ctest's. The last run's report goes first, so that
+# a run stopped early lists nothing of it.
 test: build-test
-	$(AS_OWNER) ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
+	@$(AS_OWNER) rm -f $(TEST_REPORT)
+	$(AS_OWNER) ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300 \
+	  --output-junit $(CURDIR)/$(TEST_REPORT); \
+	status=$$?; bash scripts/skipped-tests.sh $(TEST_REPORT); exit $$status
 
 $(BENCH_DIR)/build.ninja: | deps
 	$(AS_OWNER) cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYRE_TESTS=OFF -DVYRE_BENCHMARKS=ON

@@ -24,6 +24,10 @@
 #     options) come along. Another folder's tests name it in their DEPS and
 #     take the members they use; a member they need but never name is
 #     anchored by the folder that owns it (see engine/app).
+#     gtest_discover_tests makes each test a ctest test of its own, and
+#     reports skipped one whose output holds gtest's "[  SKIPPED ]" line,
+#     whatever its exit status; `make test` lists the skips' reasons after
+#     ctest's summary (scripts/skipped-tests.sh).
 
 function(vyre_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})

@@ -4,10 +4,12 @@
 # a checkout whose owner has no account). A build folder holding what the
 # account cannot write stops the step and names the command that mends it.
 # Scratch checkouts owned by root, by nobody and by an unnamed uid stand in;
-# making them takes root, so any other account skips (status 77).
+# making them takes root, so any other account skips (status 77, its reason
+# printed for `make test`'s list of the skipped tests, scripts/skipped-tests.sh).
 set -u
 as_owner="$(realpath "$1")"
-[[ $(id -u) -eq 0 ]] && getent passwd nobody >/dev/null || exit 77
+[[ $(id -u) -eq 0 ]] || { echo "needs root to make checkouts of other accounts'"; exit 77; }
+getent passwd nobody >/dev/null || { echo "needs the account nobody to own a checkout"; exit 77; }
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -233,7 +234,11 @@ TEST_F(LogTest, ALogFolderThatCannotBeMadeIsNamedOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (std::string(c.why).rfind("@ is a link", 0) == 0 && geteuid() != 0) continue;
+    // Giving a link to another account takes root.
+    if (std::string(c.why).rfind("@ is a link", 0) == 0 && geteuid() != 0) {
+      std::printf("\"%s\" needs root: not tried here.\n", c.what);
+      continue;
+    }
     ASSERT_TRUE(platform::MakeFolder(folder_ / "user"));
     ASSERT_TRUE(platform::MakeFolder(userFolder_));
     c.make(userFolder_ + "/Logs");

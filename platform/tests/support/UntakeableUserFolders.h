@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,21 +50,25 @@ inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::st
   std::vector<UntakeableUserFolder> shapes;
   const uid_t* account = geteuid() == 0 ? &kOrdinaryAccount : nullptr;
   const std::string notAFile = std::string(UserFolderLock::kFileName) + " is not a regular file";
+  constexpr const char* kUnreadable = "a folder its account cannot read, with a folder at the lock file's name";
+  constexpr const char* kUnopenable = "a folder whose lock file its account cannot open";
   MakeOwnedFolder(scratch + "/store", 0755, account);
-  if (account != nullptr) {
+  if (account == nullptr) {
+    // Permission bits stop only an account that is not root.
+    for (const char* what : {kUnreadable, kUnopenable}) std::printf("\"%s\" needs root: not tried here.\n", what);
+  } else {
     if (chown(scratch.c_str(), *account, *account) != 0) std::abort();  // so the account reaches below it
     const std::string folder = scratch + "/unreadable";
     MakePlayersFolder(folder, account);
     MakeOwnedFolder(folder + "/" + UserFolderLock::kFileName, 0755, account);
     if (chmod(folder.c_str(), 0300) != 0) std::abort();
-    shapes.push_back(
-        {"a folder its account cannot read, with a folder at the lock file's name", folder, account, false, notAFile});
+    shapes.push_back({kUnreadable, folder, account, false, notAFile});
     const std::string unopenable = scratch + "/unopenable";
     MakePlayersFolder(unopenable, account);
     const std::string lockFile = unopenable + "/" + UserFolderLock::kFileName;
     std::ofstream(lockFile) << "";
     if (chmod(lockFile.c_str(), 0600) != 0) std::abort();
-    shapes.push_back({"a folder whose lock file its account cannot open", unopenable, account, false,
+    shapes.push_back({kUnopenable, unopenable, account, false,
                       std::string(UserFolderLock::kFileName) +
                           " cannot be opened: Permission denied; remove it, or let this account read it"});
   }
