@@ -1,16 +1,19 @@
-// The walk of a path that wants only the folder it reaches, which the
+// The walk of a path: one that wants only the folder it reaches, which the
 // system walks in one step where no link stands on the path, reaches just
-// what the walk name by name reaches, or stops with the same error: a
-// speed-up never changes an answer.
+// what the walk name by name reaches, or stops with the same error (a
+// speed-up never changes an answer); and a link is told as the walk judged
+// it, whatever stands at its name by the time the line is made.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/posix/SameFile.h"
+#include "platform/posix/userfolder/FileWrites.h"
 #include "platform/posix/userfolder/FolderWalk.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/TempFolder.h"
@@ -72,6 +75,36 @@ TEST(FolderWalk, OneStepReachesWhatTheWalkNameByNameReaches) {
         asRoot ? &platform::kOrdinaryAccount : nullptr);
     EXPECT_EQ(report, "");
   }
+}
+
+// The link met at "Vyre" swapped for another in the moment after the walk
+// opened it to look at it: the line names where the link the walk judged
+// leads, never where the one at the name leads by then.
+std::string gSwapIn;  // the other link, put at "Vyre" once the walk has it open
+std::string gSwapAt;
+
+TEST(FolderWalk, TheLinkToldIsTheLinkJudged) {
+  platform::ScopedTempFolder scratch("vyre-link-told");
+  ASSERT_EQ(mkdir((scratch / "user").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((scratch / "judged").c_str(), (scratch / "user/Vyre").c_str()), 0);
+  ASSERT_EQ(symlink((scratch / "swapped").c_str(), (scratch / "other").c_str()), 0);
+  gSwapIn = scratch / "other";
+  gSwapAt = scratch / "user/Vyre";
+  const platform::FileAnswers swap = {.openFolder = [](int folder, const char* name, int flags) {
+    const int fd = openat(folder, name, flags);
+    if (std::string(name) == "Vyre" && (flags & O_DIRECTORY) == 0 && !gSwapIn.empty()) {
+      std::rename(gSwapIn.c_str(), gSwapAt.c_str());
+      gSwapIn.clear();
+    }
+    return fd;
+  }};
+  platform::SetFileAnswers(&swap);
+  const platform::FolderWalk walk = platform::WalkPath(
+      platform::StartAt(platform::Descriptor(open((scratch / "user").c_str(), O_PATH | O_DIRECTORY)), scratch / "user"),
+      "Vyre/GUI.TXT", platform::kFollowLast);
+  platform::SetFileAnswers(nullptr);
+  EXPECT_TRUE(gSwapIn.empty()) << "never swapped";
+  EXPECT_EQ(platform::Told(walk), scratch / "user/Vyre is a link to " + scratch / "judged" + ", which is not there");
 }
 
 }  // namespace
