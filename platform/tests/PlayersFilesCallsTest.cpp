@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -97,7 +98,12 @@ TEST_P(PlayersFilesCalls, AReadAndASaveStayWithinTheirBounds) {
   // The other account must be let through to its folder.
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   const uid_t owner = row.anotherAccounts ? kAnotherAccount : geteuid();
-  const std::string folder = platform::MakeHomeUserFolder(scratch / "user", owner);
+  // The scratch folder's path as the system has it, with no link on it (a
+  // TMPDIR below one): a link on the path makes every check walk it name by
+  // name, which the bounds are not for.
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(scratch.Path().c_str(), real), nullptr);
+  const std::string folder = platform::MakeHomeUserFolder(std::string(real) + "/user", owner);
   ASSERT_NE(folder, "") << "no user folder of uid " << owner << " below " << scratch.Path();
   const std::string who = row.anotherAccounts ? "as root in a folder of account " + std::to_string(kAnotherAccount)
                                               : "as this account (uid " + std::to_string(owner) + ") in its own folder";
