@@ -13,6 +13,12 @@
 
 namespace platform {
 
+// The path a file is worked on by here: a player's, in the user folder or
+// the registry store's place, as it is written, its slashes made one (the
+// walk to it finds each name ignoring case, as the file's account); any
+// other as the resolver finds it on the disk (see Path.h), as the process.
+std::string PathOnDisk(std::string_view path);
+
 // One entry of a directory search.
 struct DirectoryEntry {
   std::string name;  // bare name, without the folder

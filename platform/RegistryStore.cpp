@@ -1,10 +1,7 @@
 #include "platform/RegistryStore.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -34,20 +31,21 @@ void DefaultDiagnostic(Severity severity, const char* line) {
 }
 RegistryDiagnostic gDiagnostic = DefaultDiagnostic;
 
-// A malformed line of a store that is read all the same.
-void Note(const std::string& path, const char* what, long lineNumber) {
-  char line[1024];
-  std::snprintf(line, sizeof line, "Registry store '%s': %s at line %ld", path.c_str(), what, lineNumber);
-  gDiagnostic(Severity::Info, line);
+// Each line is said once per run, however often the store is read: the
+// file is read afresh each time, through the walk to it, and never looked
+// at by its path as the process.
+void Say(Severity severity, const std::string& line) {
+  static std::set<std::string> said;
+  if (said.insert(line).second) gDiagnostic(severity, line.c_str());
 }
 
-// A store file left alone, or a save that failed: the player hears of it
-// once per run for the same file and reason, however often it is read.
-void Warn(const std::string& line) {
-  static std::set<std::string> said;
-  if (!said.insert(line).second) return;
-  gDiagnostic(Severity::Warning, line.c_str());
+// A malformed line of a store that is read all the same.
+void Note(const std::string& path, const char* what, long lineNumber) {
+  Say(Severity::Info, "Registry store '" + path + "': " + what + " at line " + std::to_string(lineNumber));
 }
+
+// A store file left alone, or a save that failed.
+void Warn(const std::string& line) { Say(Severity::Warning, line); }
 
 // The warning for a store file whose values are ignored: it is kept as it
 // is, for the player to mend or remove.
@@ -294,36 +292,6 @@ LoadResult Parse(const std::string& path, Store* store) {
   return LoadResult::Loaded;
 }
 
-// The last file read, kept while it is unchanged on disk, so that repeated
-// reads neither parse it again nor report its problems again.
-struct CachedStore {
-  std::string path;
-  struct stat info {};
-  LoadResult result = LoadResult::Missing;
-  Store store;
-};
-CachedStore gCache;
-
-bool SameFileVersion(const struct stat& a, const struct stat& b) {
-  return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-LoadResult Load(const std::string& path, Store* store) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    gCache.path.clear();
-    return Parse(path, store);  // missing, or reported as unreadable
-  }
-  if (gCache.path != path || !SameFileVersion(gCache.info, info)) {
-    gCache.path = path;
-    gCache.info = info;
-    gCache.result = Parse(path, &gCache.store);
-  }
-  *store = gCache.store;
-  return gCache.result;
-}
-
 std::string Serialise(const Store& store) {
   std::string text = kHeaderLine;
   text += '\n';
@@ -397,15 +365,15 @@ std::string RegistryFileFor(std::string_view keyPath) {
 
 RegistryStorePlace RegistryStoreIsAt() {
   const char* override = std::getenv("VYRE_REGISTRY");
-  if (override != nullptr && override[0] != '\0') return {std::string(), OneSpelling(override)};
+  if (override != nullptr && override[0] != '\0') return {std::string(), AsWritten(override)};
   const std::string folder = StoreFolder();
-  return {folder.empty() ? folder : OneSpelling(folder), std::string()};
+  return {folder.empty() ? folder : AsWritten(folder), std::string()};
 }
 
 uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void* out, uint32_t capacity) {
   if (!out || capacity == 0) return 0;
   Store store;
-  if (Load(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return 0;
+  if (Parse(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return 0;
   Key* key = FindKey(store, NormaliseKeyPath(keyPath));
   if (!key) return 0;
   Value* value = FindValue(*key, valueName);
@@ -425,7 +393,7 @@ uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void
 
 bool RegistryValueTypeOf(std::string_view keyPath, std::string_view valueName, RegistryValueType* outType) {
   Store store;
-  if (Load(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return false;
+  if (Parse(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return false;
   Key* key = FindKey(store, NormaliseKeyPath(keyPath));
   Value* value = key ? FindValue(*key, valueName) : nullptr;
   if (!value) return false;
@@ -441,7 +409,7 @@ bool RegistryWrite(std::string_view keyPath, std::string_view valueName, Registr
   if (!MaySavePlayersFiles()) return false;
   std::string path = RegistryFileFor(keyPath);
   Store store;
-  if (Load(path, &store) == LoadResult::Unusable) return false;
+  if (Parse(path, &store) == LoadResult::Unusable) return false;
 
   std::string bytes(static_cast<const char*>(data), size);
   if (type == RegistryValueType::Text) {

@@ -30,7 +30,7 @@ enum class RegistryValueType : uint8_t {
 // The store file that holds the values of the given key path.
 std::string RegistryFileFor(std::string_view keyPath);
 
-// Where the store lives, in the form of OneSpelling (see UserFolder.h): the
+// Where the store lives, in the form of AsWritten (see UserFolder.h): the
 // folder that holds the store files alone (the vendor's configuration
 // folder, or the user folder), or the one file VYRE_REGISTRY names, with
 // the folder empty. Both empty where there is no store.

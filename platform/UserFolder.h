@@ -21,9 +21,11 @@ std::string UserFolder();
 // The folder VYRE_USER_DIR names (in the same form), empty when it is not set.
 std::string NamedUserFolder();
 
-// The path as it is found on the disk, made absolute, with every run of
-// slashes one and without "." components. A ".." stays: after a link it
-// leads where the link's folder's parent is, which only the system can tell.
+// The path made absolute, with every run of slashes one and without "."
+// components, as it is written (AsWritten: nothing is looked up) or as it
+// is found on the disk (OneSpelling). A ".." stays: after a link it leads
+// where the link's folder's parent is, which only the system can tell.
+std::string AsWritten(std::string_view path);
 std::string OneSpelling(std::string_view path);
 
 // Where a player's file is written: its place in the user folder, each of

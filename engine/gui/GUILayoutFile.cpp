@@ -144,9 +144,9 @@ void AppendEntry(std::string& bytes, const char* name, const Rect& place) {
 }  // namespace
 
 bool GUIWindowManager::WriteLayout(const char* givenPath) const {
-  // Read, written and named as the disk has it: the layout's name as the
+  // Read, written and named as it is worked on: the layout's name as the
   // application writes it ("Vyre//GUI.TXT") is one folder and a file.
-  const std::string onDisk = givenPath != nullptr ? platform::ResolvePath(givenPath) : std::string();
+  const std::string onDisk = givenPath != nullptr ? platform::PathOnDisk(givenPath) : std::string();
   const char* path = givenPath != nullptr ? onDisk.c_str() : nullptr;
   // The places the file keeps for windows this run has not made (yet) stay
   // in it. A file that is there but cannot be read is not written over: the

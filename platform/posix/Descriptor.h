@@ -43,9 +43,8 @@ class Descriptor {
   int fd_ = -1;
 };
 
-// A descriptor several holders share (the folders of walks that started
-// where another ended): closed when the last of them goes, so a copy costs
-// the system nothing.
+// A descriptor several holders share (the folders of walks that start
+// where another ended): closed when the last goes; a copy costs no call.
 class SharedDescriptor {
  public:
   SharedDescriptor() = default;

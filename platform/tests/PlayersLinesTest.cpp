@@ -40,7 +40,10 @@ std::string Read(const char* file) {
   std::string bytes;
   std::string reason;
   const platform::FileRead read = platform::ReadFileBytes(path, 100, bytes, reason);
-  return path + (read == platform::FileRead::Read ? " read" : read == platform::FileRead::Missing ? " missing" : ": ") +
+  return path +
+         (read == platform::FileRead::Read      ? " read"
+          : read == platform::FileRead::Missing ? " missing"
+                                                : ": ") +
          reason;
 }
 

@@ -2,13 +2,11 @@
 // A run as root in a player's user folder works there as the folder's
 // owner, the way a file server acts for its user: the thread that does the
 // work takes the owner's file-system identity (user, group and groups), so
-// the system judges every name made, replaced, moved, removed or followed
-// there as it would for the player's own run, and what is made is the
-// player's without being given. Whom to act as is decided once for the
-// run, when the user folder is taken (see UserFolderLock), and never again:
-// a folder made again or put back is worked in as that same account. Every
-// other run, and every file that is not the player's, works as the process
-// itself.
+// the system judges every name there as it would for the player's own run,
+// and what is made is the player's without being given. Whom to act as is
+// decided once for the run, when the user folder is taken (see
+// UserFolderLock), and never again. Every other run, and every file that
+// is not the player's, works as the process itself.
 
 #include <sys/stat.h>
 #include <sys/types.h>

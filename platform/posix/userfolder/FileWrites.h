@@ -91,6 +91,17 @@ struct FileAnswers {
   int (*examineHeldFile)(int fd, struct stat* outInfo) = nullptr;
   int (*examineHeldFolder)(int fd, struct stat* outInfo) = nullptr;
 };
+// An examination asked again while a signal cuts its answer short (a FUSE
+// or network file system passes one on): 0, or the error it ends with.
+template <typename Examine>
+int Examined(Examine examine) {
+  int error = 0;
+  do {
+    error = examine();
+  } while (error == EINTR);
+  return error;
+}
+
 // Tests answer in place of the system; null answers the system again.
 void SetFileAnswers(const FileAnswers* answers);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/posix/userfolder/FileWrites.h"
+
 namespace platform {
 namespace {
 
@@ -60,13 +62,8 @@ std::string MovedAway(const std::vector<WalkedFolder>& walked, const FolderWalk&
 }  // namespace
 
 Went WhatBecameOf(int folder) {
-  if (folder < 0) return Went::Unknown;
   struct stat info;
-  int error = 0;
-  do {
-    error = fstat(folder, &info) == 0 ? 0 : errno;
-  } while (error == EINTR);
-  if (error != 0) return Went::Unknown;
+  if (folder < 0 || Examined([&] { return fstat(folder, &info) == 0 ? 0 : errno; }) != 0) return Went::Unknown;
   return info.st_nlink == 0 ? Went::Removed : Went::MovedAway;
 }
 

@@ -97,17 +97,6 @@ bool SystemSaysShared(int folderFd) {
 
 int SystemExamines(int fd, struct stat* outInfo) { return fstat(fd, outInfo) == 0 ? 0 : errno; }
 
-// An examination asked again while a signal cuts its answer short (a FUSE
-// or network file system passes one on): 0, or the error it ends with.
-template <typename Examine>
-int Examined(Examine examine) {
-  int error = 0;
-  do {
-    error = examine();
-  } while (error == EINTR);
-  return error;
-}
-
 // Whether a descriptor's file or folder is gone as the file system answers
 // for it: removed from another machine (NFS: stale) or from the disk below
 // a mount (FUSE, which finds it by its path).

@@ -77,14 +77,15 @@ bool Within(const std::string& path, const std::string& folder, std::string* out
 // is not the one held.
 std::string Spelled(const std::string& named) {
   if (named.empty()) return named;
-  if (gGuard != nullptr && SameIgnoringCase(Absolute(ToForwardSlashes(named), false), gGuard->Path()))
-    return gGuard->Path();
+  if (gGuard != nullptr && SameIgnoringCase(AsWritten(named), gGuard->Path())) return gGuard->Path();
   return OneSpelling(named);
 }
 
 }  // namespace
 
-std::string OneSpelling(std::string_view path) { return Absolute(ResolvePath(path), false); }
+std::string AsWritten(std::string_view path) { return Absolute(ToForwardSlashes(path), false); }
+
+std::string OneSpelling(std::string_view path) { return AsWritten(ResolvePath(path)); }
 
 std::string NamedUserFolder() { return Spelled(Environment("VYRE_USER_DIR")); }
 
@@ -210,7 +211,7 @@ bool IsStorePath(const std::string& path) {
   const RegistryStorePlace store = RegistryStoreIsAt();
   if (!store.folder.empty()) return Within(path, store.folder);
   if (store.file.empty() || path.empty()) return false;
-  const std::string written = Absolute(ToForwardSlashes(path), false);
+  const std::string written = AsWritten(path);
   return written == store.file ||
          (written.size() == store.file.size() + 10 && written.rfind(store.file + ".tmp", 0) == 0);
 }

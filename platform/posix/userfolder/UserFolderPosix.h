@@ -16,12 +16,6 @@ namespace platform {
 // are the program's to make, wherever a save finds them missing.
 bool LiesInUserFolder(const std::string& path);
 
-// The path a file of the player's is worked on by: one in the user folder
-// or the registry store's place as it is written (each of its names is
-// found ignoring case by the walk to it, as the file's account); any
-// other as the resolver finds it on the disk, looking as the process.
-std::string PathOnDisk(std::string_view path);
-
 // The folder part of a pattern or path ("Profiles/*.profile"), as a path of
 // that folder ending in "/": "" (the working folder) where it names none.
 std::string FolderOf(const std::string& path);
