@@ -277,11 +277,11 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   outReason.clear();
   const std::string onDisk = PathOnDisk(path);
   const FileAccess file(onDisk);
-  // A run that keeps out as it may not act as the folder's account said so
-  // once, at its start: to it the account's files are no files at all, and
-  // it plays on without them.
-  if (file.IdentityRefused() && KeepsOutOfUserFolder()) return FileRead::Missing;
   FolderWalk walk = file.Reach(0);
+  // A run that keeps out as it cannot reach the folder (its path, or the
+  // account it may not act as, stops it) said why once, at its start: to
+  // it the folder's files are no files at all, and it plays on without them.
+  if (KeepsOutOfUserFolder() && file.OutOfReach(walk)) return FileRead::Missing;
   bool missing = !walk.Reached() && LeavesNoFile(walk);
   outReason = file.Why(walk);
   // The file is opened at once where it stands at its name as written; a

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -197,10 +198,11 @@ TEST_F(UserFolderStart, ALockFileReplacedDuringTheRunEndsItsSaves) {
 }
 
 // A user folder behind a link that loops or leads nowhere (a disk not
-// mounted), below a plain file, or whose path is too long, cannot be made:
-// the start says so once, on the terminal and in a box, naming each folder
-// in one form however the path was spelled, and the registry store that
-// would lie in it adds no line when the settings read it.
+// mounted), below a plain file, or whose path is too long, cannot be made;
+// one behind a folder its account may not enter cannot be reached: the
+// start says so once, on the terminal and in a box, naming each folder in
+// one form however the path was spelled, and the settings and the registry
+// store that would lie in it add no line when they are read.
 TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing) {
   ASSERT_EQ(symlink("loop", (scratch_ / "loop").c_str()), 0);
   const std::string disk = scratch_ / "not-mounted/disk";
@@ -208,10 +210,18 @@ TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing)
   ASSERT_TRUE(platform::MakeFolder(scratch_ / "bx"));
   std::ofstream(scratch_ / "bx/file") << "x";
   const std::string tooLong = scratch_ / std::string(300, 'x');
+  // Folders only root may enter, and an ordinary account's link to one.
+  const uid_t* ordinary = geteuid() == 0 ? &platform::kOrdinaryAccount : nullptr;
+  ASSERT_EQ(chmod(scratch_.Path().c_str(), 0755), 0);
+  ASSERT_TRUE(platform::MakeFolder(scratch_ / "rootOnly") && platform::MakeFolder(scratch_ / "rootOnly/user"));
+  ASSERT_EQ(chmod((scratch_ / "rootOnly").c_str(), 0700), 0);
+  ASSERT_EQ(symlink((scratch_ / "rootOnly/user").c_str(), (scratch_ / "linked").c_str()), 0);
+  if (ordinary != nullptr) ASSERT_EQ(lchown((scratch_ / "linked").c_str(), *ordinary, *ordinary), 0);
   const struct {
     std::string folder;
     std::string named;
     std::string reason;
+    const uid_t* account = nullptr;  // the run's; null: the test's own
   } cases[] = {
       {scratch_ / "loop/user", scratch_ / "loop/user",
        scratch_ / "loop" + " is a link to loop, which leads through too many links"},
@@ -222,11 +232,21 @@ TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing)
       // the text says): one spelling keeps it.
       {scratch_ / "bx/../bx//file/./u", scratch_ / "bx/../bx/file/u",
        "cannot make the folder " + scratch_ / "bx/../bx/file" + ": File exists"},
+      {scratch_ / "rootOnly/user", scratch_ / "rootOnly/user", "the folder " + scratch_ / "rootOnly may not be entered",
+       ordinary},
+      {scratch_ / "linked", scratch_ / "linked",
+       scratch_ / "linked is a link to " + scratch_ / "rootOnly/user, which leads where this account may not go",
+       ordinary},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
+    if (c.account != nullptr && ordinary == nullptr) {
+      std::printf("\"%s\" needs root: not tried here.\n", c.reason.c_str());
+      continue;
+    }
     platform::ChildOptions options;
     options.captureTerminal = true;
+    options.account = c.account;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
           setenv("VYRE_USER_DIR", c.folder.c_str(), 1);

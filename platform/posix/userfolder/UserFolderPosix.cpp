@@ -278,6 +278,11 @@ bool FileAccess::MayWrite(std::string* outReason) {
   return why.empty();
 }
 
+bool FileAccess::OutOfReach(const FolderWalk& walk) const {
+  if (acting_ && !acting_->Refused().empty()) return true;
+  return inUserFolder_ && !walk.Reached() && !walk.at.shown.empty() && Within(UserFolder(), walk.at.shown);
+}
+
 std::string FileAccess::Why(const FolderWalk& walk) const { return Refused().empty() ? Told(walk) : Refused(); }
 
 std::string FileAccess::Spelled(const FolderWalk& walk) const {

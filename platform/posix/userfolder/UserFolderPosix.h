@@ -43,9 +43,10 @@ class FileAccess {
   const std::string& Path() const { return onDisk_; }
   // Empty, or why the work may not be done as the file's account.
   const std::string& Refused() const;
-  // Whether the work is refused as the file's account's identity cannot be
-  // taken (not for the thread it is asked on).
-  bool IdentityRefused() const { return acting_ && !acting_->Refused().empty(); }
+  // Whether the work cannot reach the file's folder at all: the file's
+  // account's identity cannot be taken (not so for the thread it is asked
+  // on), or the walk stopped at the user folder or above it.
+  bool OutOfReach(const FolderWalk& walk) const;
   FolderWalk Reach(unsigned flags, bool* outHeld = nullptr) const;
   // Why a walk Reach made stopped short, as the line for the player tells
   // it (see Told), or why the work was refused.
