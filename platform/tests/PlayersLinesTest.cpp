@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
 #include <string>
 
 #include "platform/AtomicFile.h"
@@ -19,7 +18,7 @@
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/OwnedPaths.h"
-#include "platform/tests/support/TakenUserFolder.h"
+#include "platform/tests/support/SaidRows.h"
 #include "platform/tests/support/TempFolder.h"
 
 namespace {
@@ -72,11 +71,7 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
   platform::MakeLinkOf(empty, user + "/Profiles", kPlayer);
   platform::MakeLinkOf(rootOnly, home + "/linked", kPlayer);
   const std::string mayNotGo = ", which leads where this account may not go";
-  const struct Row {
-    const char* what;
-    std::function<std::string()> act;
-    std::string said;
-  } rows[] = {
+  const std::vector<platform::SaidRow> rows = {
       {"a save through the player's link to a folder only root may enter, a file there",
        [] { return Saved("Vyre/GUI.TXT"); }, user + "/Vyre is a link to " + rootOnly + mayNotGo},
       {"a read there, as the start reads it", [] { return Read("Vyre/GUI.TXT"); },
@@ -94,18 +89,7 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
   };
   for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
     SCOPED_TRACE(account == nullptr ? "root's run" : "the player's run");
-    platform::ChildOptions options;
-    options.account = account;
-    const platform::ChildEnd end = platform::RunInChild(
-        [&](std::string& report) {
-          platform::TakenUserFolder taken(user, report);
-          for (const Row& row : rows) {
-            const std::string said = row.act();
-            if (said != row.said) report += std::string(row.what) + ": " + said + "\n";
-          }
-          return 0;
-        },
-        options);
+    const platform::ChildEnd end = platform::RunSaidRows(user, account, rows);
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
   }

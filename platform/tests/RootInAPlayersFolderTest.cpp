@@ -35,6 +35,7 @@
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/OwnedPaths.h"
 #include "platform/tests/support/PathLooks.h"
+#include "platform/tests/support/SaidRows.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
@@ -103,11 +104,7 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
     if (stream != nullptr) std::fclose(stream);
     return opened == platform::FileOpen::Opened ? "opened" : reason;
   };
-  const struct Row {
-    const char* what;
-    std::function<std::string()> act;
-    std::string said;
-  } rows[] = {
+  const std::vector<platform::SaidRow> rows = {
       {"a save through the player's link to root's file", [&] { return save("Settings.ini"); },
        beside(roots + "/cron")},
       {"a damaged file kept aside through the player's link to the player's file in root's folder",
@@ -167,25 +164,7 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
   };
   for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
     SCOPED_TRACE(account == nullptr ? "root's run" : "the player's run");
-    platform::ChildOptions options;
-    options.account = account;
-    const platform::ChildEnd end = platform::RunInChild(
-        [&](std::string& report) {
-          platform::TakenUserFolder taken(user, report);
-          std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr)));
-          getgroups(static_cast<int>(groups.size()), groups.data());
-          for (const Row& row : rows) {
-            const std::string said = row.act();
-            if (said != row.said) report += std::string(row.what) + ": " + said + "\n";
-            // The thread acts as its own account again once each is done.
-            std::vector<gid_t> groupsAfter(static_cast<size_t>(getgroups(0, nullptr)));
-            getgroups(static_cast<int>(groupsAfter.size()), groupsAfter.data());
-            if (static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) != geteuid() || groupsAfter != groups)
-              report += std::string(row.what) + ": left acting as another account\n";
-          }
-          return 0;
-        },
-        options);
+    const platform::ChildEnd end = platform::RunSaidRows(user, account, rows);
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
     EXPECT_EQ(platform::TreeSnapshot(roots), rootsBefore);
