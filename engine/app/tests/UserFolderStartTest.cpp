@@ -216,7 +216,9 @@ TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing)
   ASSERT_TRUE(platform::MakeFolder(scratch_ / "rootOnly") && platform::MakeFolder(scratch_ / "rootOnly/user"));
   ASSERT_EQ(chmod((scratch_ / "rootOnly").c_str(), 0700), 0);
   ASSERT_EQ(symlink((scratch_ / "rootOnly/user").c_str(), (scratch_ / "linked").c_str()), 0);
-  if (ordinary != nullptr) ASSERT_EQ(lchown((scratch_ / "linked").c_str(), *ordinary, *ordinary), 0);
+  if (ordinary != nullptr) {
+    ASSERT_EQ(lchown((scratch_ / "linked").c_str(), *ordinary, *ordinary), 0);
+  }
   const struct {
     std::string folder;
     std::string named;
