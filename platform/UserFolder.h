@@ -12,21 +12,22 @@ namespace platform {
 std::string HomeFolder();
 
 // The user folder: VYRE_USER_DIR when set, else $XDG_DATA_HOME/Novaliths,
-// else <home>/.local/share/Novaliths, in the form of OneSpelling, so every
-// path built from it and every line naming one has one spelling.
-// Empty when no home can be found: the working directory is never taken in
-// its place. The environment is read at every call.
+// else <home>/.local/share/Novaliths, in the form of AsWritten; the folder
+// a lock holds in the spelling its take found on the disk (see
+// UserFolderLock::Path), so every path built from it and every line naming
+// one has one spelling. Empty when no home can be found: the working
+// directory is never taken in its place. The environment is read at every
+// call.
 std::string UserFolder();
 
 // The folder VYRE_USER_DIR names (in the same form), empty when it is not set.
 std::string NamedUserFolder();
 
 // The path made absolute, with every run of slashes one and without "."
-// components, as it is written (AsWritten: nothing is looked up) or as it
-// is found on the disk (OneSpelling). A ".." stays: after a link it leads
-// where the link's folder's parent is, which only the system can tell.
+// components, as it is written: nothing is looked up. A ".." stays: after
+// a link it leads where the link's folder's parent is, which only the
+// system can tell.
 std::string AsWritten(std::string_view path);
-std::string OneSpelling(std::string_view path);
 
 // Where a player's file is written: its place in the user folder, each of
 // its names as the disk spells it, found as the run works there (see

@@ -50,7 +50,8 @@ bool TakeFolderAndRun(const std::string& folder) {
 
 void Measure(const std::string& who, const std::string& folder) {
   if (folder.empty()) return (void)std::printf("\n%s: no user folder could be made\n", who.c_str());
-  // A save's calls grow with the folders of its path, which TMPDIR changes.
+  // A link on the folder's path (a TMPDIR below one) has each check walk it
+  // name by name, which the figures show; its depth alone does not.
   std::printf("\n%s, user folder %s (%d folders deep):\n", who.c_str(), folder.c_str(),
               static_cast<int>(std::count(folder.begin(), folder.end(), '/')));
   const auto steps = syscount::CountSystemCalls([&] { return TakeFolderAndRun(folder); }).steps;

@@ -183,8 +183,10 @@ bool FlagsOfMode(const char* mode, int& outFlags) {
 // does. Through a link only the file the link rule judged is opened: one
 // put in its place meanwhile is refused, before it is truncated.
 int OpenReached(const FolderWalk& walk, int flags, std::string& outReason, bool& outMissing) {
-  const int fd =
-      OpenRegularFile(walk.EndFolder().folder.Get(), walk.name, (flags | O_NOFOLLOW) & ~O_TRUNC, outReason, outMissing);
+  // Through a link the file was there: one gone since is not made anew.
+  const int unmade = walk.throughLink ? O_CREAT : 0;
+  const int fd = OpenRegularFile(walk.EndFolder().folder.Get(), walk.name, (flags | O_NOFOLLOW) & ~(O_TRUNC | unmade),
+                                 outReason, outMissing);
   struct stat opened;
   if (fd >= 0 && walk.throughLink && (fstat(fd, &opened) != 0 || !SameFile(opened, walk.atEnd))) {
     close(fd);
@@ -212,10 +214,9 @@ std::map<std::string, std::string>& UnreadablePaths() {
 
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& outEntries) {
   outEntries.clear();
-  const std::string wanted = ToForwardSlashes(pattern);
-  const FileAccess folder(FolderOf(wanted));
-  const FolderWalk walk = folder.Reach(0);
-  return walk.Reached() && ListFolder(walk.Folder(), LastName(wanted), outEntries);
+  const FileAccess files(PathOnDisk(pattern));
+  const FolderWalk walk = files.Reach(0);
+  return walk.Reached() && ListFolder(walk.Folder(), walk.name, outEntries);
 }
 
 bool MakeFolder(std::string_view path) {
@@ -349,7 +350,7 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
       // No folder for it, or a link that leads nowhere: nothing of that
       // name is there to write to.
       missing = walk.error == ENOENT || walk.error == ENOTDIR;
-      outReason = missing ? std::strerror(ENOENT) : file.Why(walk);
+      outReason = file.Why(walk);
     }
   }
   if (fd < 0) return missing ? FileOpen::Missing : FileOpen::Refused;

@@ -272,13 +272,19 @@ TEST(AccountDecidedOnce, AnAccountNobodyKnowsActsWithNoGroupItWasNotGiven) {
 
 // The registry store in a third account's configuration folder (root's
 // run with XDG_CONFIG_HOME there): its folder and file are made as that
-// account, so that account's own runs save their store there after.
+// account, so that account's own runs save their store there after. The
+// leftovers of killed saves beside a store (one VYRE_REGISTRY names, in a
+// folder that account may not write in) are cleared as that account too:
+// they stay where it could not remove them.
 TEST(AccountDecidedOnce, AStoreInAThirdAccountsFolderIsWorkedOnAsThatAccount) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other accounts";
   constexpr uid_t kPlayer2 = 4244;
   platform::ScopedTempFolder scratch("vyre-store-of-another");
   ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
   platform::MakeFolderOf(scratch / "player2", kPlayer2);
+  platform::MakeFolderOf(scratch / "locked", kPlayer2);
+  platform::WriteFileOf(scratch / "locked/store.reg.tmpAbCdEf", "a killed save's", kPlayer2);
+  ASSERT_EQ(chmod((scratch / "locked").c_str(), 0555), 0);
   const std::string report = platform::ReportFromChild([&]() -> std::string {
     unsetenv("VYRE_REGISTRY");
     unsetenv("VYRE_USER_DIR");
@@ -291,9 +297,12 @@ TEST(AccountDecidedOnce, AStoreInAThirdAccountsFolderIsWorkedOnAsThatAccount) {
     if (!platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
                                  platform::RegistryValueType::Text, profile, sizeof profile))
       said += "the store not written\n";
+    setenv("VYRE_REGISTRY", (scratch / "locked/store.reg").c_str(), 1);
+    if (platform::RemoveStaleTemporaries(scratch / "locked/store.reg") != 0) said += "a leftover removed as root\n";
     return said;
   });
   EXPECT_EQ(report, "");
+  EXPECT_TRUE(platform::PathExists(scratch / "locked/store.reg.tmpAbCdEf"));
   EXPECT_EQ(platform::NotOwnedBy(scratch / "player2", kPlayer2), "");
   EXPECT_TRUE(platform::PathExists(scratch / "player2/Velk Software Studio/Novaliths.reg"));
   EXPECT_EQ(platform::OwnerOf(scratch / "roots/Novaliths"), 0u);

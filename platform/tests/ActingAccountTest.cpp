@@ -274,6 +274,36 @@ TEST(ActingAccount, AnIdentityThatIsNotTakenIsToldAndNothingIsDone) {
   EXPECT_EQ(platform::TreeSnapshot(scratch / "home"), before);
 }
 
+// A scope within one that acts as the same user takes what it asks that
+// the outer one did not (another group, an account the password database
+// does not know acting with another folder's group), and each scope gives
+// back what it took: the thread acts as its own account after both.
+TEST(ActingAccount, AScopeWithinAScopeTakesWhatItAsksAndBothGiveItBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+  const std::string report = platform::ReportFromChild([]() -> std::string {
+    const std::string own = ThreadIdentity();
+    const platform::Acting outer{kPlayer, kPlayer, {}};
+    const platform::Acting inner{kPlayer, 4300, {}};
+    std::string said;
+    {
+      const platform::ActingScope outerScope(&outer);
+      {
+        const platform::ActingScope sameScope(&outer);
+        if (ThreadIdentity() != "4243 4243:") said += "within the same: " + ThreadIdentity() + "\n";
+      }
+      if (ThreadIdentity() != "4243 4243:") said += "after the same: " + ThreadIdentity() + "\n";
+      {
+        const platform::ActingScope innerScope(&inner);
+        if (ThreadIdentity() != "4243 4300:") said += "within the inner: " + ThreadIdentity() + "\n";
+      }
+      if (ThreadIdentity() != "4243 4243:") said += "after the inner: " + ThreadIdentity() + "\n";
+    }
+    if (ThreadIdentity() != own) said += "after both: " + ThreadIdentity() + "\n";
+    return said;
+  });
+  EXPECT_EQ(report, "");
+}
+
 // A lock taken again decides whom it acts as afresh: nothing decided for
 // the folder it held before carries over, even where the run may no longer
 // act as another account.

@@ -333,8 +333,8 @@ TEST(OpenFile, OnlyARegularFileOpensAndNothingElseIsWaitedOn) {
       {"file", "a+", FileOpen::Opened, ""},
       {"missing", "r", FileOpen::Missing, "No such file or directory"},
       {"dangling", "rb", FileOpen::Missing, "No such file or directory"},
-      {"dangling", "a", FileOpen::Missing, "No such file or directory"},
-      {"missing/new", "wb", FileOpen::Missing, "No such file or directory"},
+      {"dangling", "a", FileOpen::Missing, "@/dangling is a link to nowhere, which is not there"},
+      {"missing/new", "wb", FileOpen::Missing, "the folder @/missing is not there"},
       {"folder", "rb", FileOpen::Refused, "Is a directory"},
       {"folder", "w", FileOpen::Refused, "Is a directory"},
       {"fifo", "rb", FileOpen::Refused, "not a regular file"},
@@ -354,7 +354,9 @@ TEST(OpenFile, OnlyARegularFileOpensAndNothingElseIsWaitedOn) {
     FILE* stream = reinterpret_cast<FILE*>(1);
     std::string reason = "old";
     EXPECT_EQ(platform::OpenFileStream(root / c.name, c.mode, stream, reason), c.result);
-    EXPECT_EQ(reason, c.reason);
+    std::string said = c.reason;
+    if (said.rfind('@', 0) == 0 || said.find(" @/") != std::string::npos) said.replace(said.find('@'), 1, root.Path());
+    EXPECT_EQ(reason, said);
     EXPECT_EQ(stream != nullptr, c.result == FileOpen::Opened);
     if (stream != nullptr) std::fclose(stream);
   }

@@ -22,6 +22,7 @@
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/FatMount.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TempFolder.h"
 
 namespace {
@@ -720,12 +721,15 @@ TEST(AtomicFile, AFailureBesideAFileItsFolderGoneFromNamesWhereTheLinkLed) {
 
 // The file at the end of a link is opened as the file the link rule
 // judged: another put in its place in the moment between the look at it and
-// the open is refused, and never truncated.
+// the open is refused, and never truncated; one removed then is not made
+// anew in its place.
 std::string gSwapOver;  // the folder whose "s.ini" is replaced once looked at
+bool gRemoveOnly = false;
 
 TEST(OpenFile, AFileALinkLeadsToReplacedAsItIsOpenedIsRefused) {
-  for (const char* mode : {"read", "w"}) {
+  for (const char* mode : {"read", "w", "a removed"}) {
     SCOPED_TRACE(mode);
+    gRemoveOnly = std::string(mode) == "a removed";
     platform::ScopedTempFolder root("vyre-swapped-end");
     ASSERT_TRUE(platform::MakeFolder(root / "user"));
     ASSERT_TRUE(platform::MakeFolder(root / "disk"));
@@ -737,7 +741,11 @@ TEST(OpenFile, AFileALinkLeadsToReplacedAsItIsOpenedIsRefused) {
       const platform::FileAnswers answers = {.openFolder = [](int at, const char* name, int flags) {
         const int fd = openat(at, name, flags);
         if (std::strcmp(name, "s.ini") == 0 && (flags & O_DIRECTORY) == 0 && !gSwapOver.empty()) {
-          rename((gSwapOver + "/other").c_str(), (gSwapOver + "/s.ini").c_str());
+          if (gRemoveOnly) {
+            unlink((gSwapOver + "/s.ini").c_str());
+          } else {
+            rename((gSwapOver + "/other").c_str(), (gSwapOver + "/s.ini").c_str());
+          }
           gSwapOver.clear();
         }
         return fd;
@@ -750,15 +758,20 @@ TEST(OpenFile, AFileALinkLeadsToReplacedAsItIsOpenedIsRefused) {
         opened = platform::ReadFileBytes(root / "user/Settings.ini", 100, bytes, reason) == platform::FileRead::Read;
       } else {
         std::FILE* stream = nullptr;
-        opened =
-            platform::OpenFileStream(root / "user/Settings.ini", mode, stream, reason) == platform::FileOpen::Opened;
+        opened = platform::OpenFileStream(root / "user/Settings.ini", gRemoveOnly ? "a" : mode, stream, reason) ==
+                 platform::FileOpen::Opened;
         if (stream != nullptr) std::fclose(stream);
       }
       if (opened) return "opened\n";
-      return reason == "it was replaced as it was opened" ? "" : "said: " + reason + "\n";
+      const char* said = gRemoveOnly ? "No such file or directory" : "it was replaced as it was opened";
+      return reason == said ? "" : "said: " + reason + "\n";
     });
     EXPECT_EQ(report, "");
-    EXPECT_EQ(ReadAll(root / "disk/s.ini"), "another's") << "the file put in its place was changed";
+    if (gRemoveOnly) {
+      EXPECT_FALSE(platform::PathExists(root / "disk/s.ini")) << "a file made where the one judged went";
+    } else {
+      EXPECT_EQ(ReadAll(root / "disk/s.ini"), "another's") << "the file put in its place was changed";
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/AtomicFile.h"
@@ -86,6 +87,14 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
        home + "/linked is a link to " + rootOnly + mayNotGo},
       {"the user folder below a folder only root may enter", [&] { return Taken(rootOnly + "/pdir"); },
        "the folder " + rootOnly + " may not be entered"},
+      {"the user folder named there in another spelling, which no look of root's spells as the disk does",
+       [&] {
+         setenv("VYRE_USER_DIR", (rootOnly + "/PDIR").c_str(), 1);
+         const std::string named = platform::UserFolder();
+         setenv("VYRE_USER_DIR", user.c_str(), 1);
+         return named;
+       },
+       rootOnly + "/PDIR"},
   };
   for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
     SCOPED_TRACE(account == nullptr ? "root's run" : "the player's run");

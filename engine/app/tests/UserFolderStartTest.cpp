@@ -223,7 +223,7 @@ TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing)
     std::string folder;
     std::string named;
     std::string reason;
-    const uid_t* account = nullptr;  // the run's; null: the test's own
+    bool needsRoot = false;  // run as an ordinary account, which only root can start
   } cases[] = {
       {scratch_ / "loop/user", scratch_ / "loop/user",
        scratch_ / "loop" + " is a link to loop, which leads through too many links"},
@@ -235,20 +235,19 @@ TEST_F(UserFolderStart, AFolderThatCannotBeMadeIsSaidOnceAndItsStoreSaysNothing)
       {scratch_ / "bx/../bx//file/./u", scratch_ / "bx/../bx/file/u",
        "cannot make the folder " + scratch_ / "bx/../bx/file" + ": File exists"},
       {scratch_ / "rootOnly/user", scratch_ / "rootOnly/user", "the folder " + scratch_ / "rootOnly may not be entered",
-       ordinary},
+       true},
       {scratch_ / "linked", scratch_ / "linked",
-       scratch_ / "linked is a link to " + scratch_ / "rootOnly/user, which leads where this account may not go",
-       ordinary},
+       scratch_ / "linked is a link to " + scratch_ / "rootOnly/user, which leads where this account may not go", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    if (c.account != nullptr && ordinary == nullptr) {
+    if (c.needsRoot && ordinary == nullptr) {
       std::printf("\"%s\" needs root: not tried here.\n", c.reason.c_str());
       continue;
     }
     platform::ChildOptions options;
     options.captureTerminal = true;
-    options.account = c.account;
+    options.account = c.needsRoot ? ordinary : nullptr;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
           setenv("VYRE_USER_DIR", c.folder.c_str(), 1);

@@ -107,7 +107,7 @@ ActingScope::ActingScope(const Acting* as) {
     // Each call answers what the thread had: the user first, which tells a
     // scope within one that acts as the account already.
     before_.user = static_cast<uid_t>(setfsuid(as->user));
-    if (before_.user == as->user) return;
+    if (before_.user == as->user && FileSystemGroup() == as->group) return;
     if (!ReadThreadGroups(before_.groups)) {
       error = errno;
       setfsuid(before_.user);

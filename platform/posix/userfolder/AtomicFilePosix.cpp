@@ -243,13 +243,14 @@ int RemoveStaleTemporaries(std::string_view filePattern) {
   // Another copy's save in progress looks just like a killed one: only the
   // copy that holds the user folder clears them.
   if (KeepsOutOfUserFolder()) return 0;
-  const std::string pattern = ToForwardSlashes(filePattern);
-  const FileAccess folder(FolderOf(pattern));
-  const FolderWalk walk = folder.Reach(0);
+  // Worked on as the account of the files the pattern names (the store's,
+  // or the user folder's), in the folder they lie in.
+  const FileAccess files(PathOnDisk(filePattern));
+  const FolderWalk walk = files.Reach(0);
   // A file saved through a link leaves a killed save's temporary beside the
   // file the link leads to, in a folder this copy holds no lock on: another
   // copy may be saving there, so those stay.
-  return walk.Reached() ? RemoveTemporariesIn(walk.Folder(), LastName(pattern)) : 0;
+  return walk.Reached() ? RemoveTemporariesIn(walk.Folder(), walk.name) : 0;
 }
 
 }  // namespace platform

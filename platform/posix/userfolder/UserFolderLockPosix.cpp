@@ -247,10 +247,11 @@ struct UserFolderLock::State {
       outReason = acting.Refused();
       return Outcome::Failed;
     }
-    // Each name as it was written when the folder was first taken: one of
-    // another spelling is another folder (the folder renamed, say). Folders
-    // made again stand where the ones that went stood.
-    FolderWalk walk = WalkPath(std::move(from), below, kMakeFolders | kAsWritten | (madeAgain ? kStayOnDisk : 0));
+    // The first take finds each name as the disk spells it; a folder made
+    // again takes each as that take found it: one of another spelling is
+    // another folder (the folder renamed, say). Folders made again stand
+    // where the ones that went stood.
+    FolderWalk walk = WalkPath(std::move(from), below, kMakeFolders | (madeAgain ? kAsWritten | kStayOnDisk : 0));
     // A folder this account may not look into holds nothing it could lock:
     // its path led it there, which the line names.
     if (!walk.Reached() || !MayEnter(walk.Folder())) {
@@ -580,23 +581,29 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   // process itself reaches it. The folder is then walked to from the top
   // of its path as that account, so a run as root reaches only what the
   // player's own run reaches.
-  state.account = AccountToActAsAt(folder + "/");
+  const std::optional<Acting> decided = AccountToActAsAt(folder + "/");
+  state.account = decided;
   Outcome outcome = state.TakeBelow(Root(), 0, below, false, outReason);
-  if (outcome != Outcome::Held) return outcome;
   // A link that account may follow where the process itself may not leads
-  // to a folder of a third account's: decided once more, by the folder
-  // reached, and taken again as its owner, which must reach that very
-  // folder too. From here on nothing decides it again.
-  const std::optional<Acting> ownerOfReached = AccountToActAsIn(state.held.folder.info);
-  if (ownerOfReached == state.account) return outcome;
-  state.LetGo();
-  state.account = ownerOfReached;
-  outcome = state.TakeBelow(Root(), 0, below, false, outReason);
-  if (outcome != Outcome::Held || AccountToActAsIn(state.held.folder.info) == state.account) return outcome;
-  outReason = "its path leads the account " + std::to_string(ownerOfReached ? ownerOfReached->user : 0) +
-              " that owns " + state.walked.back().shown + " elsewhere";
-  state.LetGo();
-  return Outcome::Failed;
+  // to a folder of another account's: decided once more, by the folder
+  // reached, and taken again as its owner, which must reach that very folder
+  // too; else the take is refused, with the line that owner's own run would
+  // give, and the first decision stands. From here on nothing decides it.
+  if (outcome == Outcome::Held && AccountToActAsIn(state.held.folder.info) != decided) {
+    state.account = AccountToActAsIn(state.held.folder.info);
+    state.LetGo();
+    outcome = state.TakeBelow(Root(), 0, below, false, outReason);
+    if (outcome == Outcome::Held && AccountToActAsIn(state.held.folder.info) != state.account) {
+      outReason = "its path leads the account " + std::to_string(state.account ? state.account->user : 0) +
+                  " that owns " + state.walked.back().shown + " elsewhere";
+      state.LetGo();
+      outcome = Outcome::Failed;
+    }
+    if (outcome != Outcome::Held) state.account = decided;
+  }
+  // The folder is named from here on as its take found it on the disk.
+  if (outcome == Outcome::Held) state.path = state.walked.back().shown;
+  return outcome;
 }
 
 void UserFolderLock::Release() {

@@ -71,21 +71,19 @@ bool Within(const std::string& path, const std::string& folder, std::string* out
   return true;
 }
 
-// A folder the environment names, in the form of OneSpelling. The folder
-// the saves are guarded in keeps the spelling it was taken with, and is
-// named without a look at the disk: a folder renamed to another spelling
-// is not the one held.
+// A folder the environment names, in the form of AsWritten: nothing is
+// looked up by the process. The folder the saves are guarded in keeps the
+// spelling its take found on the disk; a folder renamed to another
+// spelling is not the one held.
 std::string Spelled(const std::string& named) {
   if (named.empty()) return named;
-  if (gGuard != nullptr && SameIgnoringCase(AsWritten(named), gGuard->Path())) return gGuard->Path();
-  return OneSpelling(named);
+  const std::string written = AsWritten(named);
+  return gGuard != nullptr && SameIgnoringCase(written, gGuard->Path()) ? gGuard->Path() : written;
 }
 
 }  // namespace
 
 std::string AsWritten(std::string_view path) { return Absolute(ToForwardSlashes(path), false); }
-
-std::string OneSpelling(std::string_view path) { return AsWritten(ResolvePath(path)); }
 
 std::string NamedUserFolder() { return Spelled(Environment("VYRE_USER_DIR")); }
 
@@ -110,7 +108,7 @@ std::string UserFolder() {
 }
 
 std::string UserWritePath(std::string_view relativePath) {
-  if (IsAbsolute(relativePath)) return ResolvePath(relativePath);
+  if (IsAbsolute(relativePath)) return PathOnDisk(relativePath);
   const std::string folder = UserFolder();
   if (folder.empty()) return std::string();
   // The user folder itself and every sub-folder come before the file's name.
@@ -120,7 +118,7 @@ std::string UserWritePath(std::string_view relativePath) {
 }
 
 std::string UserReadPath(std::string_view relativePath) {
-  if (IsAbsolute(relativePath)) return ResolvePath(relativePath);
+  if (IsAbsolute(relativePath)) return PathOnDisk(relativePath);
   const std::string folder = UserFolder();
   if (folder.empty()) return ResolvePath(relativePath);
   const FileAccess file(JoinedName(folder, ToForwardSlashes(relativePath)));
@@ -249,8 +247,6 @@ std::string PathOnDisk(std::string_view path) {
   }
   return LiesInUserFolder(written) || IsStorePath(written) ? written : ResolvePath(written);
 }
-
-std::string FolderOf(const std::string& path) { return JoinedName(PathOnDisk(FolderPart(path)), ""); }
 
 FileAccess::FileAccess(const std::string& onDisk) {
   // A path in the user folder is taken in the folder's own spelling once

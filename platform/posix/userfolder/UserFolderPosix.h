@@ -16,10 +16,6 @@ namespace platform {
 // are the program's to make, wherever a save finds them missing.
 bool LiesInUserFolder(const std::string& path);
 
-// The folder part of a pattern or path ("Profiles/*.profile"), as a path of
-// that folder ending in "/": "" (the working folder) where it names none.
-std::string FolderOf(const std::string& path);
-
 // The one way to a file: while one lives, the thread acts as the file's
 // account, once for all the work (the check before a save included): for a
 // file of the player's in the user folder the account the folder's lock
