@@ -33,7 +33,8 @@ std::string AsWritten(std::string_view path);
 // its names as the disk spells it, found as the run works there (see
 // UserFolderLock::ActsAs). The user folder and the folders the path names
 // are created here. An absolute path names its own place and is returned
-// resolved, creating nothing. Empty when there is no user folder.
+// as PathOnDisk gives it, creating nothing. Empty when there is no user
+// folder.
 std::string UserWritePath(std::string_view relativePath);
 
 // Where a player's file is read: the user folder's copy when anything

@@ -37,9 +37,12 @@ int TakeUserFolder(const char* title, platform::UserFolderLock& lock) {
                              "folder. Set HOME or VYRE_USER_DIR.");
   }
   std::string reason;
-  switch (lock.Acquire(folder, reason)) {
+  const platform::UserFolderLock::Outcome outcome = lock.Acquire(folder, reason);
+  // From here on the folder is named as its take found it on the disk.
+  const std::string& taken = lock.Path();
+  switch (outcome) {
     case platform::UserFolderLock::Outcome::Busy:
-      return Refuse(title, std::string(title) + " is already running with the user folder " + folder + ".");
+      return Refuse(title, std::string(title) + " is already running with the user folder " + taken + ".");
     case platform::UserFolderLock::Outcome::Failed: {
       // Another copy may hold the player's files all the same: this run
       // plays on and saves none of them, and says so here, once. It reads
@@ -47,7 +50,7 @@ int TakeUserFolder(const char* title, platform::UserFolderLock& lock) {
       platform::KeepOutOfUserFolder();
       platform::GuardSaves(lock);
       const std::string text =
-          "The user folder " + folder + " cannot be locked (" + reason + "); nothing will be saved this run.";
+          "The user folder " + taken + " cannot be locked (" + reason + "); nothing will be saved this run.";
       platform::DebugOutput((text + "\n").c_str(), platform::Severity::Warning);
       platform::ShowMessageBox(title, text, platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Exclamation);
       return 0;
@@ -58,6 +61,6 @@ int TakeUserFolder(const char* title, platform::UserFolderLock& lock) {
   // A folder or a lock file removed or replaced while the run goes on is
   // found before the next save.
   platform::GuardSaves(lock);
-  RemoveStaleTemporaries(folder, title);
+  RemoveStaleTemporaries(taken, title);
   return 0;
 }

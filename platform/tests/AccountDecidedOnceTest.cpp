@@ -25,6 +25,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/OwnedPaths.h"
 #include "platform/tests/support/PathLooks.h"
@@ -166,6 +167,91 @@ TEST(AccountDecidedOnce, TheCheckBeforeASaveWalksAsTheAccountDecided) {
   EXPECT_EQ(end.report, "");
   EXPECT_EQ(end.terminal, platform::SavesEndLine(user, "cannot be locked again (the folder " + scratch / "above" +
                                                            " may not be entered)"));
+}
+
+// A user folder named in another case than the disk's is the folder the
+// take finds ignoring case: a run as root acts as the owner of that folder,
+// the player, not of the one above it, and all it makes there is the
+// player's. Where only root could find the name (a folder above that may be
+// passed through but not listed), the run finds it no more than the
+// player's own run: it takes nothing, reads nothing and makes nothing. Both
+// runs say the same.
+TEST(AccountDecidedOnce, AFolderNamedInAnotherCaseIsWorkedInAsTheOwnerOfTheFolderFound) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  constexpr uid_t kPlayer2 = 4244;
+  const struct {
+    const char* what;
+    uid_t aboveOwner;
+    mode_t aboveMode;
+    const char* named;  // below the folder above, in which "pl" is the player's
+    const char* said;   // by either run
+  } rows[] = {
+      {"the folder, in a folder of root's", 0, 0755, "PL", "read: players\nsaved\n"},
+      {"a folder to make in it", 0, 0755, "PL/user", "saved\n"},
+      {"the folder, in a folder of a third account's", kPlayer2, 0755, "PL", "read: players\nsaved\n"},
+      {"the folder, in a folder that may be passed through but not listed", 0, 0711, "PL", ""},
+  };
+  for (const auto& row : rows) {
+    for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
+      SCOPED_TRACE(std::string(row.what) + (account == nullptr ? ", root's run" : ", the player's run"));
+      platform::ScopedTempFolder scratch("vyre-named-in-another-case");
+      ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+      platform::MakeFolderOf(scratch / "above", row.aboveOwner, row.aboveMode);
+      platform::MakeFolderOf(scratch / "above/pl", kPlayer, 0700);
+      platform::WriteFileOf(scratch / "above/pl/Settings.ini", "players", kPlayer);
+      const std::string said = platform::ReportFromChild(
+          [&]() -> std::string {
+            std::string report;
+            platform::TakenUserFolder taken(scratch / "above/" + row.named, report);
+            std::string bytes;
+            std::string reason;
+            if (platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason) ==
+                platform::FileRead::Read)
+              report += "read: " + bytes + "\n";
+            if (platform::SaveSettings("saved")) report += "saved\n";
+            return report;
+          },
+          account);
+      if (row.said[0] != '\0') {
+        EXPECT_EQ(said, row.said);
+        EXPECT_EQ(platform::NotOwnedBy(scratch / "above/pl", kPlayer), "");
+        continue;
+      }
+      EXPECT_EQ(said, "not held: cannot make the folder " + scratch / "above/PL" + ": Permission denied\n");
+      EXPECT_EQ(platform::TreeSnapshot(scratch / "above"),
+                scratch / "above/pl/\n" + scratch / "above/pl/Settings.ini = players\n");
+    }
+  }
+}
+
+// The player's own link, which a run as root does not follow as it decides
+// (a third account's link to what is not that account's), leads the
+// player's take to a folder of another account's: decided once more, as
+// that folder's owner, whose own run would not follow the link either. The
+// take is refused with that owner's line, and the run acts as the player,
+// as first decided, for whatever it reads.
+TEST(AccountDecidedOnce, ASecondDecisionRefusedLeavesTheFirstStanding) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other accounts'";
+  constexpr uid_t kPlayer2 = 4244;
+  platform::ScopedTempFolder scratch("vyre-decided-again");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  platform::MakeFolderOf(scratch / "players", kPlayer);
+  platform::MakeFolderOf(scratch / "player2s", kPlayer2);
+  platform::MakeFolderOf(scratch / "player2s/user", kPlayer2);
+  platform::MakeLinkOf(scratch / "player2s", scratch / "players/link", kPlayer);
+  const std::string report = platform::ReportFromChild([&]() -> std::string {
+    platform::UserFolderLock lock;
+    std::string reason;
+    std::string said;
+    if (lock.Acquire(scratch / "players/link/user", reason) != platform::UserFolderLock::Outcome::Failed)
+      said += "taken\n";
+    const platform::Acting* as = lock.ActsAs();
+    if (as == nullptr || as->user != kPlayer) said += "acts as another than the player\n";
+    return said + reason;
+  });
+  EXPECT_EQ(report, scratch / "players/link" +
+                        " is a link of another account's to what is not that account's, which is not followed");
+  EXPECT_EQ(platform::NamesIn(scratch / "player2s/user"), std::vector<std::string>{});
 }
 
 // A folder of the real nobody's (uid 65534, as on a network disk that

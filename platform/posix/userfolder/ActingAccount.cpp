@@ -95,7 +95,7 @@ std::optional<Acting> AccountToActAsIn(const struct stat& folder) {
 
 std::optional<Acting> AccountToActAsAt(const std::string& path) {
   if (geteuid() != 0 || path.empty() || path[0] != '/') return std::nullopt;
-  const FolderWalk found = WalkPath(Root(), path.substr(1), kAsWritten | kLastFolderOnly);
+  const FolderWalk found = WalkPath(Root(), path.substr(1), kLastFolderOnly);
   if (found.folders.empty()) return std::nullopt;
   return AccountToActAsIn(found.Last().reached);
 }

@@ -47,8 +47,10 @@ struct Acting {
 std::optional<Acting> AccountToActAsIn(const struct stat& folder);
 
 // The same for the absolute path: decided by the nearest folder of it that
-// stands, reached as the process itself reaches it. A path that ends in "/"
-// names a folder; else the folder the last name lies in decides.
+// stands, reached as the process itself reaches it, each name found as the
+// walks that follow find it: ignoring case where it is not there as written.
+// A path that ends in "/" names a folder; else the folder the last name
+// lies in decides.
 std::optional<Acting> AccountToActAsAt(const std::string& path);
 
 // The user the calling thread acts as in the file system now, as the

@@ -258,6 +258,9 @@ struct UserFolderLock::State {
       outReason = walk.Reached() ? NotEnteredTold(walk.Last()) : Told(walk);
       return Outcome::Failed;
     }
+    // The folder is named from here on as the take found it on the disk,
+    // held or not: a copy kept out reads it by that name.
+    path = walk.Last().shown;
     const Outcome outcome = LockFolder(walk.Folder(), outReason);
     if (outcome != Outcome::Held) return outcome;
     // The folders of the path are the ones this walk opened: the same ones
@@ -601,8 +604,6 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
     }
     if (outcome != Outcome::Held) state.account = decided;
   }
-  // The folder is named from here on as its take found it on the disk.
-  if (outcome == Outcome::Held) state.path = state.walked.back().shown;
   return outcome;
 }
 

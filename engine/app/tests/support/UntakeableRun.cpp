@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "engine/app/UserFolderStart.h"
 #include "platform/UserFolderLock.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/SharedFileSystem.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
@@ -23,20 +27,41 @@ std::string ReadWhole(const std::string& path) {
   return bytes.str();
 }
 
+// The path with its last name in capitals: the same folder to a run that
+// finds names ignoring case.
+std::string InCapitals(const std::string& path) {
+  std::string spelled = path;
+  for (size_t at = spelled.rfind('/') + 1; at < spelled.size(); ++at)
+    spelled[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(spelled[at])));
+  return spelled;
+}
+
+// Every shape as written, and each folder that stands named in capitals
+// too: the run names it as the disk spells it, and keeps out of it all the
+// same.
+std::vector<std::pair<platform::UntakeableUserFolder, std::string>> NamedShapes(const std::string& scratch) {
+  std::vector<std::pair<platform::UntakeableUserFolder, std::string>> named;
+  for (const platform::UntakeableUserFolder& shape : platform::MakeUntakeableUserFolders(scratch)) {
+    named.emplace_back(shape, shape.folder);
+    if (platform::PathExists(shape.folder)) named.emplace_back(shape, InCapitals(shape.folder));
+  }
+  return named;
+}
+
 }  // namespace
 
 void PlayInEveryUntakeableFolder(const std::string& scratch, const std::function<std::string()>& play) {
   platform::ScopedTempFolder outside{"vyre-untakeable-terminal"};
   const std::string terminal = outside / "terminal.txt";
-  for (const platform::UntakeableUserFolder& shape : platform::MakeUntakeableUserFolders(scratch)) {
-    SCOPED_TRACE(shape.what);
+  for (const auto& [shape, named] : NamedShapes(scratch)) {
+    SCOPED_TRACE(std::string(shape.what) + ", named " + named);
     const std::string before = platform::TreeSnapshot(scratch);
     const int terminalFd = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(terminalFd, 0);
     const std::string report = platform::ReportFromChild(
         [&] {
           if (dup2(terminalFd, STDERR_FILENO) < 0) return std::string("no terminal");
-          setenv("VYRE_USER_DIR", shape.folder.c_str(), 1);
+          setenv("VYRE_USER_DIR", named.c_str(), 1);
           setenv("VYRE_REGISTRY", platform::UntakeableStore(scratch).c_str(), 1);
           setenv("VYRE_MESSAGEBOX", "ok", 1);
           std::optional<platform::AsIfOnASharedFileSystem> network;
