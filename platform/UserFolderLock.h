@@ -104,8 +104,8 @@ class UserFolderLock {
   // folder of its path that stands. A folder made again or put back is
   // worked in as that same account.
   const Acting* ActsAs() const;
-  // The folder's path as its take found it on the disk, held or not (as it
-  // was given, where the take did not reach it).
+  // The folder's path as its take found it on the disk, held or not: the
+  // folders its walk reached as the disk spells them, the rest as given.
   const std::string& Path() const;
   // Whether the calling thread is the one that took the folder: the
   // player's files are worked on by that thread alone.

@@ -279,10 +279,6 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   const std::string onDisk = PathOnDisk(path);
   const FileAccess file(onDisk);
   FolderWalk walk = file.Reach(0);
-  // A run that keeps out as it cannot reach the folder (its path, or the
-  // account it may not act as, stops it) said why once, at its start: to
-  // it the folder's files are no files at all, and it plays on without them.
-  if (KeepsOutOfUserFolder() && file.OutOfReach(walk)) return FileRead::Missing;
   bool missing = !walk.Reached() && LeavesNoFile(walk);
   outReason = file.Why(walk);
   // The file is opened at once where it stands at its name as written; a
@@ -297,6 +293,10 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
     fd = walk.Reached() ? OpenReached(walk, O_RDONLY, outReason, missing) : -1;
     missing = missing && !walk.throughLink;
   }
+  // A run that keeps out as it cannot reach the folder (its path, or the
+  // account it may not act as, stops it) said why once, at its start: to
+  // it the folder's files are no files at all, and it plays on without them.
+  if (KeepsOutOfUserFolder() && file.OutOfReach(walk)) return FileRead::Missing;
   FileRead result = fd >= 0 ? FileRead::Read : missing ? FileRead::Missing : FileRead::Unreadable;
   char buffer[65536];
   for (ssize_t got = 1; result == FileRead::Read && got > 0 && outBytes.size() < maxBytes;) {

@@ -18,10 +18,12 @@
 #include "engine/gui/GUIWindowManager.h"
 #include "engine/runtime/settings/Registry.h"
 #include "engine/runtime/settings/Settings.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/SharedFileSystem.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
@@ -60,13 +62,16 @@ class UserFolderStart : public ::testing::Test {
 };
 
 // However the second copy spells the folder, its line names the folder as
-// every other line names the player's files.
+// every other line names the player's files: as the disk spells it.
 TEST_F(UserFolderStart, ASecondCopySaysSoAndEndsWithStatus1) {
-  platform::UserFolderLock running;
+  platform::HoldingChild running([] {
+    static platform::UserFolderLock lock;  // held until the child is killed
+    return TakeUserFolder("Novaliths", lock) == 0 ? 'y' : 'n';
+  });
+  ASSERT_EQ(running.Answer(), 'y');
   platform::UserFolderLock second;
-  ASSERT_EQ(TakeUserFolder("Novaliths", running), 0);
   setenv("VYRE_MESSAGEBOX", "ok", 1);
-  for (const std::string& spelling : {user_, scratch_ / "/user", user_ + "/./.", user_ + "//"}) {
+  for (const std::string& spelling : {user_, scratch_ / "/user", user_ + "/./.", user_ + "//", scratch_ / "USER"}) {
     SCOPED_TRACE(spelling);
     setenv("VYRE_USER_DIR", spelling.c_str(), 1);
     testing::internal::CaptureStderr();
@@ -80,7 +85,7 @@ TEST_F(UserFolderStart, ASecondCopySaysSoAndEndsWithStatus1) {
   EXPECT_EQ(Names(user_), std::vector<std::string>{"Novaliths.lock"}) << "the lock file is all either copy made";
 
   // Once the first has gone the folder is free again.
-  running.Release();
+  running.Kill();
   EXPECT_EQ(TakeUserFolder("Novaliths", second), 0);
 }
 
@@ -148,7 +153,8 @@ TEST_F(UserFolderStart, AFolderThatCannotBeTakenIsPlayedWithoutSavingAndSaidOnce
 // A run as root that cannot take a player's folder (root's own lock file,
 // that the player may not open, stands in it) keeps out of it, and reads the
 // player's files all the same as the player would: a private file of the
-// player's is no more read than by the player's own run.
+// player's is no more read than by the player's own run. Named in capitals,
+// the folder is read by the name its take found.
 TEST_F(UserFolderStart, ARunAsRootThatCannotTakeAPlayersFolderReadsItAsThePlayer) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
   const uid_t player = 4243;
@@ -160,18 +166,49 @@ TEST_F(UserFolderStart, ARunAsRootThatCannotTakeAPlayersFolderReadsItAsThePlayer
   ASSERT_EQ(chmod((folder + "/" + platform::UserFolderLock::kFileName).c_str(), 0600), 0);
   ASSERT_EQ(chmod((folder + "/Settings.ini").c_str(), 0), 0);
   for (const std::string& path : {folder, folder + "/Settings.ini"}) ASSERT_EQ(chown(path.c_str(), player, player), 0);
+  for (const std::string& named : {folder, scratch_ / "PLAYERS"}) {
+    SCOPED_TRACE(named);
+    const std::string report = platform::ReportFromChild([&]() -> std::string {
+      setenv("VYRE_USER_DIR", named.c_str(), 1);
+      platform::UserFolderLock lock;
+      if (TakeUserFolder("Novaliths", lock) != 0 || !platform::KeepsOutOfUserFolder()) return "taken\n";
+      std::string bytes;
+      std::string reason;
+      if (platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason) !=
+          platform::FileRead::Unreadable)
+        return "read as root: " + platform::UserReadPath("Settings.ini") + " " + reason + "\n";
+      return "";
+    });
+    EXPECT_EQ(report, "");
+  }
+}
+
+// A copy kept out of a folder it named in capitals reaches the folder by the
+// name its take found alone: the folder renamed to another spelling while it
+// plays is neither read nor saved in by the copy.
+TEST_F(UserFolderStart, ACopyKeptOutNeverReachesTheFolderByAnotherSpelling) {
+  std::ofstream(user_ + "/Settings.ini") << "[System]";
+  ASSERT_EQ(symlink("/gone/Novaliths.lock", (user_ + "/" + platform::UserFolderLock::kFileName).c_str()), 0);
+  const std::string renamed = scratch_ / "User";
   const std::string report = platform::ReportFromChild([&]() -> std::string {
-    setenv("VYRE_USER_DIR", folder.c_str(), 1);
+    setenv("VYRE_USER_DIR", (scratch_ / "USER").c_str(), 1);
+    setenv("VYRE_MESSAGEBOX", "ok", 1);
+    const platform::AsIfOnASharedFileSystem network;  // where only the lock file locks
     platform::UserFolderLock lock;
     if (TakeUserFolder("Novaliths", lock) != 0 || !platform::KeepsOutOfUserFolder()) return "taken\n";
+    if (rename(user_.c_str(), renamed.c_str()) != 0) return "not renamed\n";
+    std::string said;
     std::string bytes;
     std::string reason;
-    if (platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason) !=
-        platform::FileRead::Unreadable)
-      return "read as root: " + platform::UserReadPath("Settings.ini") + " " + reason + "\n";
-    return "";
+    if (platform::UserReadPath("Settings.ini").find(renamed) != std::string::npos ||
+        platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason) !=
+            platform::FileRead::Missing)
+      said += "read there\n";
+    if (platform::ReplaceFileAtomically(platform::UserWritePath("Settings.ini"), "saved")) said += "saved there\n";
+    return said;
   });
   EXPECT_EQ(report, "");
+  EXPECT_EQ(Names(renamed), (std::vector<std::string>{"Novaliths.lock", "Settings.ini"}));
 }
 
 // The run's lock guards its saves: a lock file replaced while it plays

@@ -206,6 +206,15 @@ struct Holding {
   std::vector<Descriptor> formerFiles;
 };
 
+// The path below a walk's start as the walk found it: the folders it
+// reached as the disk spells them, the names it did not reach as given.
+std::string SpelledAsFound(const FolderWalk& walk, const std::string& below) {
+  std::string spelled = walk.Last().shown;
+  const std::vector<std::string> names = NamesOf(below);
+  for (size_t name = walk.folders.size() - 1; name < names.size(); ++name) spelled = JoinedName(spelled, names[name]);
+  return spelled;
+}
+
 }  // namespace
 
 struct UserFolderLock::State {
@@ -252,15 +261,15 @@ struct UserFolderLock::State {
     // another folder (the folder renamed, say). Folders made again stand
     // where the ones that went stood.
     FolderWalk walk = WalkPath(std::move(from), below, kMakeFolders | (madeAgain ? kAsWritten | kStayOnDisk : 0));
+    // The first take names the folder from here on, held or not: every line
+    // and the reads of a copy kept out.
+    if (!madeAgain && !walk.folders.empty()) path = SpelledAsFound(walk, below);
     // A folder this account may not look into holds nothing it could lock:
     // its path led it there, which the line names.
     if (!walk.Reached() || !MayEnter(walk.Folder())) {
       outReason = walk.Reached() ? NotEnteredTold(walk.Last()) : Told(walk);
       return Outcome::Failed;
     }
-    // The folder is named from here on as the take found it on the disk,
-    // held or not: a copy kept out reads it by that name.
-    path = walk.Last().shown;
     const Outcome outcome = LockFolder(walk.Folder(), outReason);
     if (outcome != Outcome::Held) return outcome;
     // The folders of the path are the ones this walk opened: the same ones
@@ -587,6 +596,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   const std::optional<Acting> decided = AccountToActAsAt(folder + "/");
   state.account = decided;
   Outcome outcome = state.TakeBelow(Root(), 0, below, false, outReason);
+  const std::string found = state.path;
   // A link that account may follow where the process itself may not leads
   // to a folder of another account's: decided once more, by the folder
   // reached, and taken again as its owner, which must reach that very folder
@@ -602,7 +612,10 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
       state.LetGo();
       outcome = Outcome::Failed;
     }
-    if (outcome != Outcome::Held) state.account = decided;
+    if (outcome != Outcome::Held) {
+      state.account = decided;
+      state.path = found;
+    }
   }
   return outcome;
 }

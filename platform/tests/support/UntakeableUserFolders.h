@@ -41,21 +41,25 @@ struct UntakeableUserFolder {
 // - a folder the account owns holding a lock file of root's that the
 //   account cannot open (mode 0600), which a copy of root's through a mount
 //   may hold (needs root, else left out);
+// - a folder the account owns but may not enter (mode 0000; needs root,
+//   else left out);
 // - a folder on a network file system, where a link that leads nowhere
 //   stands at the lock file's name;
 // - a folder that cannot be made, as a plain file stands where its parent
 //   should be.
-// The first three hold the player's files of an earlier run.
+// The first four hold the player's files of an earlier run.
 inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::string& scratch) {
   std::vector<UntakeableUserFolder> shapes;
   const uid_t* account = geteuid() == 0 ? &kOrdinaryAccount : nullptr;
   const std::string notAFile = std::string(UserFolderLock::kFileName) + " is not a regular file";
   constexpr const char* kUnreadable = "a folder its account cannot read, with a folder at the lock file's name";
   constexpr const char* kUnopenable = "a folder whose lock file its account cannot open";
+  constexpr const char* kShut = "a folder its account may not enter";
   MakeOwnedFolder(scratch + "/store", 0755, account);
   if (account == nullptr) {
     // Permission bits stop only an account that is not root.
-    for (const char* what : {kUnreadable, kUnopenable}) std::printf("\"%s\" needs root: not tried here.\n", what);
+    for (const char* what : {kUnreadable, kUnopenable, kShut})
+      std::printf("\"%s\" needs root: not tried here.\n", what);
   } else {
     if (chown(scratch.c_str(), *account, *account) != 0) std::abort();  // so the account reaches below it
     const std::string folder = scratch + "/unreadable";
@@ -71,15 +75,20 @@ inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::st
     shapes.push_back({kUnopenable, unopenable, account, false,
                       std::string(UserFolderLock::kFileName) +
                           " cannot be opened: Permission denied; remove it, or let this account read it"});
+    const std::string shut = scratch + "/shut";
+    MakePlayersFolder(shut, account);
+    if (chmod(shut.c_str(), 0) != 0) std::abort();
+    shapes.push_back({kShut, shut, account, false, "the folder " + shut + " may not be entered"});
   }
   const std::string network = scratch + "/network";
   MakePlayersFolder(network, account);
   if (symlink("/gone/Novaliths.lock", (network + "/" + UserFolderLock::kFileName).c_str()) != 0) std::abort();
   shapes.push_back(
       {"a network folder with a link that leads nowhere at the lock file's name", network, account, true, notAFile});
-  std::ofstream(scratch + "/plain") << "a file";
-  shapes.push_back({"a folder below a plain file", scratch + "/plain/Novaliths", nullptr, false,
-                    "cannot make the folder " + scratch + "/plain: File exists"});
+  MakeOwnedFolder(scratch + "/files", 0755, nullptr);
+  std::ofstream(scratch + "/files/plain") << "a file";
+  shapes.push_back({"a folder below a plain file", scratch + "/files/plain/Novaliths", nullptr, false,
+                    "cannot make the folder " + scratch + "/files/plain: File exists"});
   return shapes;
 }
 

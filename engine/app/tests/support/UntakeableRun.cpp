@@ -13,7 +13,6 @@
 
 #include "engine/app/UserFolderStart.h"
 #include "platform/UserFolderLock.h"
-#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/SharedFileSystem.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
@@ -27,23 +26,23 @@ std::string ReadWhole(const std::string& path) {
   return bytes.str();
 }
 
-// The path with its last name in capitals: the same folder to a run that
-// finds names ignoring case.
-std::string InCapitals(const std::string& path) {
+// The path with its first name below the scratch folder in capitals: the
+// same path to a run that finds names ignoring case.
+std::string InCapitals(const std::string& path, const std::string& scratch) {
   std::string spelled = path;
-  for (size_t at = spelled.rfind('/') + 1; at < spelled.size(); ++at)
+  for (size_t at = scratch.size() + 1; at < spelled.size() && spelled[at] != '/'; ++at)
     spelled[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(spelled[at])));
   return spelled;
 }
 
-// Every shape as written, and each folder that stands named in capitals
-// too: the run names it as the disk spells it, and keeps out of it all the
+// Every shape as written, and in capitals: the run names the folder as the
+// disk spells it as far as its take found it, and keeps out of it all the
 // same.
 std::vector<std::pair<platform::UntakeableUserFolder, std::string>> NamedShapes(const std::string& scratch) {
   std::vector<std::pair<platform::UntakeableUserFolder, std::string>> named;
   for (const platform::UntakeableUserFolder& shape : platform::MakeUntakeableUserFolders(scratch)) {
     named.emplace_back(shape, shape.folder);
-    if (platform::PathExists(shape.folder)) named.emplace_back(shape, InCapitals(shape.folder));
+    named.emplace_back(shape, InCapitals(shape.folder, scratch));
   }
   return named;
 }
