@@ -240,18 +240,22 @@ TEST(AccountDecidedOnce, ASecondDecisionRefusedLeavesTheFirstStanding) {
   platform::MakeFolderOf(scratch / "player2s", kPlayer2);
   platform::MakeFolderOf(scratch / "player2s/user", kPlayer2);
   platform::MakeLinkOf(scratch / "player2s", scratch / "players/link", kPlayer);
-  const std::string report = platform::ReportFromChild([&]() -> std::string {
-    platform::UserFolderLock lock;
-    std::string reason;
-    std::string said;
-    if (lock.Acquire(scratch / "players/link/user", reason) != platform::UserFolderLock::Outcome::Failed)
-      said += "taken\n";
-    const platform::Acting* as = lock.ActsAs();
-    if (as == nullptr || as->user != kPlayer) said += "acts as another than the player\n";
-    return said + reason;
-  });
-  EXPECT_EQ(report, scratch / "players/link" +
-                        " is a link of another account's to what is not that account's, which is not followed");
+  // Named in capitals, the folder keeps the spelling the first take found.
+  for (const char* named : {"players/link/user", "players/LINK/USER"}) {
+    SCOPED_TRACE(named);
+    const std::string report = platform::ReportFromChild([&]() -> std::string {
+      platform::UserFolderLock lock;
+      std::string reason;
+      std::string said;
+      if (lock.Acquire(scratch / named, reason) != platform::UserFolderLock::Outcome::Failed) said += "taken\n";
+      const platform::Acting* as = lock.ActsAs();
+      if (as == nullptr || as->user != kPlayer) said += "acts as another than the player\n";
+      if (lock.Path() != scratch / "players/link/user") said += "named " + lock.Path() + "\n";
+      return said + reason;
+    });
+    EXPECT_EQ(report, scratch / "players/link" +
+                          " is a link of another account's to what is not that account's, which is not followed");
+  }
   EXPECT_EQ(platform::NamesIn(scratch / "player2s/user"), std::vector<std::string>{});
 }
 

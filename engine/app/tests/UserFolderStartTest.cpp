@@ -142,6 +142,7 @@ TEST_F(UserFolderStart, AFolderThatCannotBeTakenIsPlayedWithoutSavingAndSaidOnce
     CSettings* settings = GetSettings();
     settings->SetTitle(String("Novaliths"));
     settings->SetIniName(String("Settings.ini"));
+    settings->Load(false);  // the player's settings are read as they stand, or not at all, unsaid
     if (settings->Save(true)) failures += "the settings were saved\n";
     if (RegistryWriteValue("Profile", 0, "bob", 3)) failures += "the store was written\n";
     if (GetWindowManager()->WriteLayout(platform::UserWritePath("Vyre//GUI.TXT").c_str()))
@@ -184,8 +185,9 @@ TEST_F(UserFolderStart, ARunAsRootThatCannotTakeAPlayersFolderReadsItAsThePlayer
 }
 
 // A copy kept out of a folder it named in capitals reaches the folder by the
-// name its take found alone: the folder renamed to another spelling while it
-// plays is neither read nor saved in by the copy.
+// name its take found alone: it reads the player's files there, and once the
+// folder is renamed to another spelling while it plays, neither reads nor
+// saves there.
 TEST_F(UserFolderStart, ACopyKeptOutNeverReachesTheFolderByAnotherSpelling) {
   std::ofstream(user_ + "/Settings.ini") << "[System]";
   ASSERT_EQ(symlink("/gone/Novaliths.lock", (user_ + "/" + platform::UserFolderLock::kFileName).c_str()), 0);
@@ -196,10 +198,12 @@ TEST_F(UserFolderStart, ACopyKeptOutNeverReachesTheFolderByAnotherSpelling) {
     const platform::AsIfOnASharedFileSystem network;  // where only the lock file locks
     platform::UserFolderLock lock;
     if (TakeUserFolder("Novaliths", lock) != 0 || !platform::KeepsOutOfUserFolder()) return "taken\n";
-    if (rename(user_.c_str(), renamed.c_str()) != 0) return "not renamed\n";
     std::string said;
     std::string bytes;
     std::string reason;
+    if (platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason) != platform::FileRead::Read)
+      said += "not read where it stood: " + reason + "\n";
+    if (rename(user_.c_str(), renamed.c_str()) != 0) return "not renamed\n";
     if (platform::UserReadPath("Settings.ini").find(renamed) != std::string::npos ||
         platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason) !=
             platform::FileRead::Missing)

@@ -206,12 +206,15 @@ struct Holding {
   std::vector<Descriptor> formerFiles;
 };
 
-// The path below a walk's start as the walk found it: the folders it
-// reached as the disk spells them, the names it did not reach as given.
+// The path below a walk's start as it found it: its folders and the name it
+// stopped at as the disk spells them, the rest as given.
 std::string SpelledAsFound(const FolderWalk& walk, const std::string& below) {
-  std::string spelled = walk.Last().shown;
+  const bool atAName = !walk.Reached() && walk.stop != Stop::NotEntered;
+  std::string spelled = atAName ? walk.at.shown : walk.Last().shown;
+  // folders[0] is where the walk started, and folders[n] names[n - 1].
   const std::vector<std::string> names = NamesOf(below);
-  for (size_t name = walk.folders.size() - 1; name < names.size(); ++name) spelled = JoinedName(spelled, names[name]);
+  for (size_t n = walk.folders.size() - (atAName ? 0 : 1); n < names.size(); ++n)
+    spelled = JoinedName(spelled, names[n]);
   return spelled;
 }
 

@@ -297,9 +297,8 @@ FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
   }
   // Where the folder held cannot be had, its path is never walked instead.
   if (held) return WalkPath(gGuard->HeldFolder(), below_, flags);
-  // A run kept out of the folder reaches it by the name the run gives it:
-  // as its take found it, or as given where the take did not reach it;
-  // never a folder beside it of another spelling.
+  // A run kept out of the folder reaches it by the name its take found
+  // alone, never a folder beside it of another spelling.
   if (inUserFolder_ && gGuard != nullptr) {
     FolderWalk folder = WalkPath(Root(), UserFolder().substr(1) + "/", kAsWritten | kLastFolderOnly);
     return folder.Reached() ? WalkPath(folder.Last(), below_, flags | kLastFolderOnly) : folder;

@@ -17,19 +17,17 @@ namespace platform {
 bool LiesInUserFolder(const std::string& path);
 
 // The one way to a file: while one lives, the thread acts as the file's
-// account, once for all the work (the check before a save included): for a
-// file of the player's in the user folder the account the folder's lock
-// decided on (see UserFolderLock::ActsAs), in the registry store's place
-// the owner of the folder the store lies in, decided once the same way, and
-// elsewhere the process itself. Reach walks to the folder the file lies in,
-// with the flags of WalkPath: the name left is the file's. A path in the
-// user folder of a run whose saves a lock guards is walked from the folder
-// the lock holds, which the check before the work has just found at its
-// path (outHeld says so); of a run kept out, from the root to the folder by
-// the name the run gives it, as written, then below it finding names
-// ignoring case; any other from the root, or from the working directory
-// for a relative path. Where the account's identity cannot be taken, or the
-// thread is not the one that took the user folder, the walk stops at once.
+// account, once for all the work (the check before a save included): for a file
+// of the player's in the user folder the account the folder's lock decided on
+// (see UserFolderLock::ActsAs), in the registry store's place the owner of the
+// folder the store lies in, decided once the same way, and elsewhere the
+// process itself. Reach walks to the folder the file lies in, with the flags of
+// WalkPath: the name left is the file's; in the user folder from the folder the
+// guarding lock holds, which the check before the work has just found at its
+// path (outHeld says so), or in a run kept out from the root by the name its
+// take found, as written; elsewhere from the root, or the working directory for
+// a relative path. Where the account's identity cannot be taken, or the thread
+// is not the one that took the user folder, the walk stops at once.
 class FileAccess {
  public:
   explicit FileAccess(const std::string& onDisk);

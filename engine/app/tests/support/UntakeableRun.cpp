@@ -26,11 +26,13 @@ std::string ReadWhole(const std::string& path) {
   return bytes.str();
 }
 
-// The path with its first name below the scratch folder in capitals: the
-// same path to a run that finds names ignoring case.
+// The path with its names below the scratch folder in capitals, all but a
+// last one that does not stand yet: the same path to a run that finds names
+// ignoring case, which names what it found as the disk spells it.
 std::string InCapitals(const std::string& path, const std::string& scratch) {
   std::string spelled = path;
-  for (size_t at = scratch.size() + 1; at < spelled.size() && spelled[at] != '/'; ++at)
+  const size_t end = path.find('/', scratch.size() + 1) == std::string::npos ? path.size() : path.rfind('/');
+  for (size_t at = scratch.size() + 1; at < end; ++at)
     spelled[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(spelled[at])));
   return spelled;
 }
