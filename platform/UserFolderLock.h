@@ -105,7 +105,7 @@ class UserFolderLock {
   // worked in as that same account.
   const Acting* ActsAs() const;
   // The folder's path as its take found it on the disk, held or not: the
-  // folders its walk reached as the disk spells them, the rest as given.
+  // names its walk met as the disk spells them, the rest as given.
   const std::string& Path() const;
   // Whether the calling thread is the one that took the folder: the
   // player's files are worked on by that thread alone.
