@@ -119,7 +119,14 @@ int32_t AppConsoleCommands::OnList(String* arguments) {
   return 0;
 }
 
+AppConsoleCommands::~AppConsoleCommands() {
+  if (registry_ == nullptr) return;
+  for (const Binding& binding : bindings_) registry_->Withdraw(&binding);
+}
+
 bool AppConsoleCommands::Register(CCommandRegistry& registry) {
+  if (registry_ != nullptr) return false;
+  registry_ = &registry;
   struct Entry {
     const char* name;
     Binding::Method method;

@@ -37,6 +37,10 @@ class AppCommandServices {
 class AppConsoleCommands {
  public:
   explicit AppConsoleCommands(AppCommandServices* services) : services_(services) {}
+  // Withdraws the commands from the registry they were registered in.
+  ~AppConsoleCommands();
+  AppConsoleCommands(const AppConsoleCommands&) = delete;
+  AppConsoleCommands& operator=(const AppConsoleCommands&) = delete;
 
   int32_t OnBuild(String* arguments);
   int32_t OnExit(String* arguments);
@@ -46,7 +50,7 @@ class AppConsoleCommands {
   int32_t OnList(String* arguments);
 
   // Registers the seven commands in their fixed order; false when the
-  // registry refused one.
+  // registry refused one, or when they were registered already.
   bool Register(CCommandRegistry& registry);
 
   // "Vyre Build <Mon dd yyyy> @ <hh:mm:ss>", from the program's compile time.
@@ -69,5 +73,6 @@ class AppConsoleCommands {
   };
 
   AppCommandServices* services_;
+  CCommandRegistry* registry_ = nullptr;  // where they were registered
   Binding bindings_[7];
 };

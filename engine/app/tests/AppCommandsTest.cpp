@@ -105,26 +105,35 @@ TEST(AppCommandsTest, ShowTwiceLeavesTheViewerOn) {
   EXPECT_EQ(services.calls, (std::vector<std::string>{"show", "show"}));
 }
 
+// The commands go from the registry with the object that runs them: an
+// application made again in the same process registers its own afresh.
 TEST(AppCommandsTest, RegistersSevenCommandsInOrderAndRunsThemThroughTheRegistry) {
   StubServices services;
-  AppConsoleCommands commands(&services);
   CCommandRegistry* registry = CCommandRegistry::Get();
   const uint32_t first = registry->GetCount();
-  ASSERT_TRUE(commands.Register(*registry));
-  ASSERT_EQ(registry->GetCount(), first + 7);
-  const char* names[] = {"BUILD", "EXIT", "QUIT", "LOAD", "SHOW", "DISPLAY", "LIST"};
-  const int32_t counts[] = {0, 0, 0, 2, 1, 4, 1};
-  for (uint32_t i = 0; i < 7; ++i) {
-    CConsoleCommand* command = registry->GetCommand(first + i);
-    ASSERT_NE(command, nullptr);
-    EXPECT_STREQ(command->GetName().Chars(), names[i]);
-    EXPECT_EQ(command->GetArgumentCount(), counts[i]) << names[i];
+  {
+    AppConsoleCommands commands(&services);
+    ASSERT_TRUE(commands.Register(*registry));
+    ASSERT_EQ(registry->GetCount(), first + 7);
+    const char* names[] = {"BUILD", "EXIT", "QUIT", "LOAD", "SHOW", "DISPLAY", "LIST"};
+    const int32_t counts[] = {0, 0, 0, 2, 1, 4, 1};
+    for (uint32_t i = 0; i < 7; ++i) {
+      CConsoleCommand* command = registry->GetCommand(first + i);
+      ASSERT_NE(command, nullptr);
+      EXPECT_STREQ(command->GetName().Chars(), names[i]);
+      EXPECT_EQ(command->GetArgumentCount(), counts[i]) << names[i];
+    }
+    String quit("quit");
+    EXPECT_EQ(registry->Execute(quit, String("")), 0);
+    String load("load");
+    EXPECT_EQ(registry->Execute(load, String("scn Level.scn")), 0);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"shutdown", "scene Level.scn"}));
+    EXPECT_FALSE(commands.Register(*registry)) << "registered twice";
+    EXPECT_EQ(registry->GetCount(), first + 7);
   }
+  EXPECT_EQ(registry->GetCount(), first);
   String quit("quit");
-  EXPECT_EQ(registry->Execute(quit, String("")), 0);
-  String load("load");
-  EXPECT_EQ(registry->Execute(load, String("scn Level.scn")), 0);
-  EXPECT_EQ(services.calls, (std::vector<std::string>{"shutdown", "scene Level.scn"}));
+  EXPECT_EQ(registry->Execute(quit, String("")), -1);
 }
 
 TEST(AppCommandsTest, BuildTextNamesTheCompileDateAndTime) {

@@ -34,6 +34,17 @@ bool CCommandRegistry::Register(const String& name, ConsoleCommandHandler* handl
   return true;
 }
 
+void CCommandRegistry::Withdraw(const ConsoleCommandHandler* handler) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < count_; ++i) {
+    if (entries_[i].handler == handler) continue;
+    if (kept != i) entries_[kept] = entries_[i];
+    ++kept;
+  }
+  for (uint32_t i = kept; i < count_; ++i) entries_[i] = CConsoleCommand();
+  count_ = kept;
+}
+
 int32_t CCommandRegistry::Execute(String& name, String arguments) {
   if (name.IsEmpty()) return -1;
   name.ToUpper();

@@ -66,6 +66,10 @@ class CCommandRegistry {
   // -1 for an empty or unknown name, else the command's result.
   int32_t Execute(String& name, String arguments);
 
+  // Removes every command the handler runs, keeping the others in order:
+  // the table does not own its handlers, so one that goes withdraws first.
+  void Withdraw(const ConsoleCommandHandler* handler);
+
   // The entry at an index, or null.
   CConsoleCommand* GetCommand(uint32_t index);
   void Disable(uint32_t index);

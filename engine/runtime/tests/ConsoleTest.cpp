@@ -79,6 +79,18 @@ TEST(CommandRegistryTest, ArgumentCountsDecideWhetherTheHandlerRuns) {
                                                            "NOARGS : Binding unavailable - requires _DEBUG build",
                                                            "ONEARG : Binding unavailable - requires _DEBUG build",
                                                            "TWOARGS : Binding unavailable - requires _DEBUG build"}));
+
+  // A handler that goes withdraws its commands; the others keep their order.
+  const size_t callsOfOne = one.calls.size();
+  registry->Withdraw(&one);
+  ASSERT_EQ(registry->GetCount(), 2u);
+  EXPECT_EQ(registry->GetCommand(1)->GetName(), "TWOARGS");
+  name = "ONEARG";
+  EXPECT_EQ(registry->Execute(name, "z"), -1);
+  EXPECT_EQ(one.calls.size(), callsOfOne) << "a withdrawn command ran";
+  registry->Withdraw(&none);
+  registry->Withdraw(&two);
+  EXPECT_EQ(registry->GetCount(), 0u);
 }
 
 TEST(CommandRegistryTest, TheTableRefusesCommand513) {
@@ -97,6 +109,8 @@ TEST(CommandRegistryTest, TheTableRefusesCommand513) {
   // A command without a handler fails instead of crashing.
   CConsoleCommand orphan;
   EXPECT_EQ(orphan.Run(nullptr), -1);
+  registry->Withdraw(&handler);
+  EXPECT_EQ(registry->GetCount(), 0u);
 }
 
 // Storage wide enough for every variable type.
@@ -185,7 +199,10 @@ TEST(ConsoleVariableTest, DoublesAreReadAsFloatsAndStringsWhole) {
 }
 
 TEST(VariableRegistryTest, RegisterFindDescribeAndList) {
-  CVariableRegistry* registry = CVariableRegistry::Get();
+  // A registry of the test's own: the program's keeps the first binding of
+  // a name for the process, and the display binds "FOV" there.
+  CVariableRegistry own;
+  CVariableRegistry* registry = &own;
   float fov = 45.0f, other = 1.0f;
   uint8_t show = 0;
   Vector3 offset(1.0f, 2.0f, 3.0f);
