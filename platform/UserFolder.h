@@ -14,10 +14,10 @@ std::string HomeFolder();
 // The user folder: VYRE_USER_DIR when set, else $XDG_DATA_HOME/Novaliths,
 // else <home>/.local/share/Novaliths, in the form of AsWritten; while a lock
 // guards the saves (see GuardSaves), in the spelling its take found on the
-// disk, held or not (see UserFolderLock::Path), so every path built from it
-// and every line naming one has one spelling. Empty when no home can be found: the
-// working directory is never taken in its place. The environment is read at
-// every call.
+// disk, held or not (see UserFolderLock::Path), so every path built from
+// it and every line naming one has one spelling. Empty when no home can be
+// found: the working directory is never taken in its place. The
+// environment is read at every call.
 std::string UserFolder();
 
 // The folder VYRE_USER_DIR names (in the same form), empty when it is not set.

@@ -600,13 +600,13 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   state.account = decided;
   Outcome outcome = state.TakeBelow(Root(), 0, below, false, outReason);
   const std::string found = state.path;
-  // A link that account may follow where the process itself may not leads
-  // to a folder of another account's: decided once more, by the folder
-  // reached, and taken again as its owner, which must reach that very folder
-  // too; else the take is refused, with the line that owner's own run would
-  // give, and the first decision stands. From here on nothing decides it.
-  if (outcome == Outcome::Held && AccountToActAsIn(state.held.folder.info) != decided) {
-    state.account = AccountToActAsIn(state.held.folder.info);
+  // A link that account may follow where the process may not leads to a
+  // folder of another account's: decided once more, by the folder reached,
+  // and taken again as its owner, which must reach that very folder too;
+  // else refused with that owner's own line, the first decision standing.
+  std::optional<Acting> reached = outcome == Outcome::Held ? AccountToActAsIn(state.held.folder.info) : decided;
+  if (reached != decided) {
+    state.account = std::move(reached);
     state.LetGo();
     outcome = state.TakeBelow(Root(), 0, below, false, outReason);
     if (outcome == Outcome::Held && AccountToActAsIn(state.held.folder.info) != state.account) {
