@@ -15,6 +15,7 @@
 #include "platform/tests/support/FifoWatch.h"
 #include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TempFolder.h"
+#include "platform/tests/support/WithPlace.h"
 
 namespace {
 
@@ -123,9 +124,7 @@ TEST(AtomicFile, AFailedWriteSaysWhy) {
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(platform::ReplaceFileAtomically(root / c.name, "data", &reason)) << c.name;
-    std::string said = c.reason;
-    if (said[0] == '@') said.replace(0, 1, root / c.name);
-    EXPECT_EQ(reason, said) << c.name;
+    EXPECT_EQ(reason, platform::WithPlace(c.reason, root / c.name)) << c.name;
   }
   struct stat info;
   EXPECT_TRUE(lstat((root / "fifo").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
@@ -293,9 +292,7 @@ TEST(ReadFile, EveryShapeOfFileGivesItsAnswerAtOnce) {
     std::string reason;
     EXPECT_EQ(platform::ReadFileBytes(root / c.name, c.maxBytes, bytes, reason), c.result) << c.name;
     EXPECT_EQ(bytes, c.bytes) << c.name;
-    std::string said = c.reason;
-    if (!said.empty() && said.find('@') != std::string::npos) said.replace(said.find('@'), 1, root.Path());
-    EXPECT_EQ(reason, said) << c.name;
+    EXPECT_EQ(reason, platform::WithPlace(c.reason, root.Path())) << c.name;
   }
 }
 
@@ -354,9 +351,7 @@ TEST(OpenFile, OnlyARegularFileOpensAndNothingElseIsWaitedOn) {
     FILE* stream = reinterpret_cast<FILE*>(1);
     std::string reason = "old";
     EXPECT_EQ(platform::OpenFileStream(root / c.name, c.mode, stream, reason), c.result);
-    std::string said = c.reason;
-    if (said.rfind('@', 0) == 0 || said.find(" @/") != std::string::npos) said.replace(said.find('@'), 1, root.Path());
-    EXPECT_EQ(reason, said);
+    EXPECT_EQ(reason, platform::WithPlace(c.reason, root.Path()));
     EXPECT_EQ(stream != nullptr, c.result == FileOpen::Opened);
     if (stream != nullptr) std::fclose(stream);
   }

@@ -42,6 +42,7 @@
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
+#include "platform/tests/support/WithPlace.h"
 
 namespace {
 
@@ -86,12 +87,7 @@ void MakeAsAnotherCopy(const std::string& folder, std::optional<platform::Holdin
   ASSERT_EQ(otherCopy->Answer(), 'y');
 }
 
-// "@" in the text stands for the row's own scratch place.
-std::string WithPlace(std::string text, const std::string& place) {
-  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + place.size()))
-    text.replace(at, 1, place);
-  return text;
-}
+using platform::WithPlace;
 
 // A child's status for a row or case this machine cannot set up.
 constexpr int kCannotBeHere = 77;

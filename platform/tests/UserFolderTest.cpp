@@ -28,6 +28,7 @@
 #include "platform/tests/support/SharedFileSystem.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
+#include "platform/tests/support/WithPlace.h"
 
 namespace {
 
@@ -630,8 +631,7 @@ TEST_F(UserFolderTest, ASaveWhoseFolderIsSomethingElseNamesTheFolderAndWhy) {
     c.make(folder);
     std::string reason;
     EXPECT_FALSE(platform::ReplaceFileAtomically(platform::UserWritePath(c.file), "x", &reason));
-    std::string why = c.why;
-    if (why.find('@') != std::string::npos) why.replace(why.find('@'), 1, folder);
+    const std::string why = platform::WithPlace(c.why, folder);
     EXPECT_EQ(reason, (why[0] == ':' ? "cannot make the folder " : "") + folder + why);
     ASSERT_TRUE(platform::RemoveTree(user_));
   }

@@ -18,6 +18,7 @@
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UserFolderLines.h"
+#include "platform/tests/support/WithPlace.h"
 
 namespace {
 
@@ -247,8 +248,7 @@ TEST_F(LogTest, ALogFolderThatCannotBeMadeIsNamedOnce) {
     StartLog(settings);
     LogGEM("first");
     LogGEM("second");
-    std::string why = c.why;
-    why.replace(why.find('@'), 1, userFolder_ + "/Logs");
+    const std::string why = platform::WithPlace(c.why, userFolder_ + "/Logs");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "The log files cannot be written (" + why + "); this run's lines are kept in memory only.\n");
     EXPECT_TRUE(Log::RunFolder().IsEmpty());

@@ -12,6 +12,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/tests/support/LogLines.h"
 #include "platform/FileSystem.h"
+#include "platform/tests/support/WithPlace.h"
 
 namespace shell_test {
 
@@ -177,12 +178,7 @@ const std::vector<UnreadableShape>& UnreadableShapes() {
   return shapes;
 }
 
-std::string UnreadableShape::ReasonAt(const std::string& path) const {
-  std::string said = reason;
-  for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@', at + path.size()))
-    said.replace(at, 1, path);
-  return said;
-}
+std::string UnreadableShape::ReasonAt(const std::string& path) const { return platform::WithPlace(reason, path); }
 
 void MakeUnreadable(const std::string& path, const UnreadableShape& shape) {
   platform::MakeParentFolders(path);
