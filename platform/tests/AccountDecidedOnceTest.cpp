@@ -225,40 +225,6 @@ TEST(AccountDecidedOnce, AFolderNamedInAnotherCaseIsWorkedInAsTheOwnerOfTheFolde
   }
 }
 
-// The player's own link, which a run as root does not follow as it decides
-// (a third account's link to what is not that account's), leads the
-// player's take to a folder of another account's: decided once more, as
-// that folder's owner, whose own run would not follow the link either. The
-// take is refused with that owner's line, and the run acts as the player,
-// as first decided, for whatever it reads.
-TEST(AccountDecidedOnce, ASecondDecisionRefusedLeavesTheFirstStanding) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other accounts'";
-  constexpr uid_t kPlayer2 = 4244;
-  platform::ScopedTempFolder scratch("vyre-decided-again");
-  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  platform::MakeFolderOf(scratch / "players", kPlayer);
-  platform::MakeFolderOf(scratch / "player2s", kPlayer2);
-  platform::MakeFolderOf(scratch / "player2s/user", kPlayer2);
-  platform::MakeLinkOf(scratch / "player2s", scratch / "players/link", kPlayer);
-  // Named in capitals, the folder keeps the spelling the first take found.
-  for (const char* named : {"players/link/user", "players/LINK/USER"}) {
-    SCOPED_TRACE(named);
-    const std::string report = platform::ReportFromChild([&]() -> std::string {
-      platform::UserFolderLock lock;
-      std::string reason;
-      std::string said;
-      if (lock.Acquire(scratch / named, reason) != platform::UserFolderLock::Outcome::Failed) said += "taken\n";
-      const platform::Acting* as = lock.ActsAs();
-      if (as == nullptr || as->user != kPlayer) said += "acts as another than the player\n";
-      if (lock.Path() != scratch / "players/link/user") said += "named " + lock.Path() + "\n";
-      return said + reason;
-    });
-    EXPECT_EQ(report, scratch / "players/link" +
-                          " is a link of another account's to what is not that account's, which is not followed");
-  }
-  EXPECT_EQ(platform::NamesIn(scratch / "player2s/user"), std::vector<std::string>{});
-}
-
 // A folder of the real nobody's (uid 65534, as on a network disk that
 // squashes root) is nobody's to work in where the run's user namespace
 // maps that account: all a run as root makes there is nobody's, and

@@ -31,6 +31,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
+#include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/OwnedPaths.h"
@@ -520,7 +521,9 @@ TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
 // link, stops above it and decides on the link's owner; that owner's walk
 // reaches the third account's folder, whose owner is then decided on, and
 // whose own walk may not follow the link: the folder is not taken, as the
-// third account's own run says.
+// third account's own run says. The first decision stands for whatever the
+// run reads, and so does the spelling the first take found, however the
+// folder was named.
 TEST(RootInAPlayersFolder, TheAccountDecidedOnIsTheOwnerOfTheFolderItsWalkReaches) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders of other accounts'";
   constexpr uid_t kBob = 4244;
@@ -530,20 +533,26 @@ TEST(RootInAPlayersFolder, TheAccountDecidedOnIsTheOwnerOfTheFolderItsWalkReache
   platform::MakeFolderOf(scratch / "alice", kPlayer);
   platform::MakeFolderOf(scratch / "alice/user", kPlayer);
   platform::MakeLinkOf("../alice", scratch / "bob/link", kBob);
-  const std::string folder = scratch / "bob/link/user";
-  std::string said[2];
-  for (int run = 0; run < 2; ++run) {
-    said[run] = platform::ReportFromChild(
-        [&]() -> std::string {
-          platform::UserFolderLock lock;
-          std::string reason;
-          return lock.Acquire(folder, reason) == platform::UserFolderLock::Outcome::Held ? "taken" : reason;
-        },
-        run == 0 ? nullptr : &kPlayer);
+  const std::string refused =
+      scratch / "bob/link" + " is a link of another account's to what is not that account's, which is not followed";
+  for (const char* named : {"bob/link/user", "bob/LINK/USER"}) {
+    for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
+      SCOPED_TRACE(std::string(named) + (account == nullptr ? ", root's run" : ", the third account's run"));
+      const std::string said = platform::ReportFromChild(
+          [&]() -> std::string {
+            platform::UserFolderLock lock;
+            std::string reason;
+            if (lock.Acquire(scratch / named, reason) == platform::UserFolderLock::Outcome::Held) return "taken";
+            if (account != nullptr) return reason;
+            const platform::Acting* as = lock.ActsAs();
+            if (as == nullptr || as->user != kBob) reason += "\nacts as another than the link's owner";
+            if (lock.Path() != scratch / "bob/link/user") reason += "\nnamed " + lock.Path();
+            return reason;
+          },
+          account);
+      EXPECT_EQ(said, refused);
+    }
   }
-  EXPECT_EQ(said[0], scratch / "bob/link" +
-                         " is a link of another account's to what is not that account's, which is not followed");
-  EXPECT_EQ(said[0], said[1]) << "root's run and the folder's owner's";
   EXPECT_EQ(platform::NamesIn(scratch / "alice/user"), std::vector<std::string>{});
 }
 
