@@ -404,10 +404,11 @@ bool RegistryValueTypeOf(std::string_view keyPath, std::string_view valueName, R
 bool RegistryWrite(std::string_view keyPath, std::string_view valueName, RegistryValueType type, const void* data,
                    uint32_t size) {
   if (valueName.empty() || (size > 0 && !data)) return false;
-  // The store is the player's wherever it lives; a run that keeps out of the
-  // user folder leaves it to the copy that holds the folder.
-  if (!MaySavePlayersFiles()) return false;
-  std::string path = RegistryFileFor(keyPath);
+  // The store is the player's wherever it lives: a run that keeps out of
+  // its folder, or of the user folder, said so once, and leaves it to the
+  // copy that holds them.
+  if (KeepsOutOfRegistryStore()) return false;
+  const std::string path = RegistryFileFor(keyPath);
   Store store;
   if (Parse(path, &store) == LoadResult::Unusable) return false;
 
@@ -418,8 +419,9 @@ bool RegistryWrite(std::string_view keyPath, std::string_view valueName, Registr
   SetValue(FindOrAddKey(store, NormaliseKeyPath(keyPath)), std::string(valueName), type, std::move(bytes));
 
   std::string reason;
-  if (!MakeParentFolders(path, &reason) || !ReplaceFileAtomically(path, Serialise(store), &reason)) {
-    Warn("Registry : Failed to save '" + path + "' : " + reason);
+  if (!ReplaceFileAtomically(path, Serialise(store), &reason)) {
+    // The check before the save that ends the store's saves says why.
+    if (!KeepsOutOfRegistryStore()) Warn("Registry : Failed to save '" + path + "' : " + reason);
     return false;
   }
   return true;

@@ -51,32 +51,25 @@ std::string UserReadPath(std::string_view relativePath);
 void KeepOutOfUserFolder();
 // True once this run keeps out of the user folder.
 bool KeepsOutOfUserFolder();
-// False, with the reason when given, when the path lies in the user folder
-// (or is the folder) and this run may not save the player's files there
-// (MaySavePlayersFiles). The writers of the player's files ask it before
-// they touch the disk.
-bool MayWriteInUserFolder(std::string_view path, std::string* outReason = nullptr);
-// False, with the reason when given, when this run keeps out of the user
-// folder, or from now on must: the lock that guards its saves no longer
-// holds the folder at its path (see UserFolderLock::Confirm), which the
-// terminal is then told once. False too on any thread but the one that
-// took the folder, which alone works in the player's files. A folder made
-// again at its path, or one the run held before put back there, is told
-// each time, and saved in. The registry store's writer asks it wherever
-// the store lives.
-bool MaySavePlayersFiles(std::string* outReason = nullptr);
-// How many times the check before a save took the user folder again (made
-// again, or put back): a save that the folder's going cut short may be
-// made once more in the folder held now.
-int TimesUserFolderWasTakenAgain();
+// True once this run keeps out of the registry store's folder, or of the
+// user folder: the store is saved no more, as a line said once.
+bool KeepsOutOfRegistryStore();
 
 class UserFolderLock;
 // From here on every save of the player's files first asks the lock the run
-// holds whether it still holds the user folder (MaySavePlayersFiles), and
-// the player's files are worked on as the account the lock decided on (see
+// holds whether it still holds the user folder at its path (see
+// UserFolderLock::Confirm): a folder made again, or one the run held before
+// put back, is told each time and saved in; one no longer held is told once,
+// and the run keeps out of it from then on. A save or a read on any thread
+// but the one that took the folder is refused. The registry store's folder,
+// where it lies apart from the user folder, is taken here as the user folder
+// was (made where missing, by a run that may save, and held without locks)
+// and guarded the same way; one that cannot be taken is told once. The
+// player's files are worked on as the account each take decided on (see
 // UserFolderLock::ActsAs), also by a run that keeps out of the folder.
 void GuardSaves(UserFolderLock& lock);
-// The lock guards no save any more, if it did: it lets go of the folder.
+// The lock guards no save any more, if it did, and the registry store's
+// folder is let go.
 void StopGuardingSaves(const UserFolderLock& lock);
 
 }  // namespace platform

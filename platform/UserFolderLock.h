@@ -59,10 +59,16 @@ class UserFolderLock {
   UserFolderLock(const UserFolderLock&) = delete;
   UserFolderLock& operator=(const UserFolderLock&) = delete;
 
+  // What a take does besides holding the folder: the user folder is made
+  // where missing and locked; the registry store's folder, which copies of
+  // other user folders share, is made and held without locks; a run that
+  // keeps out of the user folder makes nothing.
+  enum class Taking { MadeAndLocked, Made, Found };
+
   // Creates the folder when missing and takes the lock without waiting.
   // On Failed, outReason holds the system's reason. A run as root decides
   // here whom it acts as in the folder (see ActsAs).
-  Outcome Acquire(const std::string& folder, std::string& outReason);
+  Outcome Acquire(const std::string& folder, std::string& outReason, Taking taking = Taking::MadeAndLocked);
   // Lets the folder go (also done by the destructor), and guards no save
   // any more (see GuardSaves in UserFolder.h).
   void Release();

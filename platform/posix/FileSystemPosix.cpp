@@ -296,7 +296,7 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   // A run that keeps out as it cannot reach the folder (its path, or the
   // account it may not act as, stops it) said why once, at its start: to
   // it the folder's files are no files at all, and it plays on without them.
-  if (KeepsOutOfUserFolder() && file.OutOfReach(walk)) return FileRead::Missing;
+  if (file.OutOfReach(walk)) return FileRead::Missing;
   FileRead result = fd >= 0 ? FileRead::Read : missing ? FileRead::Missing : FileRead::Unreadable;
   char buffer[65536];
   for (ssize_t got = 1; result == FileRead::Read && got > 0 && outBytes.size() < maxBytes;) {

@@ -153,16 +153,19 @@ TEST(AccountDecidedOnce, TheCheckBeforeASaveWalksAsTheAccountDecided) {
   platform::MakeFolderOf(scratch / "above", 0);
   const std::string user = scratch / "above/user";
   platform::MakeFolderOf(user, kPlayer);
-  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
-    setenv("VYRE_REGISTRY", (scratch / "store.reg").c_str(), 1);
-    if (!platform::SaveSettings("first")) report += "the first save failed\n";
-    if (chmod((scratch / "above").c_str(), 0700) != 0) report += "not made root's alone\n";
-    const int32_t width = 1024;
-    if (platform::RegistryWrite("Software\\Test", "Width", platform::RegistryValueType::Binary, &width, sizeof width))
-      report += "the store saved\n";
-    if (platform::SaveSettings("second")) report += "saved where the player cannot reach\n";
-    return 0;
-  });
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(
+      user,
+      [&](std::string& report) {
+        if (!platform::SaveSettings("first")) report += "the first save failed\n";
+        if (chmod((scratch / "above").c_str(), 0700) != 0) report += "not made root's alone\n";
+        const int32_t width = 1024;
+        if (platform::RegistryWrite("Software\\Test", "Width", platform::RegistryValueType::Binary, &width,
+                                    sizeof width))
+          report += "the store saved\n";
+        if (platform::SaveSettings("second")) report += "saved where the player cannot reach\n";
+        return 0;
+      },
+      scratch / "store.reg");
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
   EXPECT_EQ(end.terminal, platform::SavesEndLine(user, "cannot be locked again (the folder " + scratch / "above" +
@@ -348,13 +351,14 @@ TEST(AccountDecidedOnce, AStoreInAThirdAccountsFolderIsWorkedOnAsThatAccount) {
     setenv("XDG_DATA_HOME", (scratch / "roots").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (scratch / "player2").c_str(), 1);
     std::string said;
-    platform::TakenUserFolder taken(platform::UserFolder(), said);
-    unsetenv("VYRE_USER_DIR");
+    platform::UserFolderLock lock;
+    platform::TakeAsNamed(lock, said);
     const char profile[] = "amy";
     if (!platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
                                  platform::RegistryValueType::Text, profile, sizeof profile))
       said += "the store not written\n";
     setenv("VYRE_REGISTRY", (scratch / "locked/store.reg").c_str(), 1);
+    platform::TakeAsNamed(lock, said);
     if (platform::RemoveStaleTemporaries(scratch / "locked/store.reg") != 0) said += "a leftover removed as root\n";
     return said;
   });

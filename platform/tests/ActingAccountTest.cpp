@@ -380,8 +380,10 @@ TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
     platform::SetFileAnswers(nullptr);
     other.join();
     if (saved != "saved") said += "not saved: " + saved + "\n";
-    const std::string player = std::to_string(kPlayer);
-    if (gDuringTheSave != player + " " + player + ": | " + player + " " + player + ":, " + refused)
+    // An account the password database does not know acts with the
+    // overflow group alone.
+    const std::string player = std::to_string(kPlayer) + " 65534:";
+    if (gDuringTheSave != player + " | " + player + ", " + refused)
       said += "during the save: " + gDuringTheSave + "\n";
     if (gOtherThread != own + ", " + refused + ", " + refused) said += "the other thread: " + gOtherThread + "\n";
     if (ThreadIdentity() != own) said += "after the save: " + ThreadIdentity() + "\n";
@@ -408,14 +410,14 @@ TEST(ActingAccount, AnotherThreadMayNotWorkInThePlayersFiles) {
   const std::string report = platform::ReportFromChild(
       [&]() -> std::string {
         std::string said;
+        // The registry store beside the user folder is the player's too.
+        setenv("VYRE_REGISTRY", (scratch / "store.reg").c_str(), 1);
         platform::TakenUserFolder taken(folder, said);
         if (!platform::SaveSettings("first")) said += "the first save failed\n";
         // A run folder's copy beside: the player's file is never passed
         // over for it, where it may not be looked at.
         if (chdir(scratch.Path().c_str()) != 0) said += "no working folder\n";
         std::ofstream("Settings.ini") << "the run folder's";
-        // The registry store beside the user folder is the player's too.
-        setenv("VYRE_REGISTRY", (scratch / "store.reg").c_str(), 1);
         std::ofstream(scratch / "store.reg") << "";
         std::thread other([&] {
           std::string bytes;
@@ -430,9 +432,10 @@ TEST(ActingAccount, AnotherThreadMayNotWorkInThePlayersFiles) {
           if (platform::ReadFileBytes(scratch / "store.reg", 100, bytes, reason) != platform::FileRead::Unreadable ||
               reason != refused)
             said += "the store read on another thread: " + reason + "\n";
-          // Nor is the folder checked from there, as the store's writer asks.
-          if (platform::MaySavePlayersFiles(&reason) || reason != refused)
-            said += "the folder checked on another thread: " + reason + "\n";
+          const char profile[] = "amy";
+          if (platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                                      platform::RegistryValueType::Text, profile, sizeof profile))
+            said += "the store saved on another thread\n";
         });
         other.join();
         std::string bytes;

@@ -492,19 +492,20 @@ TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
   const std::string rootsStore = scratch / "rootsConfig/Velk Software Studio/Novaliths.reg";
   const std::string report = platform::ReportFromChild([&]() -> std::string {
     std::string said;
-    platform::TakenUserFolder taken(home + "/user", said);
+    platform::TakenUserFolder taken(home + "/user", said, home + "/store.reg");
     const auto save = [&said](const std::string& file) {
       std::string reason;
       if (!platform::MakeParentFolders(file, &reason) || !platform::ReplaceFileAtomically(file, "saved", &reason))
         said += file + " not saved: " + reason + "\n";
     };
-    setenv("VYRE_REGISTRY", (home + "/store.reg").c_str(), 1);
     for (const char* file : {"user/Settings.ini", "store.reg", "game/data.bin", "beside-the-store.ini"})
       save(home + "/" + file);
     unsetenv("VYRE_REGISTRY");
     unsetenv("VYRE_USER_DIR");
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (scratch / "rootsConfig").c_str(), 1);
+    platform::UserFolderLock lock;
+    platform::TakeAsNamed(lock, said);
     save(rootsStore);
     save(home + "/more.bin");
     return said;

@@ -33,8 +33,9 @@ bool NamespaceMaps(uid_t user) {
   return false;
 }
 
-// The group that stands for groups the namespace does not map, and for the
-// group of an account that has none of its own.
+// The group that stands for groups the namespace does not map, and the one
+// group of an account the password database does not know: its folder's
+// group may guard another's files (shadow, adm, disk guard root's).
 gid_t OverflowGroup() {
   gid_t group = 65534;
   std::ifstream("/proc/sys/kernel/overflowgid") >> group;
@@ -87,7 +88,7 @@ uid_t FileSystemUser() { return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-
 
 std::optional<Acting> AccountToActAsIn(const struct stat& folder) {
   if (geteuid() != 0 || folder.st_uid == 0 || !NamespaceMaps(folder.st_uid)) return std::nullopt;
-  Acting account{folder.st_uid, folder.st_gid != 0 ? folder.st_gid : OverflowGroup(), {}};
+  Acting account{folder.st_uid, OverflowGroup(), {}};
   KnownAccount(folder.st_uid, account);
   account.mayTake = (prctl(PR_GET_SECUREBITS) & SECBIT_NO_SETUID_FIXUP) == 0;
   return account;

@@ -42,8 +42,7 @@ struct Acting {
 // itself, for an ordinary account, in a folder of its own, and in one of
 // an owner its user namespace does not map (which shows as the overflow
 // user, as a rootless container sees /tmp). An owner the password database
-// does not know acts with the folder's group, or the overflow group where
-// that is root's, and no other.
+// does not know acts with the overflow group and no other.
 std::optional<Acting> AccountToActAsIn(const struct stat& folder);
 
 // The same for the absolute path: decided by the nearest folder of it that

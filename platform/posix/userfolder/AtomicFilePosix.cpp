@@ -153,7 +153,7 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
 // walk started in the folder held.
 bool SaveOnce(const FileAccess& file, const std::string& target, std::string_view bytes, FolderWalk& outWalk,
               std::string& outReason, bool& outHeld) {
-  outWalk = file.Reach(kFollowLast | (LiesInUserFolder(target) ? kMakeFolders : 0), &outHeld);
+  outWalk = file.Reach(kFollowLast | (file.MakesFolders() ? kMakeFolders : 0), &outHeld);
   // What stands in the way (a plain file in a folder's place, a link that
   // leads nowhere, a folder that may not be entered) is named, rather than
   // the file.
@@ -207,7 +207,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     // account of the player's files, taken once.
     FileAccess file(target);
     if (!file.MayWrite(&reason)) return false;
-    const int timesTaken = TimesUserFolderWasTakenAgain();
+    const int timesTaken = file.TimesTakenAgain();
     bool held = false;
     FolderWalk walked;
     const bool saved = SaveOnce(file, target, bytes, walked, reason, held);
@@ -218,8 +218,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     // that left its path is walked to again. The save is then made once
     // more at its path. A temporary another copy cleared is told the same
     // way.
-    if (held && !MayWriteInUserFolder(target, &reason)) return false;
-    const bool takenAgain = held && TimesUserFolderWasTakenAgain() != timesTaken;
+    if (held && !file.MayWrite(&reason)) return false;
+    const bool takenAgain = held && file.TimesTakenAgain() != timesTaken;
     const std::string left = held && !takenAgain ? FolderThatLeft(walked) : std::string();
     if (!takenAgain && left.empty()) {
       if (saved) reason.clear();
@@ -240,12 +240,12 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
 }
 
 int RemoveStaleTemporaries(std::string_view filePattern) {
-  // Another copy's save in progress looks just like a killed one: only the
-  // copy that holds the user folder clears them.
-  if (KeepsOutOfUserFolder()) return 0;
   // Worked on as the account of the files the pattern names (the store's,
-  // or the user folder's), in the folder they lie in.
-  const FileAccess files(PathOnDisk(filePattern));
+  // or the user folder's), in the folder they lie in. Another copy's save in
+  // progress looks just like a killed one: only the copy that holds the
+  // folder clears them.
+  FileAccess files(PathOnDisk(filePattern));
+  if (!files.MayWrite(nullptr)) return 0;
   const FolderWalk walk = files.Reach(0);
   // A file saved through a link leaves a killed save's temporary beside the
   // file the link leads to, in a folder this copy holds no lock on: another

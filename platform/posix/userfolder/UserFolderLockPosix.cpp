@@ -226,6 +226,7 @@ struct UserFolderLock::State {
   // that took it opened them, each held open: what stands at each name
   // later is compared with them.
   std::vector<WalkedFolder> walked;
+  Taking taking = Taking::MadeAndLocked;
   bool shared = false;
   Holding held;
   // Folders held before the one at the path now, kept with their locks: a
@@ -263,7 +264,8 @@ struct UserFolderLock::State {
     // again takes each as that take found it: one of another spelling is
     // another folder (the folder renamed, say). Folders made again stand
     // where the ones that went stood.
-    FolderWalk walk = WalkPath(std::move(from), below, kMakeFolders | (madeAgain ? kAsWritten | kStayOnDisk : 0));
+    const unsigned making = taking != Taking::Found ? kMakeFolders : 0;
+    FolderWalk walk = WalkPath(std::move(from), below, making | (madeAgain ? kAsWritten | kStayOnDisk : 0));
     // The first take names the folder from here on, held or not: every line
     // and the reads of a copy kept out.
     if (!madeAgain && !walk.folders.empty()) path = SpelledAsFound(walk, below);
@@ -305,7 +307,7 @@ struct UserFolderLock::State {
     // kernel, the one this copy held and locks still. Where a file system
     // cannot lock a folder, the lock file stands in for it.
     int error = 0;
-    const Try folderLock = readable ? TakeFlock(folder.fd.Get(), error) : Try::Unsupported;
+    const Try folderLock = readable && Locks() ? TakeFlock(folder.fd.Get(), error) : Try::Unsupported;
     if (folderLock == Try::Busy && !HoldsFolderLockOn(folder.fd.Get())) return Outcome::Busy;
     const bool folderLocked = folderLock != Try::Unsupported;
     // Another machine that shares the folder sees no lock of this one's.
@@ -317,9 +319,9 @@ struct UserFolderLock::State {
     // changes nothing; one that another account's copy may hold keeps the
     // folder from being locked.
     Held file;
-    const FileLock fileLock = LockFileIn(folder.fd.Get(), onShared, file, outReason);
+    const FileLock fileLock = Locks() ? LockFileIn(folder.fd.Get(), onShared, file, outReason) : FileLock::NotHad;
     if (fileLock == FileLock::Busy) return Outcome::Busy;  // closing the folder lets go of its lock with it
-    if (fileLock == FileLock::Forbidden || (fileLock == FileLock::NotHad && (!folderLocked || onShared)))
+    if (Locks() && (fileLock == FileLock::Forbidden || (fileLock == FileLock::NotHad && (!folderLocked || onShared))))
       return Outcome::Failed;
     outReason.clear();
     // The folder stays open, locked or not: the folder at the path is
@@ -329,9 +331,13 @@ struct UserFolderLock::State {
     held.folderLocked = folderLocked;
     shared = onShared;
     held.file = std::move(file);
-    if (!held.file.fd.IsOpen()) NoteNameWithoutFile();
+    if (Locks() && !held.file.fd.IsOpen()) NoteNameWithoutFile();
     return Outcome::Held;
   }
+
+  // Whether the folder is taken with its locks: only a folder held without
+  // them (the registry store's) is held all the same.
+  bool Locks() const { return taking == Taking::MadeAndLocked; }
 
   // Remembers what stands at the lock file's name when no lock file is held.
   void NoteNameWithoutFile() {
@@ -434,6 +440,7 @@ struct UserFolderLock::State {
 
   // Confirm's part in the folder held: its lock file.
   Standing ConfirmLockFile(std::string& outReason) {
+    if (!Locks()) return Standing::Holds;
     const std::string name = kFileName;
     const int folder = held.folder.fd.Get();
     struct stat named;
@@ -580,11 +587,12 @@ WalkedFolder UserFolderLock::HeldFolder() const {
   return state_->walked.back();
 }
 
-UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason) {
+UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason, Taking taking) {
   Release();
   *state_ = State();  // nothing decided by a folder taken before carries over
   State& state = *state_;
   state.path = folder;
+  state.taking = taking;
   state.thread = pthread_self();
   if (folder.empty() || folder[0] != '/') {
     outReason = std::strerror(EINVAL);  // the user folder's path is always made absolute

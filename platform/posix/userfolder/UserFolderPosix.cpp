@@ -18,18 +18,35 @@
 #include "platform/posix/userfolder/FolderNames.h"
 
 namespace platform {
+
+// A folder of the player's files whose saves a take guards (see
+// GuardSaves): the user folder, and the registry store's folder where the
+// store lies apart from it. Both are taken, held and checked before each
+// save in them by one code; once one is no longer held, the run keeps out
+// of it for good.
+struct Guarded {
+  const char* named;   // how a line names it, its path after
+  const char* taken;   // what its take did, as a line says that cannot be done
+  const char* noMore;  // what a line says is lost once the run keeps out of it
+  UserFolderLock* take = nullptr;
+  std::string asWritten{};  // its path as the environment named it at the take
+  bool keepsOut = false;
+  std::string keptOutReason{};
+  int takenAgain = 0;  // how many times its check took it again (made again, or put back)
+};
+
 namespace {
 
 constexpr const char* kGameFolder = "Novaliths";
-constexpr const char* kKeptOutReason = "this copy of the program does not hold the user folder, so nothing is saved";
 
-bool gKeepsOut = false;
-// Why a save is refused once the run keeps out.
-std::string gKeptOutReason = kKeptOutReason;
-// The lock the run holds, which every save asks first (GuardSaves).
-UserFolderLock* gGuard = nullptr;
-// How many times the guard took the user folder again.
-int gTakenAgain = 0;
+Guarded gUser{"The user folder ", "locked", "nothing more will be saved this run"};
+Guarded gStore{"The registry store's folder ", "used", "the registry store will not be saved this run"};
+
+// The registry store's folder, taken as the saves are guarded.
+UserFolderLock& StoreTake() {
+  static UserFolderLock take;
+  return take;
+}
 
 // An environment value, empty when unset.
 std::string Environment(const char* name) {
@@ -78,7 +95,7 @@ bool Within(const std::string& path, const std::string& folder, std::string* out
 std::string Spelled(const std::string& named) {
   if (named.empty()) return named;
   const std::string written = AsWritten(named);
-  return gGuard != nullptr && SameIgnoringCase(written, gGuard->Path()) ? gGuard->Path() : written;
+  return gUser.take != nullptr && SameIgnoringCase(written, gUser.take->Path()) ? gUser.take->Path() : written;
 }
 
 }  // namespace
@@ -137,70 +154,56 @@ std::string UserReadPath(std::string_view relativePath) {
 
 namespace {
 
-// Tells what the guard found before a save: a folder taken again (made
-// again, or put back) each time, and a folder no longer held once, from
-// which on the run keeps out.
-void Heed(UserFolderLock::Standing standing, const std::string& why) {
+// The run keeps out of the guarded folder from here on, and says so once:
+// what it holds would put back what it read at its start, over another
+// copy's saves or over the folder now in its place. The saves refused from
+// here on add no line.
+void KeepOut(Guarded& guard, const std::string& what) {
+  DebugOutput((guard.named + guard.take->Path() + " " + what + "; " + guard.noMore + ".\n").c_str(),
+              Severity::Warning);
+  guard.keepsOut = true;
+  guard.keptOutReason = "t" + std::string(guard.named + 1) + what + ", so nothing more is saved";
+}
+
+// Tells what the guard's check found before a save: a folder taken again
+// (made again, or put back) each time, and a folder no longer held once.
+void Heed(Guarded& guard, UserFolderLock::Standing standing, const std::string& why) {
   using Standing = UserFolderLock::Standing;
   if (standing == Standing::Holds) return;
-  const std::string folder = "The user folder " + UserFolder();
   if (standing == Standing::MadeAgain || standing == Standing::PutBack) {
-    ++gTakenAgain;
-    DebugOutput((folder + (standing == Standing::MadeAgain ? " was removed or moved away; it was made again.\n"
-                                                           : " that was moved away is back in its place; saves go on "
-                                                             "in it.\n"))
+    ++guard.takenAgain;
+    DebugOutput((guard.named + guard.take->Path() +
+                 (standing == Standing::MadeAgain ? " was removed or moved away; it was made again.\n"
+                                                  : " that was moved away is back in its place; saves go on in it.\n"))
                     .c_str(),
                 Severity::Warning);
     return;
   }
-  const std::string what = standing == Standing::Replaced ? "was replaced by " + why
-                           : standing == Standing::Shared ? "may be in use by another copy (" + why + ")"
-                           : standing == Standing::NotMadeAgain
-                               ? "cannot be locked again (it was removed and cannot be made again: " + why + ")"
-                               : "cannot be locked again (" + why + ")";
-  // What this copy holds would put back what it read at its start, over
-  // another copy's saves or over the folder now in its place. Said once;
-  // the saves refused from here on add no line.
-  gKeepsOut = true;
-  gKeptOutReason = "the user folder " + what + ", so nothing more is saved";
-  DebugOutput((folder + " " + what + "; nothing more will be saved this run.\n").c_str(), Severity::Warning);
+  const std::string again = std::string("cannot be ") + guard.taken + " again (";
+  KeepOut(guard, standing == Standing::Replaced       ? "was replaced by " + why
+                 : standing == Standing::Shared       ? "may be in use by another copy (" + why + ")"
+                 : standing == Standing::NotMadeAgain ? again + "it was removed and cannot be made again: " + why + ")"
+                                                      : again + why + ")");
 }
 
-}  // namespace
-
-void KeepOutOfUserFolder() { gKeepsOut = true; }
-
-bool KeepsOutOfUserFolder() { return gKeepsOut; }
-
-bool MayWriteInUserFolder(std::string_view path, std::string* outReason) {
-  // Nothing to keep out of and no lock to ask: any path may be written.
-  if (!gKeepsOut && gGuard == nullptr) return true;
-  const std::string folder = UserFolder();
-  // With no user folder to tell them by, no path is taken for one outside it.
-  if (!folder.empty() && !Within(std::string(path), folder)) return true;
-  return MaySavePlayersFiles(outReason);
-}
-
-bool MaySavePlayersFiles(std::string* outReason) {
-  if (gGuard != nullptr && !gGuard->OnItsThread()) {
+// Whether the run may save in the guarded folder now: on the thread that
+// took it, while the folder at its path is the one held (asked of its
+// take, and told as Heed tells it). False, with the reason when asked,
+// where not.
+bool MaySave(Guarded& guard, std::string* outReason) {
+  if (guard.take != nullptr && !guard.take->OnItsThread()) {
     if (outReason != nullptr) *outReason = kNotTheFoldersThread;
     return false;
   }
-  if (!gKeepsOut && gGuard != nullptr) {
+  if (!guard.keepsOut && guard.take != nullptr) {
     std::string why;
-    const UserFolderLock::Standing standing = gGuard->Confirm(why);
-    Heed(standing, why);
+    const UserFolderLock::Standing standing = guard.take->Confirm(why);
+    Heed(guard, standing, why);
   }
-  if (!gKeepsOut) return true;
-  if (outReason != nullptr) *outReason = gKeptOutReason;
+  if (!guard.keepsOut) return true;
+  if (outReason != nullptr) *outReason = guard.keptOutReason;
   return false;
 }
-
-int TimesUserFolderWasTakenAgain() { return gTakenAgain; }
-
-bool LiesInUserFolder(const std::string& path) { return Within(path, UserFolder()); }
-
-namespace {
 
 // Whether the path is the registry store's: in the folder that holds the
 // store alone, or the one file that stands for it and its saves'
@@ -214,69 +217,65 @@ bool IsStorePath(const std::string& path) {
          (written.size() == store.file.size() + 10 && written.rfind(store.file + ".tmp", 0) == 0);
 }
 
-// Whom the run acts as in the registry store's place: the owner of the
-// folder it lies in, decided once for that place as the user folder's
-// account is, at the first work there. A place named anew (the environment
-// changed) is another store, decided in its turn.
-std::string gStorePlace;
-std::optional<Acting> gStoreAccount;
-
-const Acting* StoreAccount() {
-  const RegistryStorePlace store = RegistryStoreIsAt();
-  const std::string place = !store.file.empty() ? store.file : store.folder + "/";
-  if (place != gStorePlace) gStoreAccount = AccountToActAsAt(gStorePlace = place);
-  return gStoreAccount ? &*gStoreAccount : nullptr;
-}
-
-// Whom the run acts as for a path of the player's, given whether it lies in
-// the user folder: the account decided on there, and in the store's place
-// the account decided for it. The process itself elsewhere, and in a run
-// whose saves no lock guards.
-const Acting* AccountFor(const std::string& onDisk, bool inUserFolder) {
-  if (gGuard == nullptr) return nullptr;
-  if (inUserFolder) return gGuard->ActsAs();
-  return IsStorePath(onDisk) ? StoreAccount() : nullptr;
-}
-
 }  // namespace
+
+void KeepOutOfUserFolder() {
+  gUser.keepsOut = true;
+  gUser.keptOutReason = "this copy of the program does not hold the user folder, so nothing is saved";
+}
+
+bool KeepsOutOfUserFolder() { return gUser.keepsOut; }
+
+bool KeepsOutOfRegistryStore() { return gUser.keepsOut || gStore.keepsOut; }
 
 std::string PathOnDisk(std::string_view path) {
   std::string written;
   for (const char c : ToForwardSlashes(path)) {
     if (c != '/' || written.empty() || written.back() != '/') written += c;
   }
-  return LiesInUserFolder(written) || IsStorePath(written) ? written : ResolvePath(written);
+  return Within(written, UserFolder()) || IsStorePath(written) ? written : ResolvePath(written);
 }
 
 FileAccess::FileAccess(const std::string& onDisk) {
-  // A path in the user folder is taken in the folder's own spelling once
+  // A path in a guarded folder is taken in the folder's own spelling once
   // and for all: it stays the folder's however the folder is made again
   // meanwhile, and is never taken for a folder of another spelling beside.
-  const std::string folder = UserFolder();
-  inUserFolder_ = Within(onDisk, folder, &below_);
-  onDisk_ = !inUserFolder_         ? onDisk
-            : !below_.empty()      ? JoinedName(folder, below_)
-            : onDisk.back() == '/' ? folder + "/"
-                                   : folder;
-  if (gGuard != nullptr && !gGuard->OnItsThread() && (inUserFolder_ || IsStorePath(onDisk_))) {
+  folder_ = UserFolder();
+  if (Within(onDisk, folder_, &below_)) {
+    guard_ = &gUser;
+    onDisk_ = !below_.empty() ? JoinedName(folder_, below_) : onDisk.back() == '/' ? folder_ + "/" : folder_;
+  } else if (gStore.take != nullptr && IsStorePath(onDisk) && Within(onDisk, gStore.asWritten, &below_)) {
+    guard_ = &gStore;
+    folder_ = gStore.take->Path();
+    onDisk_ = JoinedName(folder_, below_);
+  } else {
+    onDisk_ = onDisk;
+  }
+  makesFolders_ = guard_ != nullptr || IsStorePath(onDisk_);
+  if (guard_ != nullptr && gUser.take != nullptr && !gUser.take->OnItsThread()) {
     refused_ = kNotTheFoldersThread;
     return;
   }
-  acting_.emplace(AccountFor(onDisk_, inUserFolder_));
+  acting_.emplace(guard_ != nullptr && guard_->take != nullptr ? guard_->take->ActsAs() : nullptr);
 }
 
 const std::string& FileAccess::Refused() const { return acting_ ? acting_->Refused() : refused_; }
 
 bool FileAccess::MayWrite(std::string* outReason) {
+  // The store is saved only while the user folder is held too.
   std::string why = Refused();
-  if (why.empty()) MayWriteInUserFolder(onDisk_, &why);
+  if (why.empty() && guard_ != nullptr && MaySave(gUser, &why) && guard_ == &gStore) MaySave(gStore, &why);
+  if (why.empty()) return true;
   if (outReason != nullptr) *outReason = why;
-  return why.empty();
+  return false;
 }
 
+int FileAccess::TimesTakenAgain() const { return guard_ != nullptr ? guard_->takenAgain : 0; }
+
 bool FileAccess::OutOfReach(const FolderWalk& walk) const {
+  if (guard_ == nullptr || !(guard_->keepsOut || gUser.keepsOut)) return false;
   if (acting_ && !acting_->Refused().empty()) return true;
-  return inUserFolder_ && !walk.Reached() && !walk.at.shown.empty() && Within(UserFolder(), walk.at.shown);
+  return !walk.Reached() && !walk.at.shown.empty() && Within(folder_, walk.at.shown);
 }
 
 std::string FileAccess::Why(const FolderWalk& walk) const { return Refused().empty() ? Told(walk) : Refused(); }
@@ -287,7 +286,8 @@ std::string FileAccess::Spelled(const FolderWalk& walk) const {
 }
 
 FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
-  const bool held = inUserFolder_ && !gKeepsOut && gGuard != nullptr;
+  const UserFolderLock* take = guard_ != nullptr ? guard_->take : nullptr;
+  const bool held = take != nullptr && !guard_->keepsOut && !gUser.keepsOut;
   if (outHeld != nullptr) *outHeld = held;
   if (!Refused().empty()) {
     FolderWalk refused;
@@ -296,11 +296,11 @@ FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
     return refused;
   }
   // Where the folder held cannot be had, its path is never walked instead.
-  if (held) return WalkPath(gGuard->HeldFolder(), below_, flags);
+  if (held) return WalkPath(take->HeldFolder(), below_, flags);
   // A run kept out of the folder reaches it by the name its take found
   // alone, never a folder beside it of another spelling.
-  if (inUserFolder_ && gGuard != nullptr) {
-    FolderWalk folder = WalkPath(Root(), UserFolder().substr(1) + "/", kAsWritten | kLastFolderOnly);
+  if (take != nullptr) {
+    FolderWalk folder = WalkPath(Root(), take->Path().substr(1) + "/", kAsWritten | kLastFolderOnly);
     return folder.Reached() ? WalkPath(folder.Last(), below_, flags | kLastFolderOnly) : folder;
   }
   // Elsewhere only the file's own folder is wanted.
@@ -310,12 +310,30 @@ FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
 }
 
 void GuardSaves(UserFolderLock& lock) {
-  gGuard = &lock;
-  gStorePlace.clear();
+  gUser.take = &lock;
+  // The registry store's folder, where it lies apart from the user folder,
+  // is taken now as the user folder was: whom the run acts as there decided
+  // once, the folder made where missing (by a run that may save) and held.
+  const Guarded fresh{gStore.named, gStore.taken, gStore.noMore};
+  gStore = fresh;
+  const RegistryStorePlace store = RegistryStoreIsAt();
+  const std::string folder = store.file.empty() ? store.folder : FolderPart(store.file);
+  if (folder.empty() || Within(folder, UserFolder())) return;
+  const bool maySave = !gUser.keepsOut;
+  std::string reason;
+  const UserFolderLock::Outcome taken =
+      StoreTake().Acquire(folder, reason, maySave ? UserFolderLock::Taking::Made : UserFolderLock::Taking::Found);
+  gStore.take = &StoreTake();
+  gStore.asWritten = folder;
+  if (taken != UserFolderLock::Outcome::Held && maySave)
+    KeepOut(gStore, std::string("cannot be ") + gStore.taken + " (" + reason + ")");
 }
 
 void StopGuardingSaves(const UserFolderLock& lock) {
-  if (gGuard == &lock) gGuard = nullptr;
+  if (gStore.take == &lock) gStore.take = nullptr;
+  if (gUser.take != &lock) return;
+  gUser.take = nullptr;
+  StoreTake().Release();
 }
 
 }  // namespace platform

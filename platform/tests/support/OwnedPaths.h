@@ -39,14 +39,16 @@ inline uid_t OwnerOf(const std::string& path) {
 }
 
 // Every file and folder under the folder that does not belong to the
-// account (its user and group), by its path, in name order.
+// account, by its path, in name order: its user, and its group or the
+// overflow group (65534), the one group an account the password database
+// does not know acts with.
 inline std::string NotOwnedBy(const std::string& folder, uid_t account) {
   std::string found;
   for (const std::string& name : NamesIn(folder)) {
     const std::string path = folder + "/" + name;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;
-    if (info.st_uid != account || info.st_gid != account) found += path + "\n";
+    if (info.st_uid != account || (info.st_gid != account && info.st_gid != 65534)) found += path + "\n";
     if (S_ISDIR(info.st_mode)) found += NotOwnedBy(path, account);
   }
   return found;

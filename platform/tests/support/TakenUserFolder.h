@@ -15,14 +15,24 @@
 
 namespace platform {
 
+// Takes the user folder the environment names now and guards the saves
+// with the lock, as the program's start does: the registry store's folder
+// is the one the environment names at the take. What keeps the folder from
+// being taken goes into the report.
+inline void TakeAsNamed(UserFolderLock& lock, std::string& report) {
+  std::string reason;
+  if (lock.Acquire(UserFolder(), reason) != UserFolderLock::Outcome::Held) report += "not held: " + reason + "\n";
+  GuardSaves(lock);
+}
+
 class TakenUserFolder {
  public:
-  // What keeps the folder from being taken goes into the report.
-  TakenUserFolder(const std::string& folder, std::string& report) {
+  // What keeps the folder from being taken goes into the report. A store
+  // given is the registry store's file (VYRE_REGISTRY) from the take on.
+  TakenUserFolder(const std::string& folder, std::string& report, const std::string& store = "") {
     setenv("VYRE_USER_DIR", folder.c_str(), 1);
-    std::string reason;
-    if (lock_.Acquire(folder, reason) != UserFolderLock::Outcome::Held) report += "not held: " + reason + "\n";
-    GuardSaves(lock_);
+    if (!store.empty()) setenv("VYRE_REGISTRY", store.c_str(), 1);
+    TakeAsNamed(lock_, report);
   }
   TakenUserFolder(const TakenUserFolder&) = delete;
   TakenUserFolder& operator=(const TakenUserFolder&) = delete;
@@ -31,15 +41,17 @@ class TakenUserFolder {
   UserFolderLock lock_;
 };
 
-// Runs the body in a child that has taken the folder first, with its
-// terminal captured: what the copy says comes back as the end's terminal.
+// Runs the body in a child that has taken the folder first (and the store's,
+// as TakenUserFolder does), with its terminal captured: what the copy says
+// comes back as the end's terminal.
 inline ChildEnd RunInChildThatTookTheFolder(const std::string& folder,
-                                            const std::function<int(std::string& report)>& body) {
+                                            const std::function<int(std::string& report)>& body,
+                                            const std::string& store = "") {
   ChildOptions options;
   options.captureTerminal = true;
   return RunInChild(
       [&](std::string& report) {
-        TakenUserFolder taken(folder, report);
+        TakenUserFolder taken(folder, report, store);
         return body(report);
       },
       options);
