@@ -383,8 +383,7 @@ TEST(ActingAccount, AnIdentityIsTheThreadsOwnAndComesBackWhole) {
     // An account the password database does not know acts with the
     // overflow group alone.
     const std::string player = std::to_string(kPlayer) + " 65534:";
-    if (gDuringTheSave != player + " | " + player + ", " + refused)
-      said += "during the save: " + gDuringTheSave + "\n";
+    if (gDuringTheSave != player + " | " + player + ", " + refused) said += "during the save: " + gDuringTheSave + "\n";
     if (gOtherThread != own + ", " + refused + ", " + refused) said += "the other thread: " + gOtherThread + "\n";
     if (ThreadIdentity() != own) said += "after the save: " + ThreadIdentity() + "\n";
     // What was refused on other threads keeps nothing from the folder's own.

@@ -159,8 +159,7 @@ namespace {
 // copy's saves or over the folder now in its place. The saves refused from
 // here on add no line.
 void KeepOut(Guarded& guard, const std::string& what) {
-  DebugOutput((guard.named + guard.take->Path() + " " + what + "; " + guard.noMore + ".\n").c_str(),
-              Severity::Warning);
+  DebugOutput((guard.named + guard.take->Path() + " " + what + "; " + guard.noMore + ".\n").c_str(), Severity::Warning);
   guard.keepsOut = true;
   guard.keptOutReason = "t" + std::string(guard.named + 1) + what + ", so nothing more is saved";
 }
