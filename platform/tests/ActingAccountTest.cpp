@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,13 +58,13 @@ std::string ThreadIdentity() {
   return told;
 }
 
-// Takes the capabilities to change user and group away from the process:
-// "" when done, else why not.
-std::string DropIdentityCapabilities() {
+// Takes the capabilities named (CAP_SETUID, CAP_SETGID) away from the
+// process: "" when done, else why not.
+std::string DropCapabilities(std::initializer_list<int> capabilities) {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
   if (syscall(SYS_capget, &header, data) != 0) return std::string("capget: ") + std::strerror(errno);
-  for (const int capability : {CAP_SETUID, CAP_SETGID}) {
+  for (const int capability : capabilities) {
     const uint32_t bit = 1u << (capability % 32);
     data[capability / 32].effective &= ~bit;
     data[capability / 32].permitted &= ~bit;
@@ -72,6 +73,9 @@ std::string DropIdentityCapabilities() {
   if (syscall(SYS_capset, &header, data) != 0) return std::string("capset: ") + std::strerror(errno);
   return "";
 }
+
+// Takes the capabilities to change user and group away from the process.
+std::string DropIdentityCapabilities() { return DropCapabilities({CAP_SETUID, CAP_SETGID}); }
 
 // Keeps the process's rights over files whatever user it acts as
 // (SECBIT_NO_SETUID_FIXUP, as a service may be started with): "" when
@@ -100,17 +104,22 @@ std::string MapItselfToRoot() {
 // A first run in a home, with nothing named but HOME: its user folder and
 // its registry store both in the home. It takes the folder, as the
 // program's start does, and saves its settings, a profile and a registry
-// value; what did not go through is told, the folder's take first.
+// value; what did not go through is told, the folder's take first, and
+// the identity the thread acts as after the take where it is not its own.
 std::string SaveInAFreshHome(const std::string& home) {
   for (const char* name : {"VYRE_USER_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "VYRE_REGISTRY"}) unsetenv(name);
   setenv("HOME", home.c_str(), 1);
   platform::UserFolderLock lock;
   std::string said;
   std::string reason;
+  const std::string own = ThreadIdentity();
   if (lock.Acquire(platform::UserFolder(), reason) != platform::UserFolderLock::Outcome::Held) {
     said += "not held: " + reason + "\n";
     platform::KeepOutOfUserFolder();
   }
+  // Taken or refused, and whatever of it the system gave before it refused
+  // the rest: the thread acts as itself once the take is over.
+  if (ThreadIdentity() != own) said += "after the take, acts as " + ThreadIdentity() + ", not " + own + "\n";
   platform::GuardSaves(lock);
   for (const char* file : {"Settings.ini", "Profiles/amy.profile"}) {
     if (!platform::ReplaceFileAtomically(platform::UserWritePath(file), "saved", &reason))
@@ -124,12 +133,15 @@ std::string SaveInAFreshHome(const std::string& home) {
 }
 
 // A run that may not act as the account whose folder the player's is
-// (root without the capabilities to change its user and group, or root
-// whose rights over files stay with it whatever its file-system user) keeps
-// out of it: the take says why, and nothing is made there, the registry
-// store included. A run whose own the folder is, or whose user namespace
-// does not map its owner (an ordinary account mapped to root, as `unshare
-// -r` runs a program), works there as itself, as any account does.
+// (root without the capabilities to change its user and group, or without
+// the one to change its group, or root whose rights over files stay with it
+// whatever its file-system user) keeps out of it: the take says why, and
+// nothing is made there, the registry store included. What the system gave
+// of the identity before it refused the rest (the user, where only the
+// groups are refused) is given back: the thread acts as itself after the
+// refusal. A run whose own the folder is, or whose user namespace does not
+// map its owner (an ordinary account mapped to root, as `unshare -r` runs a
+// program), works there as itself, as any account does.
 TEST(ActingAccount, ARunThatMayNotActAsTheOwnerKeepsOutAndOneOfItsOwnOrUnmappedFolderWorksAsItself) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other accounts";
   const std::string refused = "not held: cannot act as the account 4243 whose folder it is: Operation not permitted\n";
@@ -143,6 +155,9 @@ TEST(ActingAccount, ARunThatMayNotActAsTheOwnerKeepsOutAndOneOfItsOwnOrUnmappedF
   } rows[] = {
       {"root without the capabilities to change its user and group, in a player's home", nullptr,
        DropIdentityCapabilities, "home",
+       refused + "Settings.ini not saved\nProfiles/amy.profile not saved\nthe store not written\n", 0},
+      {"root that may change its user but not its group: the player's user given, the groups refused", nullptr,
+       [] { return DropCapabilities({CAP_SETGID}); }, "home",
        refused + "Settings.ini not saved\nProfiles/amy.profile not saved\nthe store not written\n", 0},
       {"root whose rights over files stay with it whatever its file-system user (a service's securebits)", nullptr,
        KeepRightsOverFiles, "home",

@@ -2,7 +2,8 @@
 // file is there, make a bounded number of system calls, counted under ptrace
 // as `make bench` counts them: the player's own run, and a run as root in
 // the player's folder, which acts as the player. A change that adds work to
-// every read or save fails here, not only in a figure nobody looks at.
+// every read or save fails here, not only in a figure nobody looks at; so
+// does one that has an operation act as the player more than once.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -36,6 +37,14 @@ constexpr int kMostSaveCalls = 86;
 constexpr uid_t kAnotherAccount = 4243;
 
 constexpr const char* kFile = "Settings.ini";
+
+// A thread that takes another account's identity sets its groups (the
+// setgroups system call) twice: to the account's, and back to its own. A
+// read or a save as root in a player's folder takes it once for the whole
+// operation: a save that takes it twice makes some ten calls more, well
+// within its bound, so the count of setgroups calls is held to that one
+// take. One in the run's own folder takes none.
+constexpr int kGroupChangesOfOneTake = 2;
 
 // The sanitizers' runtimes (shared libraries in this build, as GCC links
 // them) make calls of their own in the middle of an operation: the address
@@ -90,7 +99,9 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 class PlayersFilesCalls : public testing::TestWithParam<Row> {};
 
 // The most calls any counted read, and any counted save, made in the row's
-// folder stay within their bounds; a failure names the calls of that one.
+// folder stay within their bounds, and each one sets the thread's groups as
+// one take of the player's identity does, or not at all in the run's own
+// folder; a failure names the calls of the one that did not.
 TEST_P(PlayersFilesCalls, AReadAndASaveStayWithinTheirBounds) {
   const Row& row = GetParam();
   if (row.anotherAccounts && geteuid() != 0) GTEST_SKIP() << "needs root to work in a folder of another account's";
@@ -114,10 +125,12 @@ TEST_P(PlayersFilesCalls, AReadAndASaveStayWithinTheirBounds) {
   ASSERT_EQ(counted.steps.size(), static_cast<size_t>(kCountedRounds * kOperationCount))
       << "the folder was not held, or a read or save failed, " << who << " (the standard error says why)";
 
+  const int groupChanges = row.anotherAccounts ? kGroupChangesOfOneTake : 0;
   for (int i = 0; i < kOperationCount; ++i) {
     const Operation& operation = kOperations[i];
     int calls = -1, fewest = -1;
     size_t mostAt = 0;
+    bool changedOtherwise = false;
     for (int round = 0; round < kCountedRounds; ++round) {
       const size_t step = round * kOperationCount + i;
       const int made = syscount::TotalOf(counted.steps[step]);
@@ -126,6 +139,14 @@ TEST_P(PlayersFilesCalls, AReadAndASaveStayWithinTheirBounds) {
         mostAt = step;
       }
       fewest = fewest < 0 ? made : std::min(fewest, made);
+      // Groups set otherwise than one take sets them (none, in the run's own
+      // folder): the first round that did is told.
+      const int changed = syscount::CallsNamed(counted.steps[step], "setgroups");
+      if (changed == groupChanges || changedOtherwise) continue;
+      changedOtherwise = true;
+      ADD_FAILURE() << "one " << operation.what << " of " << kFile << " (" << operation.call << ") " << who
+                    << " set the thread's groups " << changed << " times, not " << groupChanges << ": "
+                    << syscount::Breakdown(counted.steps[step]);
     }
     // A count of none would pass any bound: the counter saw nothing.
     ASSERT_GT(fewest, 0) << "no system call of a " << operation.what << " was seen " << who;

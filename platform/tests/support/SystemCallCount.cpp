@@ -180,6 +180,11 @@ int TotalOf(const CallsByName& calls) {
   return total;
 }
 
+int CallsNamed(const CallsByName& calls, const std::string& name) {
+  const auto found = calls.find(name);
+  return found != calls.end() ? found->second : 0;
+}
+
 std::string Breakdown(const CallsByName& calls) {
   std::string text;
   for (const auto& [name, count] : calls) text += (text.empty() ? "" : ", ") + name + " " + std::to_string(count);

@@ -38,6 +38,9 @@ Counted CountSystemCalls(const std::function<bool()>& body, const std::vector<st
 // The calls' total.
 int TotalOf(const CallsByName& calls);
 
+// How many calls of that name were made ("setgroups"): 0 where none was.
+int CallsNamed(const CallsByName& calls, const std::string& name);
+
 // The calls by name, "close 3, fcntl 2, ...".
 std::string Breakdown(const CallsByName& calls);
 
