@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
+#include "platform/tests/support/WithPlace.h"
 
 namespace {
 
@@ -367,6 +369,112 @@ TEST(AccountDecidedOnce, AStoreInAThirdAccountsFolderIsWorkedOnAsThatAccount) {
   EXPECT_EQ(platform::NotOwnedBy(scratch / "player2", kPlayer2), "");
   EXPECT_TRUE(platform::PathExists(scratch / "player2/Velk Software Studio/Novaliths.reg"));
   EXPECT_EQ(platform::OwnerOf(scratch / "roots/Novaliths"), 0u);
+}
+
+// What an account does in its own process: true where the step succeeded.
+bool AsAccount(uid_t account, const std::function<bool()>& step) {
+  platform::ChildOptions options;
+  options.account = &account;
+  return platform::RunInChild([&](std::string&) { return step() ? 0 : 1; }, options).ended == "exit 0";
+}
+
+// The registry store's folder is taken at the start, as the user folder is:
+// whom a run as root works as there is decided by what stands then, and the
+// folder is made then where missing. A folder of its path the player (or a
+// third account) makes, or links, meanwhile never gets anything of root's
+// inside it; and a link the player puts in the place of a folder of its
+// path later is never written through: the store is saved no more, and a
+// line says so.
+TEST(AccountDecidedOnce, AStoresFolderIsTakenAtTheStartAndNeverWrittenThroughWhatTheNextSaveFinds) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  constexpr uid_t kPlayer2 = 4244;
+  const struct Row {
+    const char* what;
+    const char* config;                  // XDG_CONFIG_HOME below the scratch folder; "=" before: VYRE_REGISTRY
+    bool madeByThePlayerBefore = false;  // tmp/q, before the start
+    std::function<bool(const std::string& scratch)> atTheMenu = nullptr;
+    std::function<bool(const std::string& scratch)> afterASave = nullptr;
+    const char* said = "";  // "@" for the scratch folder
+  } rows[] = {
+      {"the store's folder below tmp/q, which the player makes at the menu", "tmp/q/cfg", false,
+       [](const std::string& scratch) {
+         return AsAccount(kPlayer, [&] { return mkdir((scratch + "/tmp/q").c_str(), 0755) == 0; });
+       }},
+      {"the same, player2 making it", "tmp/q/cfg", false,
+       [](const std::string& scratch) {
+         return AsAccount(kPlayer2, [&] { return mkdir((scratch + "/tmp/q").c_str(), 0755) == 0; });
+       }},
+      {"the same, the player linking it to a folder of its home", "tmp/q/cfg", false,
+       [](const std::string& scratch) {
+         return AsAccount(kPlayer,
+                          [&] { return symlink((scratch + "/home/mine").c_str(), (scratch + "/tmp/q").c_str()) == 0; });
+       }},
+      {"a store VYRE_REGISTRY names in tmp/q, which the player makes at the menu", "=tmp/q/store.reg", false,
+       [](const std::string& scratch) {
+         return AsAccount(kPlayer, [&] { return mkdir((scratch + "/tmp/q").c_str(), 0755) == 0; });
+       }},
+      {"tmp/q the player's before the start", "tmp/q/cfg", true},
+      {"~/.config root's, which the player moves aside and links to a folder of its in a folder only root may enter",
+       nullptr, false, nullptr,
+       [](const std::string& scratch) {
+         const std::string config = scratch + "/home/.config";
+         return AsAccount(kPlayer, [&] {
+           return rename(config.c_str(), (config + ".old").c_str()) == 0 &&
+                  symlink((scratch + "/rootOnly/p").c_str(), config.c_str()) == 0;
+         });
+       },
+       "The registry store's folder @/home/.config/Velk Software Studio cannot be used again (the folder "
+       "@/home/.config of its path was replaced by a link to @/rootOnly/p); the registry store will not be saved "
+       "this run.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::ScopedTempFolder scratch("vyre-store-taken");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    platform::MakeFolderOf(scratch / "tmp", 0, 01777);
+    platform::MakeFolderOf(scratch / "home", kPlayer);
+    platform::MakeFolderOf(scratch / "home/mine", kPlayer);
+    platform::MakeFolderOf(scratch / "home/.config", 0);
+    platform::MakeFolderOf(scratch / "rootOnly", 0, 0700);
+    platform::MakeFolderOf(scratch / "rootOnly/p", kPlayer);
+    if (row.madeByThePlayerBefore) platform::MakeFolderOf(scratch / "tmp/q", kPlayer);
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          unsetenv("VYRE_USER_DIR");
+          unsetenv("VYRE_REGISTRY");
+          unsetenv("XDG_CONFIG_HOME");
+          unsetenv("XDG_DATA_HOME");
+          setenv("HOME", (scratch / "home").c_str(), 1);
+          const std::string config = row.config != nullptr ? row.config : "";
+          if (config[0] == '=') setenv("VYRE_REGISTRY", (scratch / config.substr(1)).c_str(), 1);
+          if (!config.empty() && config[0] != '=') setenv("XDG_CONFIG_HOME", (scratch / config).c_str(), 1);
+          platform::UserFolderLock lock;
+          platform::TakeAsNamed(lock, report);
+          // The store's folder stands from the take on: nothing is made in its place.
+          if (row.atTheMenu && row.atTheMenu(scratch.Path())) report += "made at the menu\n";
+          const char profile[] = "amy";
+          const auto saved = [&] {
+            return platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                                           platform::RegistryValueType::Text, profile, sizeof profile);
+          };
+          if (!saved()) report += "the first save failed\n";
+          if (row.afterASave && !row.afterASave(scratch.Path())) report += "not changed after the save\n";
+          if (saved() != !row.afterASave) report += "the second save went otherwise\n";
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, platform::WithPlace(row.said, scratch.Path()));
+    EXPECT_EQ(platform::RootsInOthersFolders(scratch / "tmp") + platform::RootsInOthersFolders(scratch / "home/mine"),
+              "");
+    EXPECT_EQ(platform::NamesIn(scratch / "rootOnly/p"), std::vector<std::string>{});
+    if (row.madeByThePlayerBefore) {
+      EXPECT_EQ(platform::OwnerOf(scratch / "tmp/q/cfg/Velk Software Studio/Novaliths.reg"), kPlayer);
+    }
+  }
 }
 
 }  // namespace

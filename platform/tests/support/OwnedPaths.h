@@ -54,4 +54,21 @@ inline std::string NotOwnedBy(const std::string& folder, uid_t account) {
   return found;
 }
 
+// Every file and folder of root's that stands in a folder of another
+// account's, below the folder (which is not looked at itself), by its path:
+// what that account could never remove or mend.
+inline std::string RootsInOthersFolders(const std::string& folder) {
+  std::string found;
+  struct stat above;
+  if (lstat(folder.c_str(), &above) != 0) return found;
+  for (const std::string& name : NamesIn(folder)) {
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (info.st_uid == 0 && above.st_uid != 0) found += path + "\n";
+    if (S_ISDIR(info.st_mode)) found += RootsInOthersFolders(path);
+  }
+  return found;
+}
+
 }  // namespace platform
