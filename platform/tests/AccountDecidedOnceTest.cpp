@@ -296,40 +296,48 @@ TEST(AccountDecidedOnce, AFolderOfNobodysIsNobodysWhereTheNamespaceMapsIt) {
   if (tried == 0) GTEST_SKIP() << "no user namespace here for either row";
 }
 
-// An account the password database does not know, whose folder's group is
-// root's: the run acts as it with the overflow group, never with root's
-// group, so its link into a folder only root's group may enter leads it
-// nowhere. The file there is neither read nor written.
+// An account the password database does not know, whose folder's group
+// guards root's files (root's own, shadow, adm, disk): the run acts as it
+// with the overflow group alone, so its links to a file and into a folder
+// only that group may reach lead it nowhere. Neither is read nor written.
 TEST(AccountDecidedOnce, AnAccountNobodyKnowsActsWithNoGroupItWasNotGiven) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other accounts";
   constexpr uid_t kUnknown = 4242;
-  platform::ScopedTempFolder scratch("vyre-unknown-account");
-  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-  const std::string user = scratch / "user";
-  platform::MakeFolderOf(user, kUnknown);
-  platform::MakeFolderOf(scratch / "rootGroup", 0, 0770);
-  platform::WriteFileOf(scratch / "rootGroup/GUI.TXT", "root's group's", 0);
-  platform::MakeLinkOf(scratch / "rootGroup", user + "/Vyre", kUnknown);
-  ASSERT_EQ(lchown(user.c_str(), kUnknown, 0), 0);
-  ASSERT_EQ(lchown((user + "/Vyre").c_str(), kUnknown, 0), 0);
-  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
-    std::string bytes;
-    std::string reason;
-    if (platform::ReadFileBytes(user + "/Vyre/GUI.TXT", 100, bytes, reason) == platform::FileRead::Read)
-      report += "read: " + bytes + "\n";
-    if (platform::ReplaceFileAtomically(platform::UserWritePath("Vyre/GUI.TXT"), "written", &reason))
-      report += "the layout written through the link\n";
-    if (!platform::SaveSettings("saved")) report += "the settings not saved\n";
-    return 0;
-  });
-  EXPECT_EQ(end.ended, "exit 0");
-  EXPECT_EQ(end.report, "");
-  std::ifstream file(scratch / "rootGroup/GUI.TXT");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "root's group's");
-  struct stat saved;
-  ASSERT_EQ(stat((user + "/Settings.ini").c_str(), &saved), 0);
-  EXPECT_EQ(saved.st_uid, kUnknown);
-  EXPECT_NE(saved.st_gid, 0u) << "made with root's group";
+  for (const gid_t group : {gid_t{0}, gid_t{42}}) {
+    SCOPED_TRACE("the folder's group " + std::to_string(group));
+    platform::ScopedTempFolder scratch("vyre-unknown-account");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    const std::string user = scratch / "user";
+    platform::MakeFolderOf(user, kUnknown);
+    platform::MakeFolderOf(scratch / "guarded", 0, 0770);
+    platform::WriteFileOf(scratch / "guarded/GUI.TXT", "the group's", 0);
+    platform::WriteFileOf(scratch / "settings.ini", "[System]\nLogsToFiles=1\n", 0, 0640);
+    platform::MakeLinkOf(scratch / "guarded", user + "/Vyre", kUnknown);
+    platform::MakeLinkOf(scratch / "settings.ini", user + "/Settings.ini", kUnknown);
+    for (const char* name : {"guarded", "settings.ini", "user", "user/Vyre", "user/Settings.ini"})
+      ASSERT_EQ(lchown((scratch / name).c_str(), static_cast<uid_t>(-1), group), 0) << name;
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+      std::string bytes;
+      std::string reason;
+      for (const char* file : {"Vyre/GUI.TXT", "Settings.ini"}) {
+        if (platform::ReadFileBytes(platform::UserReadPath(file), 100, bytes, reason) == platform::FileRead::Read)
+          report += "read: " + bytes + "\n";
+      }
+      if (platform::ReplaceFileAtomically(platform::UserWritePath("Vyre/GUI.TXT"), "written", &reason))
+        report += "the layout written through the link\n";
+      if (!platform::ReplaceFileAtomically(platform::UserWritePath("00000000.dat"), "saved", &reason))
+        report += "the high scores not saved: " + reason + "\n";
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    std::ifstream file(scratch / "guarded/GUI.TXT");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "the group's");
+    struct stat saved;
+    ASSERT_EQ(stat((user + "/00000000.dat").c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, kUnknown);
+    EXPECT_NE(saved.st_gid, group) << "made with the group of the folder";
+  }
 }
 
 // The registry store in a third account's configuration folder (root's
