@@ -117,26 +117,57 @@ std::string BindAFolderAt(const std::string& place) {
   return "";
 }
 
+// A folder a run guards, as a save in it and the lines about it see it: the
+// user folder, whose saves are the settings', or the registry store's
+// folder, whose saves are the store's.
+struct Guarded {
+  const char* what;
+  bool (*save)(const std::string& bytes);
+  std::string (*saved)(const std::string& folder);  // the bytes the last save left in the folder
+  const platform::FolderLines& lines;
+};
+constexpr const char* kStoreName = "Novaliths.reg";
+constexpr const char* kStoreKey = "Software\\Velk Software Studio\\Novaliths";
+const Guarded kUserFolder{"the user folder", [](const std::string& bytes) { return platform::SaveSettings(bytes); },
+                          [](const std::string& folder) { return ReadWhole(folder + "/Settings.ini"); },
+                          platform::kUserFolderLines};
+const Guarded kStoresFolder{
+    "the registry store's folder",
+    [](const std::string& bytes) {
+      return platform::RegistryWrite(kStoreKey, "Value", platform::RegistryValueType::Text, bytes.data(),
+                                     static_cast<uint32_t>(bytes.size()));
+    },
+    [](const std::string& folder) {
+      const std::string stored = ReadWhole(folder + "/" + kStoreName);
+      const size_t value = stored.find("Value=s:");
+      return value == std::string::npos ? stored : stored.substr(value + 8, stored.find('\n', value) - value - 8);
+    },
+    platform::kStoreFolderLines};
+// The folder the rows change.
+const Guarded* gGuarded = &kUserFolder;
+
 // The folder moved away and made again by a save, then that one moved away
 // too and the first put back, as a player undoes a move: what the lock file
 // of the first meets while it is away is played by whileAway.
 void PutBackAfterASave(const std::string& place, const std::string& folder,
                        const std::function<void(const std::string& lockFile)>& whileAway) {
   ASSERT_EQ(rename(folder.c_str(), (place + "/user.old").c_str()), 0);
-  ASSERT_TRUE(platform::SaveSettings("between"));
+  ASSERT_TRUE(gGuarded->save("between"));
   ASSERT_EQ(rename(folder.c_str(), (place + "/user.new").c_str()), 0);
   whileAway(place + "/user.old/" + platform::UserFolderLock::kFileName);
   ASSERT_EQ(rename((place + "/user.old").c_str(), folder.c_str()), 0);
 }
 
-// What stands at the user folder's path while a copy runs, put there after
-// its first save: the folder it locked (or a link to it), nothing (the
-// folder removed or moved away, its parent too), a folder it held before,
-// or something else. The copy saves into the folder it locked, makes the
-// folder again where nothing stands, takes back one it held before, says
-// so each time, and never writes over anything else: it says once why it
-// saves nothing more, and leaves what stands there as it is.
-TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
+// What stands at the path of a folder a copy guards (the user folder, or
+// the registry store's folder) while it runs, put there after its first
+// save: the folder it took (or a link to it), nothing (the folder removed
+// or moved away, its parent too), a folder it held before, or something
+// else. The copy saves into the folder it took, makes the folder again
+// where nothing stands, takes back one it held before, says so each time,
+// and never writes over anything else: it says once why it saves nothing
+// more there, and leaves what stands there as it is. Another copy and a
+// lock file concern the user folder alone.
+TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneTaken) {
   enum class Said { Nothing, MadeAgain, PutBack, SavesEnd };
   const struct Row {
     const char* what;
@@ -296,64 +327,75 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneLocked) {
        }},
   };
   int number = 0;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    const std::string place = scratch_ / ("place" + std::to_string(++number));
-    const std::string folder = place + "/user";
-    platform::ChildOptions options;
-    options.captureTerminal = true;
-    const platform::ChildEnd end = platform::RunInChild(
-        [&](std::string& report) {
-          if (row.prepare) {
-            report = row.prepare(place);
-            if (!report.empty()) return kCannotBeHere;
-          }
-          platform::TakenUserFolder taken(folder, report);
-          std::string reason;
-          if (!platform::SaveSettings("before")) report += "the first save failed\n";
-          std::optional<platform::HoldingChild> otherCopy;
-          row.change(place, folder, otherCopy);
-          const std::string changed = platform::TreeSnapshot(place);
-          for (const char* bytes : {"after", "again"}) {
-            const bool saved = platform::SaveSettings(bytes, &reason);
-            if (saved != (row.savedIn != nullptr))
-              report += std::string(saved ? "saved " : "not saved ") + bytes + "\n";
-          }
-          if (row.savedIn == nullptr) {
-            if (platform::TreeSnapshot(place) != changed) report += "what stands there was changed\n";
+  for (const Guarded* guarded : {&kUserFolder, &kStoresFolder}) {
+    gGuarded = guarded;
+    const bool ofTheStore = guarded == &kStoresFolder;
+    for (const Row& row : rows) {
+      const std::string why = row.why;
+      if (ofTheStore && why.find("another copy") != std::string::npos) continue;
+      SCOPED_TRACE(std::string(guarded->what) + ": " + row.what);
+      const std::string place = scratch_ / ("place" + std::to_string(++number));
+      const std::string folder = place + "/user";
+      // The store's run keeps its user folder apart from the place.
+      const std::string user = ofTheStore ? scratch_ / ("user" + std::to_string(number)) : folder;
+      platform::ChildOptions options;
+      options.captureTerminal = true;
+      const platform::ChildEnd end = platform::RunInChild(
+          [&](std::string& report) {
+            if (row.prepare) {
+              report = row.prepare(place);
+              if (!report.empty()) return kCannotBeHere;
+            }
+            platform::TakenUserFolder taken(user, report, ofTheStore ? folder + "/" + kStoreName : "");
+            if (!guarded->save("before")) report += "the first save failed\n";
+            std::optional<platform::HoldingChild> otherCopy;
+            row.change(place, folder, otherCopy);
+            const std::string changed = platform::TreeSnapshot(place);
+            for (const char* bytes : {"after", "again"}) {
+              const bool saved = guarded->save(bytes);
+              if (saved != (row.savedIn != nullptr))
+                report += std::string(saved ? "saved " : "not saved ") + bytes + "\n";
+            }
+            if (row.savedIn == nullptr) {
+              if (platform::TreeSnapshot(place) != changed) report += "what stands there was changed\n";
+              return 0;
+            }
+            if (row.keptAsItWas != nullptr && guarded->saved(place + "/" + row.keptAsItWas) != "before")
+              report += std::string(row.keptAsItWas) + " was saved in\n";
+            const std::string savedIn = place + "/" + row.savedIn;
+            if (guarded->saved(savedIn) != "again") report += "not saved where expected\n";
+            const std::string lockFile = savedIn + "/" + platform::UserFolderLock::kFileName;
+            if (!ofTheStore && (!Locked(lockFile, Kind::Flock) || !Locked(lockFile, Kind::Record)))
+              report += "its lock file is not held\n";
             return 0;
-          }
-          if (row.keptAsItWas != nullptr && ReadWhole(place + "/" + row.keptAsItWas + "/Settings.ini") != "before")
-            report += std::string(row.keptAsItWas) + " was saved in\n";
-          const std::string savedIn = place + "/" + row.savedIn;
-          if (ReadWhole(savedIn + "/Settings.ini") != "again") report += "not saved where expected\n";
-          const std::string lockFile = savedIn + "/" + platform::UserFolderLock::kFileName;
-          if (!Locked(lockFile, Kind::Flock) || !Locked(lockFile, Kind::Record))
-            report += "its lock file is not held\n";
-          return 0;
-        },
-        options);
-    if (end.ended == "exit " + std::to_string(kCannotBeHere)) {
-      std::printf("\"%s\" is not tried here: %s\n", row.what, end.report.c_str());
-      continue;
+          },
+          options);
+      if (end.ended == "exit " + std::to_string(kCannotBeHere)) {
+        std::printf("\"%s\" is not tried here: %s\n", row.what, end.report.c_str());
+        continue;
+      }
+      EXPECT_EQ(end.ended, "exit 0");
+      EXPECT_EQ(end.report, "");
+      const platform::FolderLines& lines = guarded->lines;
+      std::string said = row.madeAgainBefore ? platform::MadeAgainLine(folder, lines) : "";
+      switch (row.said) {
+        case Said::Nothing:
+          break;
+        case Said::MadeAgain:
+          said += platform::MadeAgainLine(folder, lines);
+          break;
+        case Said::PutBack:
+          said += platform::PutBackLine(folder, lines);
+          break;
+        case Said::SavesEnd: {
+          std::string what = WithPlace(why, place);
+          if (ofTheStore && what.rfind("cannot be locked", 0) == 0) what.replace(10, 6, lines.taken);
+          said += platform::SavesEndLine(folder, what, lines);
+          break;
+        }
+      }
+      EXPECT_EQ(end.terminal, said);
     }
-    EXPECT_EQ(end.ended, "exit 0");
-    EXPECT_EQ(end.report, "");
-    std::string said = row.madeAgainBefore ? platform::MadeAgainLine(folder) : "";
-    switch (row.said) {
-      case Said::Nothing:
-        break;
-      case Said::MadeAgain:
-        said += platform::MadeAgainLine(folder);
-        break;
-      case Said::PutBack:
-        said += platform::PutBackLine(folder);
-        break;
-      case Said::SavesEnd:
-        said += platform::SavesEndLine(folder, WithPlace(row.why, place));
-        break;
-    }
-    EXPECT_EQ(end.terminal, said);
   }
 }
 
