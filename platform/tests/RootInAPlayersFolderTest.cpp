@@ -33,6 +33,7 @@
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FileWrites.h"
+#include "platform/posix/userfolder/FolderWalk.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/OwnedPaths.h"
 #include "platform/tests/support/PathLooks.h"
@@ -555,6 +556,49 @@ TEST(RootInAPlayersFolder, TheAccountDecidedOnIsTheOwnerOfTheFolderItsWalkReache
     }
   }
   EXPECT_EQ(platform::NamesIn(scratch / "alice/user"), std::vector<std::string>{});
+}
+
+// The second decision's walk reaching a folder of yet another account's:
+// no layout leads there, since the owner of the folder the first walk
+// reached may not follow the first account's link that led there; a link of
+// that owner's put in its place between the two walks does. The folder is
+// not taken, and nothing is made there; the first decision stands.
+std::string gSecondWalksLink;  // the link put at the user folder's name as the second walk looks at it
+
+TEST(RootInAPlayersFolder, ASecondDecisionWhoseWalkReachesYetAnotherOwnerIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders of other accounts'";
+  constexpr uid_t kBob = 4244;
+  constexpr uid_t kCarol = 4245;
+  platform::ScopedTempFolder scratch("vyre-second-decision");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  // The swap is played as the thread acts then: Bob may rename in Alice's folder.
+  platform::MakeFolderOf(scratch / "alice", kPlayer, 0777);
+  platform::MakeFolderOf(scratch / "bob", kBob);
+  platform::MakeFolderOf(scratch / "carol", kCarol);
+  platform::MakeLinkOf(scratch / "bob", scratch / "alice/user", kPlayer);
+  platform::MakeLinkOf(scratch / "carol", scratch / "alice/bobs", kBob);
+  gSecondWalksLink = scratch / "alice/bobs";
+  const std::string said = platform::ReportFromChild([&]() -> std::string {
+    const platform::FileAnswers swap = {.openFolder = [](int folder, const char* name, int flags) {
+      if (std::strcmp(name, "user") == 0 && (flags & O_DIRECTORY) == 0 && platform::FileSystemUser() == kBob &&
+          !gSecondWalksLink.empty()) {
+        rename(gSecondWalksLink.c_str(), (platform::FolderPart(gSecondWalksLink) + "/user").c_str());
+        gSecondWalksLink.clear();
+      }
+      return openat(folder, name, flags);
+    }};
+    platform::SetFileAnswers(&swap);
+    platform::UserFolderLock lock;
+    std::string reason;
+    const bool taken = lock.Acquire(scratch / "alice/user", reason) == platform::UserFolderLock::Outcome::Held;
+    platform::SetFileAnswers(nullptr);
+    if (!gSecondWalksLink.empty() || platform::OwnerOf(scratch / "alice/user") != kBob) reason += "\nnever swapped";
+    const platform::Acting* as = lock.ActsAs();
+    if (as == nullptr || as->user != kPlayer) reason += "\nthe first decision does not stand";
+    return taken ? "taken" : reason;
+  });
+  EXPECT_EQ(said, "its path leads the account 4244 that owns " + scratch / "alice/user" + " elsewhere");
+  EXPECT_EQ(platform::NamesIn(scratch / "carol"), std::vector<std::string>{});
 }
 
 // The player's own folder replaced by the player's link to a folder the
