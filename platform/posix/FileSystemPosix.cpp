@@ -23,9 +23,6 @@
 namespace platform {
 namespace {
 
-// What a name that is neither a file nor a folder is refused with.
-constexpr const char* kNotRegularFile = "not a regular file";
-
 // Opens the name in the open folder (a path, with AT_FDCWD) with the
 // open(2) flags given and keeps the descriptor only when it names a regular
 // file. Never waits: a FIFO would hold open(2) until a writer (for reading)
@@ -51,7 +48,7 @@ int OpenRegularFile(int folder, const std::string& name, int flags, std::string&
     // kept from a save, nor reported as kept).
     outMissing = error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
     // A FIFO with no reader, or a socket, answers a non-blocking write open so.
-    outReason = error == ENXIO ? kNotRegularFile : std::strerror(error);
+    outReason = error == ENXIO ? WhatStands({}, std::string(), true) : std::strerror(error);
     errno = error;
     return -1;
   }
@@ -59,12 +56,9 @@ int OpenRegularFile(int folder, const std::string& name, int flags, std::string&
   if (fstat(fd, &info) != 0) {
     error = errno;
     outReason = std::strerror(error);
-  } else if (S_ISDIR(info.st_mode)) {
-    error = EISDIR;
-    outReason = std::strerror(EISDIR);
   } else if (!S_ISREG(info.st_mode)) {
-    error = EINVAL;
-    outReason = kNotRegularFile;
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    outReason = WhatStands(info, std::string(), true);
   } else {
     return fd;
   }
@@ -293,6 +287,8 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
     fd = walk.Reached() ? OpenReached(walk, O_RDONLY, outReason, missing) : -1;
     missing = missing && !walk.throughLink;
   }
+  // What befell the read where the walk reached is told with the links on its way.
+  if (fd < 0 && walk.Reached()) outReason = file.Why(walk, outReason);
   // A run that keeps out as it cannot reach the folder (its path, or the
   // account it may not act as, stops it) said why once, at its start: to
   // it the folder's files are no files at all, and it plays on without them.
@@ -346,6 +342,7 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     const FolderWalk walk = file.Reach(kFollowLast);
     if (walk.Reached()) {
       fd = OpenReached(walk, flags, outReason, missing);
+      if (fd < 0) outReason = file.Why(walk, outReason);
     } else {
       // No folder for it, or a link that leads nowhere: nothing of that
       // name is there to write to.
@@ -391,13 +388,13 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
   const std::string& name = walk.name;
   const std::string shownFolder = walk.throughLink ? FolderPathNow(at, walk.end.shown) : FolderPart(from);
   const auto fail = [&](const std::string& reason) {
-    outReason = walk.throughLink ? BesideTheFileItLeadsTo(JoinedName(shownFolder, name), reason) : reason;
+    outReason =
+        file.Why(walk, walk.throughLink ? BesideTheFileItLeadsTo(JoinedName(shownFolder, name), reason) : reason);
     return std::string();
   };
   Access like;
   if (!ReadAccess(at, name, like)) return fail(std::strerror(errno));
-  if (S_ISDIR(like.info.st_mode)) return fail(std::strerror(EISDIR));
-  if (!S_ISREG(like.info.st_mode)) return fail(kNotRegularFile);
+  if (!S_ISREG(like.info.st_mode)) return fail(WhatStands(like.info, std::string(), true));
   // Enough tries for every damaged copy a player could gather.
   constexpr int kMostNames = 1000;
   for (int attempt = 0; attempt < kMostNames; ++attempt) {

@@ -106,6 +106,8 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
     if (stream != nullptr) std::fclose(stream);
     return opened == platform::FileOpen::Opened ? "opened" : reason;
   };
+  // A line names the link a path went through: the player can mend it.
+  const std::string throughProfiles = "; " + user + "/Profiles is a link to ../../roots";
   const std::vector<platform::SaidRow> rows = {
       {"a save through the player's link to root's file", [&] { return save("Settings.ini"); },
        beside(roots + "/cron")},
@@ -139,13 +141,13 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
        [&] { return std::to_string(platform::RemoveStaleTemporaries(user + "/Profiles/*.profile")) + " removed"; },
        "0 removed"},
       {"a save in a sub-folder that is the player's link to root's folder",
-       [&] { return save("Profiles/amy.profile"); }, denied},
+       [&] { return save("Profiles/amy.profile"); }, denied + throughProfiles},
       {"a folder made in that sub-folder",
        [&] {
          std::string reason;
          return platform::MakeParentFolders(user + "/Profiles/deeper/amy.profile", &reason) ? "made" : reason;
        },
-       "cannot make the folder " + user + "/Profiles/deeper: " + denied},
+       "cannot make the folder " + user + "/Profiles/deeper: " + denied + throughProfiles},
       {"root's file removed through that sub-folder",
        [&] { return platform::RemoveFile(user + "/Profiles/cron") ? "removed" : "kept"; }, "kept"},
       {"a save through root's own link to root's file", [&] { return save("Admin.ini"); }, beside(roots + "/cron")},

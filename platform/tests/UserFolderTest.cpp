@@ -261,12 +261,15 @@ TEST_F(UserFolderTest, WhateverStandsAtTheLockFilesNameOneCopyHoldsTheFolder) {
   const struct Shape {
     const char* what;
     std::function<void()> make;
+    std::string said;  // on a network file system, after "Novaliths.lock is "
   } shapes[] = {
-      {"a link that leads nowhere", [&] { ASSERT_EQ(symlink("gone/Novaliths.lock", name.c_str()), 0); }},
-      {"a link to itself", [&] { ASSERT_EQ(symlink(platform::UserFolderLock::kFileName, name.c_str()), 0); }},
-      {"a link to a file", [&] { ASSERT_EQ(symlink(elsewhere.c_str(), name.c_str()), 0); }},
-      {"a folder", [&] { ASSERT_TRUE(platform::MakeFolder(name)); }},
-      {"a FIFO", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }},
+      {"a link that leads nowhere", [&] { ASSERT_EQ(symlink("gone/Novaliths.lock", name.c_str()), 0); },
+       "a link to gone/Novaliths.lock"},
+      {"a link to itself", [&] { ASSERT_EQ(symlink(platform::UserFolderLock::kFileName, name.c_str()), 0); },
+       "a link to Novaliths.lock"},
+      {"a link to a file", [&] { ASSERT_EQ(symlink(elsewhere.c_str(), name.c_str()), 0); }, "a link to " + elsewhere},
+      {"a folder", [&] { ASSERT_TRUE(platform::MakeFolder(name)); }, "not a regular file"},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, "not a regular file"},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
@@ -287,7 +290,7 @@ TEST_F(UserFolderTest, WhateverStandsAtTheLockFilesNameOneCopyHoldsTheFolder) {
       platform::AsIfOnASharedFileSystem network;
       platform::UserFolderLock onANetwork;
       EXPECT_EQ(onANetwork.Acquire(user_, reason), platform::UserFolderLock::Outcome::Failed);
-      EXPECT_EQ(reason, "Novaliths.lock is not a regular file");
+      EXPECT_EQ(reason, "Novaliths.lock is " + shape.said);
     }
     EXPECT_EQ(OutcomeInAnotherProcess(user_), platform::UserFolderLock::Outcome::Held);
     struct stat after;

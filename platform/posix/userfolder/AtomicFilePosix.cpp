@@ -171,7 +171,7 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
     // Whom the file there lets in cannot be told: it stays as it is.
     why = std::strerror(errno);
   } else if (replacing && !S_ISREG(replaced.info.st_mode)) {
-    return Failed(outReason, S_ISDIR(replaced.info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    why = WhatStands(replaced.info, std::string(), true);
   } else if (replacing && !WasReadWhole(target, outReason)) {
     return false;
   } else if (WriteInPlace(folder, name, replacing ? &replaced : nullptr, bytes, why)) {
@@ -179,10 +179,9 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   }
   // A failure beside the file a link leads to names that file: the line
   // names the link.
-  outReason = outWalk.throughLink
-                  ? BesideTheFileItLeadsTo(JoinedName(FolderPathNow(folder, outWalk.end.shown), name), why)
-                  : why;
-  return false;
+  if (outWalk.throughLink)
+    why = BesideTheFileItLeadsTo(JoinedName(FolderPathNow(folder, outWalk.end.shown), name), why);
+  return Failed(outReason, file.Why(outWalk, why));
 }
 
 // The first folder a save walked to below the user folder that no longer

@@ -86,6 +86,13 @@ bool StopAt(FolderWalk& walk, Stop stop, int error, const WalkedFolder& at) {
   return false;
 }
 
+// Whether this account may look into the open folder (search it), as a
+// name in it is looked up.
+bool MayEnter(int folder) {
+  const Descriptor self(openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return self.IsOpen() || errno != EACCES;
+}
+
 // The walk stops short where the folder it is in may not be entered
 // (looked into): false.
 bool StopNotEntered(FolderWalk& walk) {
@@ -274,16 +281,48 @@ void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
   walk.throughLink = true;
 }
 
-// Where a link leads, by the error the walk of its target stopped with, as
-// lines tell it.
-std::string LinkFateTold(int error) {
-  if (error == ENOENT) return "which is not there";
-  if (error == ENOTDIR) return "which is no folder";
-  if (error == EACCES) return "which leads where this account may not go";
-  if (error == ELOOP) return "which leads through too many links";
-  if (error == EPERM)
-    return "which leads through a link of another account's to what is not that account's, which is not followed";
-  return std::string("which cannot be followed: ") + std::strerror(error);
+// A link and where it leads, by the error the walk of its target stopped
+// with, as lines tell it.
+std::string LinkTold(const WalkedFolder& link, int fate) {
+  const char* which = fate == ENOENT    ? "which is not there"
+                      : fate == ENOTDIR ? "which is no folder"
+                      : fate == EACCES  ? "which leads where this account may not go"
+                      : fate == ELOOP   ? "which leads through too many links"
+                      : fate == EPERM   ? "which leads through a link of another account's to what is not that "
+                                          "account's, which is not followed"
+                                        : nullptr;
+  return link.shown + " is " + WhatStood(link) + ", " +
+         (which != nullptr ? which : std::string("which cannot be followed: ") + std::strerror(fate));
+}
+
+// Where and why the walk stopped short, naming what stood there by its path.
+std::string StopTold(const FolderWalk& walk) {
+  const std::string& at = walk.at.shown;
+  const std::string making = "cannot make the folder " + at + ": ";
+  switch (walk.stop) {
+    case Stop::None:
+      return std::string();
+    case Stop::NotEntered:
+      return NotEnteredTold(walk.Last());
+    case Stop::Link:
+      return LinkTold(walk.at, walk.error);
+    case Stop::OthersLink:
+      return at + " is a link of another account's to what is not that account's, which is not followed";
+    case Stop::PutInPlace:
+      return making + WhatStood(walk.at) + " was put in its place";
+    case Stop::OtherDisk:
+      return making + "another disk stands in its place";
+    case Stop::LinkInPlace:
+      return making + WhatStood(walk.at) + " stands in its place";
+    case Stop::Error:
+      break;
+  }
+  const std::string why = std::strerror(walk.error);
+  if (at.empty() || walk.stoppedAtTheName) return why;
+  if (walk.making) return making + why;
+  if (walk.error == ENOENT) return "the folder " + at + " is not there";
+  if (walk.error == ENOTDIR) return at + " is no folder";
+  return "the folder " + at + " cannot be opened: " + why;
 }
 
 }  // namespace
@@ -321,7 +360,9 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
       walk.folders.push_back(std::move(next));
     }
   }
-  if (walk.name.empty()) {
+  if ((flags & kEnterLast) != 0 && !MayEnter(walk.Folder())) {
+    StopNotEntered(walk);
+  } else if (walk.name.empty()) {
     walk.atEnd = walk.Last().reached;
   } else if ((flags & kFollowLast) != 0) {
     FollowToTheEnd(walk, flags, links);
@@ -355,51 +396,40 @@ bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked) {
   return SameFile(now.atName, walked.atName) && SameFile(now.reached, walked.reached);
 }
 
-std::string WhatStood(const WalkedFolder& folder) {
-  if (S_ISDIR(folder.atName.st_mode)) return "another folder";
-  if (S_ISREG(folder.atName.st_mode)) return "a file";
-  if (folder.IsLink()) return "a link to " + folder.link;
-  return "something that is no folder";
+std::string WhatStands(const struct stat& atName, const std::string& link, bool fileWanted) {
+  if (S_ISLNK(atName.st_mode)) return "a link to " + link;
+  if (S_ISDIR(atName.st_mode)) return fileWanted ? std::strerror(EISDIR) : "another folder";
+  if (S_ISREG(atName.st_mode)) return fileWanted ? "" : "a file";
+  return fileWanted ? "not a regular file" : "something that is no folder";
 }
 
-std::string Told(const FolderWalk& walk) {
-  const std::string& at = walk.at.shown;
-  const std::string making = "cannot make the folder " + at + ": ";
-  switch (walk.stop) {
-    case Stop::None:
-      return std::string();
-    case Stop::NotEntered:
-      return NotEnteredTold(walk.Last());
-    case Stop::Link:
-      return at + " is a link to " + walk.at.link + ", " + LinkFateTold(walk.error);
-    case Stop::OthersLink:
-      return at + " is a link of another account's to what is not that account's, which is not followed";
-    case Stop::PutInPlace:
-      return making + WhatStood(walk.at) + " was put in its place";
-    case Stop::OtherDisk:
-      return making + "another disk stands in its place";
-    case Stop::LinkInPlace:
-      return making + WhatStood(walk.at) + " stands in its place";
-    case Stop::Error:
-      break;
+std::string WhatStood(const WalkedFolder& folder) { return WhatStands(folder.atName, folder.link); }
+
+std::string Told(const FolderWalk& walk, const std::string& atTheEnd) {
+  const std::string told = walk.Reached() ? atTheEnd : StopTold(walk);
+  // A link is named once: where the walk stopped as it led where this
+  // account may not look, it was just told.
+  const bool linkTold = walk.stop == Stop::NotEntered && walk.Last().IsLink();
+  for (auto folder = walk.folders.rbegin(); folder != walk.folders.rend() && !told.empty() && !linkTold; ++folder) {
+    if (folder->IsLink()) return told + "; " + folder->shown + " is " + WhatStood(*folder);
   }
-  const std::string why = std::strerror(walk.error);
-  if (at.empty() || walk.stoppedAtTheName) return why;
-  if (walk.making) return making + why;
-  if (walk.error == ENOENT) return "the folder " + at + " is not there";
-  if (walk.error == ENOTDIR) return at + " is no folder";
-  return "the folder " + at + " cannot be opened: " + why;
+  return told;
 }
 
 std::string NotEnteredTold(const WalkedFolder& folder) {
   // Reached through a link, it is where the link leads that may not be entered.
-  if (folder.IsLink()) return folder.shown + " is a link to " + folder.link + ", " + LinkFateTold(EACCES);
+  if (folder.IsLink()) return LinkTold(folder, EACCES);
   return "the folder " + folder.shown + " may not be entered";
 }
 
-bool MayEnter(int folder) {
-  const Descriptor self(openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  return self.IsOpen() || errno != EACCES;
+WalkedFolder LookAt(int folder, const std::string& name) {
+  WalkedFolder at;
+  at.name = name;
+  const Descriptor standing = OpenAt(folder, name, 0);
+  if (!standing.IsOpen() || fstat(standing.Get(), &at.atName) != 0 ||
+      (S_ISLNK(at.atName.st_mode) && !ReadLink(standing.Get(), at.link)))
+    at.atName = {};
+  return at;
 }
 
 std::string FolderPathNow(int folder, const std::string& fallback) {

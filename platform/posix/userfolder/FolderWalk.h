@@ -33,6 +33,9 @@ inline constexpr unsigned kStayOnDisk = 1u << 2;
 // (the last name is left as written, unless kFollowLast finds it: see
 // NameInFolder).
 inline constexpr unsigned kAsWritten = 1u << 3;
+// The folder reached must be one this account may look into (search): else
+// the walk stops there, as at a folder of its path it may not enter.
+inline constexpr unsigned kEnterLast = 1u << 5;
 // Only the folder reached is wanted, not the ones on the way: a path that
 // holds no link is walked by the system in one step, which reaches just the
 // folder the walk would, and any other name by name. Such a walk's folders
@@ -134,28 +137,38 @@ bool SameAsWalked(const WalkedFolder& now, const WalkedFolder& walked);
 // shows (a mount's number is given again once it is unmounted).
 bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b);
 
-// What stood at a folder's name, as lines tell it: "a link to <where it
-// leads>", as the link met said it, "another folder", "a file", or
-// "something that is no folder".
+// What stands at a name, as every line tells it, by what was met there: its
+// status, and for a link where it said it leads ("a link to <where>").
+// Where a folder was wanted, a folder is "another folder", a file "a file",
+// and anything else "something that is no folder"; where a file was, a
+// folder is told in the system's words ("Is a directory"), a file is fine
+// (""), and anything else is "not a regular file".
+std::string WhatStands(const struct stat& atName, const std::string& link, bool fileWanted = false);
+// What stood at the name of a folder walked, where a folder was wanted.
 std::string WhatStood(const WalkedFolder& folder);
 
-// Where and why the walk stopped short, as every line tells it, naming what
-// stood there by its path: "<path> is a link to <where>, which is not
-// there" (or "which is no folder", "which leads where this account may not
-// go", "which leads through too many links"), "<path> is a link of another
-// account's to what is not that account's, which is not followed", "the
-// folder <path> may not be entered" (through a link: that the link leads
-// where this account may not go), "cannot make the folder <path>: <why>"
-// for a walk that makes folders, else "the folder <path> is not there",
-// "<path> is no folder" or "the folder <path> cannot be opened: <why>".
-std::string Told(const FolderWalk& walk);
+// Where and why the work on a path stopped, as every line tells it: where
+// the walk stopped short, naming what stood there by its path ("<path> is a
+// link to <where>, which is not there", or "which is no folder", "which
+// leads where this account may not go", "which leads through too many
+// links"; "<path> is a link of another account's to what is not that
+// account's, which is not followed"; "the folder <path> may not be entered"
+// (through a link: that the link leads where this account may not go);
+// "cannot make the folder <path>: <why>" for a walk that makes folders, else
+// "the folder <path> is not there", "<path> is no folder" or "the folder
+// <path> cannot be opened: <why>"), or, where it reached its end, what
+// befell the work there (atTheEnd). Either is followed by the last link the
+// path went through, where one did and the clause names it not ("; <path>
+// is a link to <where>"): the link is what the player can mend.
+std::string Told(const FolderWalk& walk, const std::string& atTheEnd = std::string());
 
 // That this account may not enter the folder walked, as Told says it.
 std::string NotEnteredTold(const WalkedFolder& folder);
 
-// Whether this account may look into the open folder (search it), as a
-// name in it is looked up.
-bool MayEnter(int folder);
+// What stands at the name in the open folder, a link not followed: its
+// status (st_mode 0 for nothing, or what cannot be examined), and for a
+// link where it leads, read from the very link examined.
+WalkedFolder LookAt(int folder, const std::string& name);
 
 // The path of the open folder as the system names it now, or the fallback
 // (the path it was walked by, say) where it cannot tell: no /proc, or the

@@ -137,6 +137,17 @@ enum class FileLock {
 // mounted for reading only): an open for reading may still be allowed.
 bool IsRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// What the take of the lock file in a folder met where it was not held, as
+// its line tells it (LockFileTold): the step that failed, with the
+// system's error, or else what stands at its name, which is no regular file.
+struct LockFileMet {
+  FileLock how = FileLock::NotHad;
+  const char* failed = nullptr;  // "made", "opened" or "locked"
+  int error = 0;
+  WalkedFolder stood;  // where no step failed: what stands at its name
+  bool readOnly = false;
+};
+
 // Takes the lock file in the folder open at folderFd, with the kinds of
 // lock above that the folder's file system calls for, making it when
 // missing. It is opened for writing where it may: a network file system
@@ -145,48 +156,51 @@ bool IsRefused(int error) { return error == EACCES || error == EPERM || error ==
 // locked all the same: another account's copy, or one through a mount,
 // locks it. Only a regular file serves: a link is not followed (it may lead
 // into another folder, or nowhere), and what is no file is never waited on.
-// The file is never written. Where it is not held, outReason says why, of
-// the file named by `said` ("Novaliths.lock", or what befell it first).
-FileLock LockFileIn(int folderFd, bool shared, Held& outFile, std::string& outReason,
-                    const std::string& said = UserFolderLock::kFileName) {
+// The file is never written.
+LockFileMet LockFileIn(int folderFd, bool shared, Held& outFile) {
   const char* name = UserFolderLock::kFileName;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  LockFileMet met;
+  const auto failed = [&met](FileLock how, const char* step, int error) {
+    met = {how, step, error, {}, met.readOnly};
+    return met;
+  };
   Held file;
   file.fd = Descriptor(openat(folderFd, name, O_RDWR | flags | O_CREAT | O_EXCL, 0644));
-  if (!file.fd.IsOpen() && errno != EEXIST) {
-    outReason = said + " cannot be made: " + std::strerror(errno);
-    return FileLock::NotHad;
-  }
+  if (!file.fd.IsOpen() && errno != EEXIST) return failed(FileLock::NotHad, "made", errno);
   if (!file.fd.IsOpen()) file.fd = Descriptor(openat(folderFd, name, O_RDWR | flags));
-  const bool readOnly = !file.fd.IsOpen() && IsRefused(errno);
-  if (readOnly) file.fd = Descriptor(openat(folderFd, name, O_RDONLY | flags));
-  if (!file.fd.IsOpen() && readOnly && IsRefused(errno)) {
-    outReason = said + " cannot be opened: " + std::strerror(errno) + "; remove it, or let this account read it";
-    return FileLock::Forbidden;
-  }
-  if (!file.fd.IsOpen() && errno != ELOOP && errno != EISDIR) {
-    outReason = said + " cannot be opened: " + std::strerror(errno);
-    return FileLock::NotHad;
-  }
+  met.readOnly = !file.fd.IsOpen() && IsRefused(errno);
+  if (met.readOnly) file.fd = Descriptor(openat(folderFd, name, O_RDONLY | flags));
+  if (!file.fd.IsOpen() && met.readOnly && IsRefused(errno)) return failed(FileLock::Forbidden, "opened", errno);
+  if (!file.fd.IsOpen() && errno != ELOOP && errno != EISDIR) return failed(FileLock::NotHad, "opened", errno);
   if (!file.fd.IsOpen() || fstat(file.fd.Get(), &file.info) != 0 || !S_ISREG(file.info.st_mode)) {
-    outReason = said + " is not a regular file";
-    return FileLock::NotHad;
+    met.stood = LookAt(folderFd, name);
+    return met;
   }
   int error = 0;
   Try taken = TakeFlock(file.fd.Get(), error);
   // A record lock the file system cannot take leaves the flock as it is: it
   // still meets a copy through a mount that forwards locks.
-  if (taken == Try::Held && !shared && TakeRecordLock(file.fd.Get(), readOnly, error) == Try::Busy) taken = Try::Busy;
-  if (taken == Try::Busy) return FileLock::Busy;
-  if (taken == Try::Held) {
-    outFile = std::move(file);
-    return FileLock::Held;
-  }
-  outReason = said + (readOnly && error == EBADF
-                          ? " can be opened for reading only, and this file system locks only a file open for "
-                            "writing; remove it, or let this account write it"
-                          : std::string(" cannot be locked: ") + std::strerror(error));
-  return FileLock::NotHad;
+  if (taken == Try::Held && !shared && TakeRecordLock(file.fd.Get(), met.readOnly, error) == Try::Busy)
+    taken = Try::Busy;
+  if (taken == Try::Busy) return failed(FileLock::Busy, nullptr, 0);
+  if (taken == Try::Unsupported) return failed(FileLock::NotHad, "locked", error);
+  outFile = std::move(file);
+  return failed(FileLock::Held, nullptr, 0);
+}
+
+// Why the lock file was not held, as lines tell it: of "Novaliths.lock", or
+// of one that was removed since it was taken.
+std::string LockFileTold(const LockFileMet& met, bool removed) {
+  const std::string told = std::string(UserFolderLock::kFileName) + (removed ? " was removed and" : "");
+  if (met.failed == nullptr)
+    return told + " is " + (met.stood.IsLink() ? WhatStood(met.stood) : std::string("not a regular file"));
+  if (met.readOnly && met.error == EBADF)
+    return told +
+           " can be opened for reading only, and this file system locks only a file open for writing; "
+           "remove it, or let this account write it";
+  return told + " cannot be " + met.failed + ": " + std::strerror(met.error) +
+         (met.how == FileLock::Forbidden ? "; remove it, or let this account read it" : "");
 }
 
 // Why a copy saves nothing more when another copy holds the folder now at
@@ -264,18 +278,16 @@ struct UserFolderLock::State {
     // again takes each as that take found it: one of another spelling is
     // another folder (the folder renamed, say). Folders made again stand
     // where the ones that went stood.
+    // A folder this account may not look into holds nothing it could lock:
+    // its path led it there, which the line names.
     const unsigned making = taking != Taking::Found ? kMakeFolders : 0;
-    FolderWalk walk = WalkPath(std::move(from), below, making | (madeAgain ? kAsWritten | kStayOnDisk : 0));
+    FolderWalk walk =
+        WalkPath(std::move(from), below, kEnterLast | making | (madeAgain ? kAsWritten | kStayOnDisk : 0));
     // The first take names the folder from here on, held or not: every line
     // and the reads of a copy kept out.
     if (!madeAgain && !walk.folders.empty()) path = SpelledAsFound(walk, below);
-    // A folder this account may not look into holds nothing it could lock:
-    // its path led it there, which the line names.
-    if (!walk.Reached() || !MayEnter(walk.Folder())) {
-      outReason = walk.Reached() ? NotEnteredTold(walk.Last()) : Told(walk);
-      return Outcome::Failed;
-    }
-    const Outcome outcome = LockFolder(walk.Folder(), outReason);
+    const Outcome outcome = walk.Reached() ? LockFolder(walk.Folder(), outReason) : Outcome::Failed;
+    if (outcome == Outcome::Failed) outReason = Told(walk, outReason);
     if (outcome != Outcome::Held) return outcome;
     // The folders of the path are the ones this walk opened: the same ones
     // above the place it started from.
@@ -319,11 +331,12 @@ struct UserFolderLock::State {
     // changes nothing; one that another account's copy may hold keeps the
     // folder from being locked.
     Held file;
-    const FileLock fileLock = Locks() ? LockFileIn(folder.fd.Get(), onShared, file, outReason) : FileLock::NotHad;
-    if (fileLock == FileLock::Busy) return Outcome::Busy;  // closing the folder lets go of its lock with it
-    if (Locks() && (fileLock == FileLock::Forbidden || (fileLock == FileLock::NotHad && (!folderLocked || onShared))))
+    const LockFileMet met = Locks() ? LockFileIn(folder.fd.Get(), onShared, file) : LockFileMet();
+    if (met.how == FileLock::Busy) return Outcome::Busy;  // closing the folder lets go of its lock with it
+    if (Locks() && (met.how == FileLock::Forbidden || (met.how == FileLock::NotHad && (!folderLocked || onShared)))) {
+      outReason = LockFileTold(met, false);
       return Outcome::Failed;
-    outReason.clear();
+    }
     // The folder stays open, locked or not: the folder at the path is
     // compared with it before each save, and its inode cannot be reused by
     // another folder while it is open.
@@ -483,12 +496,12 @@ struct UserFolderLock::State {
   Standing TakeLockFileAgain(bool wasHeld, std::string& outReason) {
     const std::string name = kFileName;
     Held file;
-    switch (LockFileIn(held.folder.fd.Get(), shared, file, outReason, wasHeld ? name + " was removed and" : name)) {
+    const LockFileMet met = LockFileIn(held.folder.fd.Get(), shared, file);
+    switch (met.how) {
       case FileLock::Held:
         if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file.fd));
         held.file = std::move(file);
         held.nameWithoutFile.Reset();
-        outReason.clear();
         return Standing::Holds;
       case FileLock::Busy:
         outReason = name + (wasHeld ? " was removed and another copy holds it now" : " was made by another copy");
@@ -500,11 +513,11 @@ struct UserFolderLock::State {
         if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file.fd));
         held.file = Held();
         NoteNameWithoutFile();
-        outReason.clear();
         return Standing::Holds;
       case FileLock::Forbidden:
         break;
     }
+    outReason = LockFileTold(met, wasHeld);
     return Standing::Shared;
   }
 

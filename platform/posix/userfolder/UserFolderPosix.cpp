@@ -277,7 +277,9 @@ bool FileAccess::OutOfReach(const FolderWalk& walk) const {
   return !walk.Reached() && !walk.at.shown.empty() && Within(folder_, walk.at.shown);
 }
 
-std::string FileAccess::Why(const FolderWalk& walk) const { return Refused().empty() ? Told(walk) : Refused(); }
+std::string FileAccess::Why(const FolderWalk& walk, const std::string& atTheEnd) const {
+  return Refused().empty() ? Told(walk, atTheEnd) : Refused();
+}
 
 std::string FileAccess::Spelled(const FolderWalk& walk) const {
   if (!walk.Reached()) return onDisk_;

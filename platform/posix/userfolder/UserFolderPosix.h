@@ -51,9 +51,10 @@ class FileAccess {
   // the folder or above it.
   bool OutOfReach(const FolderWalk& walk) const;
   FolderWalk Reach(unsigned flags, bool* outHeld = nullptr) const;
-  // Why a walk Reach made stopped short, as the line for the player tells
-  // it (see Told), or why the work was refused.
-  std::string Why(const FolderWalk& walk) const;
+  // Why the work failed, as the line for the player tells it (see Told):
+  // where a walk Reach made stopped short, or, where it reached, what befell
+  // the work there; or why the work was refused.
+  std::string Why(const FolderWalk& walk, const std::string& atTheEnd = std::string()) const;
   // The file's path as a walk Reach made found it, each name as the disk
   // spells it (found ignoring case); as written where it stopped short.
   std::string Spelled(const FolderWalk& walk) const;

@@ -83,8 +83,8 @@ inline std::vector<UntakeableUserFolder> MakeUntakeableUserFolders(const std::st
   const std::string network = scratch + "/network";
   MakePlayersFolder(network, account);
   if (symlink("/gone/Novaliths.lock", (network + "/" + UserFolderLock::kFileName).c_str()) != 0) std::abort();
-  shapes.push_back(
-      {"a network folder with a link that leads nowhere at the lock file's name", network, account, true, notAFile});
+  shapes.push_back({"a network folder with a link that leads nowhere at the lock file's name", network, account, true,
+                    std::string(UserFolderLock::kFileName) + " is a link to /gone/Novaliths.lock"});
   MakeOwnedFolder(scratch + "/files", 0755, nullptr);
   std::ofstream(scratch + "/files/plain") << "a file";
   shapes.push_back({"a folder below a plain file", scratch + "/files/plain/Novaliths", nullptr, false,
