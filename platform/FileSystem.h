@@ -70,7 +70,10 @@ enum class FileRead { Read, Missing, Unreadable };
 // outReason. This is the reader of the player's own files: it reaches them
 // as their saves do (see AtomicFile.h), and what it finds unreadable is
 // remembered (see WasFoundUnreadable), so game data never goes through it.
-FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outBytes, std::string& outReason);
+// outSeen, when given, tells whether anything was seen at the file's name:
+// where something on its way stopped the read, nothing was.
+FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outBytes, std::string& outReason,
+                       bool* outSeen = nullptr);
 
 // How an open of a file as a stream went.
 enum class FileOpen { Opened, Missing, Refused };

@@ -44,14 +44,14 @@ void Note(const std::string& path, const char* what, long lineNumber) {
   Say(Severity::Info, "Registry store '" + path + "': " + what + " at line " + std::to_string(lineNumber));
 }
 
-// A store file left alone, or a save that failed.
-void Warn(const std::string& line) { Say(Severity::Warning, line); }
-
-// The warning for a store file whose values are ignored: it is kept as it
-// is, for the player to mend or remove.
-void WarnIgnored(const std::string& path, const std::string& problem) {
-  Warn("Registry store '" + path + "' " + problem + "; its values are ignored and the file is kept as it is");
-}
+// What kept a store file from being used: the problem, as a line tells it
+// after the file ("cannot be read: …", "is larger than …"), and whether a
+// file was seen there, which is then kept as it is for the player to mend
+// or remove.
+struct Unused {
+  std::string problem;
+  bool seen = true;
+};
 
 struct Value {
   std::string name;
@@ -212,8 +212,8 @@ enum class LoadResult { Loaded, Missing, Unusable };
 
 // Reads the store file. A missing file is an empty store. A file that cannot
 // be read, is far too large, holds nothing of a store or was cut short inside
-// a line is reported and refused, so that no save replaces what the player
-// may still mend; malformed lines of a store are noted and skipped.
+// a line is refused (outUnused says why), so that no save replaces what the
+// player may still mend; malformed lines of a store are noted and skipped.
 //
 // The writer ends every line and writes the whole file at once, so a last
 // line without its end comes from an editor or a hand. It is read when it
@@ -221,22 +221,22 @@ enum class LoadResult { Loaded, Missing, Unusable };
 // of one value (a text read shorter, a number its reader refuses for its
 // size), while refusing the store loses every value for good. A last line
 // that does not read is taken for one cut short.
-LoadResult Parse(const std::string& path, Store* store) {
+LoadResult Parse(const std::string& path, Store* store, Unused& outUnused) {
   store->keys.clear();
   std::string text;
   std::string reason;
   // One byte past the largest store tells a store that is too large.
-  switch (ReadFileBytes(path, static_cast<size_t>(kMaxStoreBytes) + 1, text, reason)) {
+  switch (ReadFileBytes(path, static_cast<size_t>(kMaxStoreBytes) + 1, text, reason, &outUnused.seen)) {
     case FileRead::Missing:
       return LoadResult::Missing;
     case FileRead::Unreadable:
-      WarnIgnored(path, "cannot be read: " + reason);
+      outUnused.problem = "cannot be read: " + reason;
       return LoadResult::Unusable;
     case FileRead::Read:
       break;
   }
   if (static_cast<long>(text.size()) > kMaxStoreBytes) {
-    WarnIgnored(path, "is larger than " + std::to_string(kMaxStoreBytes) + " bytes");
+    outUnused.problem = "is larger than " + std::to_string(kMaxStoreBytes) + " bytes";
     return LoadResult::Unusable;
   }
 
@@ -279,17 +279,28 @@ LoadResult Parse(const std::string& path, Store* store) {
 
   if (!isStore && !malformed.empty()) {
     store->keys.clear();
-    WarnIgnored(path, "is not a registry store");
+    outUnused.problem = "is not a registry store";
     return LoadResult::Unusable;
   }
   const bool lastLineUnended = !text.empty() && text.back() != '\n';
   if (lastLineUnended && !malformed.empty() && malformed.back().first == lineNumber) {
     store->keys.clear();
-    WarnIgnored(path, "is truncated at line " + std::to_string(lineNumber));
+    outUnused.problem = "is truncated at line " + std::to_string(lineNumber);
     return LoadResult::Unusable;
   }
   for (const auto& [number, what] : malformed) Note(path, what, number);
   return LoadResult::Loaded;
+}
+
+// Reads the store file for its values: one that cannot be used is said
+// once, and its values are ignored.
+LoadResult Load(const std::string& path, Store* store) {
+  Unused unused;
+  const LoadResult result = Parse(path, store, unused);
+  if (result == LoadResult::Unusable)
+    Say(Severity::Warning, "Registry store '" + path + "' " + unused.problem + "; its values are ignored" +
+                               (unused.seen ? " and the file is kept as it is" : ""));
+  return result;
 }
 
 std::string Serialise(const Store& store) {
@@ -373,7 +384,7 @@ RegistryStorePlace RegistryStoreIsAt() {
 uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void* out, uint32_t capacity) {
   if (!out || capacity == 0) return 0;
   Store store;
-  if (Parse(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return 0;
+  if (Load(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return 0;
   Key* key = FindKey(store, NormaliseKeyPath(keyPath));
   if (!key) return 0;
   Value* value = FindValue(*key, valueName);
@@ -393,7 +404,7 @@ uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void
 
 bool RegistryValueTypeOf(std::string_view keyPath, std::string_view valueName, RegistryValueType* outType) {
   Store store;
-  if (Parse(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return false;
+  if (Load(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return false;
   Key* key = FindKey(store, NormaliseKeyPath(keyPath));
   Value* value = key ? FindValue(*key, valueName) : nullptr;
   if (!value) return false;
@@ -409,8 +420,13 @@ bool RegistryWrite(std::string_view keyPath, std::string_view valueName, Registr
   // copy that holds them.
   if (KeepsOutOfRegistryStore()) return false;
   const std::string path = RegistryFileFor(keyPath);
+  const std::string notSaved = "Registry store '" + path + "' was not saved: ";
   Store store;
-  if (Parse(path, &store) == LoadResult::Unusable) return false;
+  Unused unused;
+  if (Parse(path, &store, unused) == LoadResult::Unusable) {
+    Say(Severity::Warning, notSaved + "it " + unused.problem + (unused.seen ? "; the file is kept as it is" : ""));
+    return false;
+  }
 
   std::string bytes(static_cast<const char*>(data), size);
   if (type == RegistryValueType::Text) {
@@ -421,7 +437,7 @@ bool RegistryWrite(std::string_view keyPath, std::string_view valueName, Registr
   std::string reason;
   if (!ReplaceFileAtomically(path, Serialise(store), &reason)) {
     // The check before the save that ends the store's saves says why.
-    if (!KeepsOutOfRegistryStore()) Warn("Registry : Failed to save '" + path + "' : " + reason);
+    if (!KeepsOutOfRegistryStore()) Say(Severity::Warning, notSaved + reason);
     return false;
   }
   return true;

@@ -267,7 +267,8 @@ bool FileSizeOnDisk(std::string_view path, uint64_t& outBytes) {
   return true;
 }
 
-FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outBytes, std::string& outReason) {
+FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outBytes, std::string& outReason,
+                       bool* outSeen) {
   outBytes.clear();
   outReason.clear();
   const std::string onDisk = PathOnDisk(path);
@@ -289,6 +290,7 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   }
   // What befell the read where the walk reached is told with the links on its way.
   if (fd < 0 && walk.Reached()) outReason = file.Why(walk, outReason);
+  if (outSeen != nullptr) *outSeen = (walk.Reached() && !missing) || walk.stoppedAtTheName;
   // A run that keeps out as it cannot reach the folder (its path, or the
   // account it may not act as, stops it) said why once, at its start: to
   // it the folder's files are no files at all, and it plays on without them.

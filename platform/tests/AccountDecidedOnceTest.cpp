@@ -208,7 +208,6 @@ TEST(AccountDecidedOnce, AFolderNamedInAnotherCaseIsWorkedInAsTheOwnerOfTheFolde
           [&]() -> std::string {
             std::string report;
             platform::TakenUserFolder taken(scratch / "above/" + row.named, report);
-            if (!report.empty()) platform::KeepOutOfUserFolder();  // as the start does
             std::string bytes;
             std::string reason;
             if (platform::ReadFileBytes(platform::UserReadPath("Settings.ini"), 100, bytes, reason) ==

@@ -77,34 +77,48 @@ TEST(FolderWalk, OneStepReachesWhatTheWalkNameByNameReaches) {
   }
 }
 
-// The link met at "Vyre" swapped for another in the moment after the walk
+// A link met on the walk swapped for another in the moment after the walk
 // opened it to look at it: the line names where the link the walk judged
-// leads, never where the one at the name leads by then.
-std::string gSwapIn;  // the other link, put at "Vyre" once the walk has it open
-std::string gSwapAt;
+// leads, never where the one at the name leads by then. So for the link at
+// a folder's name, and for the one at the file's own name, followed to its
+// end.
+std::string gSwapIn;    // the other link, put at the name once the walk has it open
+std::string gSwapAt;    // the path of that name
+std::string gSwapName;  // the name, as the walk opens it
 
 TEST(FolderWalk, TheLinkToldIsTheLinkJudged) {
   platform::ScopedTempFolder scratch("vyre-link-told");
   ASSERT_EQ(mkdir((scratch / "user").c_str(), 0755), 0);
-  ASSERT_EQ(symlink((scratch / "judged").c_str(), (scratch / "user/Vyre").c_str()), 0);
-  ASSERT_EQ(symlink((scratch / "swapped").c_str(), (scratch / "other").c_str()), 0);
-  gSwapIn = scratch / "other";
-  gSwapAt = scratch / "user/Vyre";
-  const platform::FileAnswers swap = {.openFolder = [](int folder, const char* name, int flags) {
-    const int fd = openat(folder, name, flags);
-    if (std::string(name) == "Vyre" && (flags & O_DIRECTORY) == 0 && !gSwapIn.empty()) {
-      std::rename(gSwapIn.c_str(), gSwapAt.c_str());
-      gSwapIn.clear();
-    }
-    return fd;
-  }};
-  platform::SetFileAnswers(&swap);
-  const platform::FolderWalk walk = platform::WalkPath(
-      platform::StartAt(platform::Descriptor(open((scratch / "user").c_str(), O_PATH | O_DIRECTORY)), scratch / "user"),
-      "Vyre/GUI.TXT", platform::kFollowLast);
-  platform::SetFileAnswers(nullptr);
-  EXPECT_TRUE(gSwapIn.empty()) << "never swapped";
-  EXPECT_EQ(platform::Told(walk), scratch / "user/Vyre is a link to " + scratch / "judged" + ", which is not there");
+  ASSERT_EQ(mkdir((scratch / "user/Profiles").c_str(), 0755), 0);
+  const struct {
+    const char* at;  // below user, the link swapped
+    const char* path;
+  } rows[] = {{"Vyre", "Vyre/GUI.TXT"}, {"Profiles/amy.profile", "Profiles/amy.profile"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.at);
+    const std::string at = scratch / "user/" + row.at;
+    ASSERT_EQ(symlink((scratch / "judged").c_str(), at.c_str()), 0);
+    ASSERT_EQ(symlink((scratch / "swapped").c_str(), (scratch / "other").c_str()), 0);
+    gSwapIn = scratch / "other";
+    gSwapAt = at;
+    gSwapName = platform::LastName(at);
+    const platform::FileAnswers swap = {.openFolder = [](int folder, const char* name, int flags) {
+      const int fd = openat(folder, name, flags);
+      if (name == gSwapName && (flags & O_DIRECTORY) == 0 && !gSwapIn.empty()) {
+        std::rename(gSwapIn.c_str(), gSwapAt.c_str());
+        gSwapIn.clear();
+      }
+      return fd;
+    }};
+    platform::SetFileAnswers(&swap);
+    const platform::FolderWalk walk = platform::WalkPath(
+        platform::StartAt(platform::Descriptor(open((scratch / "user").c_str(), O_PATH | O_DIRECTORY)),
+                          scratch / "user"),
+        row.path, platform::kFollowLast);
+    platform::SetFileAnswers(nullptr);
+    EXPECT_TRUE(gSwapIn.empty()) << "never swapped";
+    EXPECT_EQ(platform::Told(walk), at + " is a link to " + scratch / "judged" + ", which is not there");
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/RegistryStore.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
@@ -104,6 +105,80 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
   }
   EXPECT_EQ(platform::NamesIn(rootOnly), (std::vector<std::string>{"gui.txt", "pdir"}));
   EXPECT_EQ(platform::NamesIn(empty), std::vector<std::string>{});
+}
+
+// A link on the way to a folder the account may enter but not write in, or
+// to one it may not look into, is named with where it leads wherever the
+// line names a path that went through it: the link is what the player can
+// mend. A folder that cannot be taken is said once, at the take: the reads
+// and the saves there add no line, and no line claims a file nothing saw.
+// Root's run in the player's home says what the player's own run says.
+TEST(PlayersLines, ALinkOnTheWayIsNamedWithWhereItLeads) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders of other accounts'";
+  constexpr uid_t kPlayer2 = 4244;
+  platform::ScopedTempFolder scratch("vyre-link-on-the-way");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  const std::string home = scratch / "home";
+  platform::MakeFolderOf(home, kPlayer);
+  platform::MakeFolderOf(scratch / "player2", kPlayer2, 0711);
+  platform::MakeFolderOf(scratch / "player2/cfg", kPlayer2);
+  platform::MakeFolderOf(scratch / "rootOnlyEmpty", 0, 0700);
+  platform::MakeFolderOf(home + "/cfg", kPlayer);
+  platform::MakeFolderOf(home + "/data", kPlayer);
+  platform::MakeLinkOf(scratch / "player2", home + "/data/Novaliths", kPlayer);
+  platform::MakeLinkOf(scratch / "player2/cfg", home + "/cfglink", kPlayer);
+  platform::MakeLinkOf(scratch / "rootOnlyEmpty", home + "/cfg/Velk Software Studio", kPlayer);
+  const std::string storeNotSaved = "; the registry store will not be saved this run.\n";
+  const struct {
+    const char* what;
+    const char* data;    // XDG_DATA_HOME below the home: the user folder is its Novaliths
+    const char* config;  // XDG_CONFIG_HOME below the home
+    std::string report;  // what the take reported
+    std::string terminal;
+  } rows[] = {
+      {"the user folder the player's link to player2's folder it may enter but not write in", "data", "cfg/own",
+       "not held: Novaliths.lock cannot be made: Permission denied; " + home + "/data/Novaliths is a link to " +
+           scratch / "player2" + "\n",
+       ""},
+      {"the configuration folder the player's link to player2's folder it may not write in", "own", "cfglink", "",
+       "The registry store's folder " + home + "/cfglink/Velk Software Studio cannot be used (cannot make the folder " +
+           home + "/cfglink/Velk Software Studio: Permission denied; " + home + "/cfglink is a link to " +
+           scratch / "player2/cfg" + ")" + storeNotSaved},
+      {"the store's folder the player's link to an empty folder only root may enter", "own", "cfg", "",
+       "The registry store's folder " + home + "/cfg/Velk Software Studio cannot be used (" + home +
+           "/cfg/Velk Software Studio is a link to " + scratch / "rootOnlyEmpty" +
+           ", which leads where this account may not go)" + storeNotSaved},
+  };
+  for (const auto& row : rows) {
+    for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
+      SCOPED_TRACE(std::string(row.what) + (account == nullptr ? ", root's run" : ", the player's run"));
+      platform::ChildOptions options;
+      options.account = account;
+      options.captureTerminal = true;
+      const platform::ChildEnd end = platform::RunInChild(
+          [&](std::string& report) {
+            unsetenv("VYRE_REGISTRY");
+            unsetenv("VYRE_USER_DIR");
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_DATA_HOME", (home + "/" + row.data).c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/" + row.config).c_str(), 1);
+            platform::UserFolderLock lock;
+            platform::TakeAsNamed(lock, report);
+            char profile[8] = {};
+            platform::RegistryRead("Software\\Velk Software Studio\\Novaliths", "Profile", profile, sizeof profile);
+            platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                                    platform::RegistryValueType::Text, "amy", 3);
+            return 0;
+          },
+          options);
+      EXPECT_EQ(end.ended, "exit 0");
+      EXPECT_EQ(end.report, row.report);
+      EXPECT_EQ(end.terminal, row.terminal);
+    }
+  }
+  EXPECT_EQ(platform::NamesIn(scratch / "player2"), std::vector<std::string>{"cfg"});
+  EXPECT_EQ(platform::NamesIn(scratch / "player2/cfg"), std::vector<std::string>{});
+  EXPECT_EQ(platform::NamesIn(scratch / "rootOnlyEmpty"), std::vector<std::string>{});
 }
 
 }  // namespace

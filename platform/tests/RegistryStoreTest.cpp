@@ -203,10 +203,14 @@ TEST_F(RegistryStoreTest, AStoreLeftAloneIsOneWarningForTheRunAndSkippedLinesAre
   int32_t value = 4;
   for (int read = 0; read < 3; ++read) EXPECT_EQ(RegistryRead(kAppKey, "Value", &value, 4), 0u);
   EXPECT_FALSE(RegistryWrite(kAppKey, "Value", RegistryValueType::Binary, &value, 4));
-  EXPECT_EQ(gDiagnostics, std::vector<std::string>{"Registry store '" + folder +
-                                                   "' cannot be read: Is a directory; its values are ignored and "
-                                                   "the file is kept as it is"});
-  EXPECT_EQ(gSeverities, std::vector<platform::Severity>{platform::Severity::Warning});
+  EXPECT_EQ(gDiagnostics,
+            (std::vector<std::string>{
+                "Registry store '" + folder +
+                    "' cannot be read: Is a directory; its values are ignored and the file is kept as it is",
+                "Registry store '" + folder +
+                    "' was not saved: it cannot be read: Is a directory; the file is kept "
+                    "as it is"}));
+  EXPECT_EQ(gSeverities, std::vector<platform::Severity>(2, platform::Severity::Warning));
 
   // A plain file where the store's folder should be leaves no store to keep
   // or to warn of: it reads as none.
@@ -231,9 +235,11 @@ TEST_F(RegistryStoreTest, AStoreLeftAloneIsOneWarningForTheRunAndSkippedLinesAre
   EXPECT_EQ(RegistryRead(kAppKey, "Value", &value, 4), 0u);
   EXPECT_FALSE(RegistryWrite(kAppKey, "Other", RegistryValueType::Binary, &value, 4));
   EXPECT_EQ(ReadStoreFile(), cut);
-  ASSERT_EQ(gSeverities.size(), 2u);
+  ASSERT_EQ(gSeverities.size(), 3u);
   EXPECT_EQ(gSeverities[1], platform::Severity::Warning);
-  EXPECT_NE(gDiagnostics[1].find("is truncated at line 3"), std::string::npos) << gDiagnostics[1];
+  EXPECT_NE(gDiagnostics[1].find("' is truncated at line 3; its values are ignored"), std::string::npos)
+      << gDiagnostics[1];
+  EXPECT_NE(gDiagnostics[2].find("' was not saved: it is truncated at line 3"), std::string::npos) << gDiagnostics[2];
   EXPECT_EQ(value, 4);
 }
 
@@ -295,9 +301,12 @@ TEST_F(RegistryStoreTest, AStoreWithoutItsFinalLineEndIsReadWhenItsLastLineReads
       EXPECT_EQ(RegistryRead(kAppKey, "Profile", profile, sizeof profile), 0u);
       EXPECT_FALSE(RegistryWrite(kAppKey, "More", RegistryValueType::Binary, &more, 4));
       EXPECT_EQ(ReadStoreFile(), c.text);
-      EXPECT_EQ(gDiagnostics, std::vector<std::string>{"Registry store '" + storePath_ + "' is truncated at line " +
-                                                       std::to_string(c.cutAtLine) +
-                                                       "; its values are ignored and the file is kept as it is"});
+      const std::string cut = "is truncated at line " + std::to_string(c.cutAtLine);
+      EXPECT_EQ(
+          gDiagnostics,
+          (std::vector<std::string>{
+              "Registry store '" + storePath_ + "' " + cut + "; its values are ignored and the file is kept as it is",
+              "Registry store '" + storePath_ + "' was not saved: it " + cut + "; the file is kept as it is"}));
     }
   }
   // Every value of the program's store, not only the first key's.

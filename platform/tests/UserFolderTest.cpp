@@ -603,8 +603,8 @@ TEST_F(UserFolderTest, ASaveWhoseFolderCannotBeMadeNamesTheFolderAndWhy) {
                                     sizeof width)) {
           report += "the store was written\n";
         }
-        const std::string said = "Registry : Failed to save '" + user_ +
-                                 "/Store/Novaliths.reg' : cannot make the folder " + user_ +
+        const std::string said = "Registry store '" + user_ +
+                                 "/Store/Novaliths.reg' was not saved: cannot make the folder " + user_ +
                                  "/Store: Permission denied";
         if (storeLines != said) report += "the store said: " + storeLines + "\n";
         return report;

@@ -585,14 +585,16 @@ TEST_F(SettingsTest, ADamagedRegistryStoreIsNamedOnceWithItsReasonAndKeptAsItIs)
     const std::string terminal = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(run.width, 800) << "no value of the damaged store is used";
-    const std::string line =
-        "Registry store '" + path + "' " + c.reason + "; its values are ignored and the file is kept as it is";
+    // Its reads and its saves are said once each.
+    const std::vector<std::string> lines = {
+        "Registry store '" + path + "' " + c.reason + "; its values are ignored and the file is kept as it is",
+        "Registry store '" + path + "' was not saved: it " + c.reason + "; the file is kept as it is"};
     std::vector<std::string> storeLines;
     for (const std::string& logged : log.Lines()) {
       if (logged.find("Registry") != std::string::npos) storeLines.push_back(logged);
     }
-    EXPECT_EQ(storeLines, std::vector<std::string>{line});
-    EXPECT_EQ(terminal, line + "\n");
+    EXPECT_EQ(storeLines, lines);
+    EXPECT_EQ(terminal, lines[0] + "\n" + lines[1] + "\n");
     if (std::string(c.what) == "a folder in its place") {
       EXPECT_TRUE(platform::IsFolder(path));
     } else {

@@ -17,11 +17,15 @@ namespace platform {
 
 // Takes the user folder the environment names now and guards the saves
 // with the lock, as the program's start does: the registry store's folder
-// is the one the environment names at the take. What keeps the folder from
-// being taken goes into the report.
+// is the one the environment names at the take, and a run that cannot take
+// the user folder keeps out of it. What keeps the folder from being taken
+// goes into the report.
 inline void TakeAsNamed(UserFolderLock& lock, std::string& report) {
   std::string reason;
-  if (lock.Acquire(UserFolder(), reason) != UserFolderLock::Outcome::Held) report += "not held: " + reason + "\n";
+  if (lock.Acquire(UserFolder(), reason) != UserFolderLock::Outcome::Held) {
+    report += "not held: " + reason + "\n";
+    KeepOutOfUserFolder();
+  }
   GuardSaves(lock);
 }
 
