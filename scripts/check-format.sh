@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Lists the C++ files that differ from the tree's format (.clang-format at the
-# top) and fails if there are any; with --fix, formats them in place.
+# top) and fails if there are any, else says in one line that all are
+# formatted; with --fix, formats them in place.
 # Every tracked source and header is formatted; the fuzz corpora and the
 # recorded tables (.inc) are data. Needs Debian's clang-format (version 14,
 # the one the tree is formatted with): other versions break lines otherwise.
@@ -29,3 +30,4 @@ if ! clang-format --dry-run -Werror "${files[@]}" 2>"$report"; then
   echo "check-format: 'make format' formats them" >&2
   exit 1
 fi
+echo "check-format: the ${#files[@]} C++ files are formatted"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lists every #include "..." that runs up a layer, with its file and line,
 # and every source standing outside the layer of its header, and exits
-# non-zero when there is one. `make test` runs it before the build.
+# non-zero when there is one; else says in one line that all is in order.
+# `make test` runs it before the build.
 #   scripts/check-layers.sh [source folder]
 #
 # The rules:
@@ -266,5 +267,6 @@ END {
     printf "check-layers: %d place%s where the layers are broken\n", found, found == 1 ? "" : "s" > "/dev/stderr"
     exit 1
   }
+  printf "check-layers: the includes of %d files keep to the layers\n", fileCount
 }
 '

@@ -1,7 +1,7 @@
 // How many system calls one save and one read of a player's file make once
 // the files and folders are there, in a user folder six folders below a
-// scratch folder: a change that adds work for each folder of the path shows
-// here. As root it also works in a folder of another account's, where the
+// scratch folder: its depth does not move the figures, a link on its path
+// does. As root it also works in a folder of another account's, where the
 // saves act as that account, and tells how often the thread took its identity.
 
 #include <sys/stat.h>

@@ -484,6 +484,7 @@ TEST(MoveAside, OnAFileSystemWithoutHardLinksTheBytesAreCopiedAside) {
 // over its name takes no second name there (EXDEV): a copy serves. The
 // mounts are made in a mount namespace of a child's own, which ends with it.
 TEST(MoveAside, WhatCannotBeMovedStaysWithNoCopyLeft) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a folder read-only, a small disk and a file over another";
   AnswersInPlace answers;
   platform::ScopedTempFolder root("vyre-aside-mounts");
   for (const char* folder : {"user", "disk", "readOnly", "small", "other"})

@@ -830,6 +830,7 @@ TEST_F(UserFolderCheck, ALinkPutInAFoldersPlaceAsItIsMadeAgainIsNeverFollowed) {
 std::string gMountAt;  // the folder a disk is mounted on, once, when it is opened again
 
 TEST_F(UserFolderCheck, ADiskMountedWhereAFolderIsMadeAgainIsNeverMadeOn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a disk where a folder is made again";
   const std::string parent = scratch_ / "parent";
   const std::string folder = parent + "/user";
   gMountAt = parent;
@@ -1063,6 +1064,7 @@ TEST_F(UserFolderCheck, ASaveTheFoldersGoingCutShortIsMadeAgainInTheFolderMadeAg
 // copy makes the folder again where nothing stands, takes back one it held
 // before, and never writes in another folder put there.
 TEST_F(UserFolderCheck, ThroughAMountTheFolderChangedOnTheDiskBelowIsJudgedAsOnADisk) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a folder through FUSE (bindfs)";
   const std::string disk = scratch_ / "disk";
   ASSERT_TRUE(platform::MakeFolder(disk));
   platform::ForwardingMount mount(disk, scratch_ / "mount");
