@@ -63,20 +63,6 @@ Descriptor OpenAt(int folder, const std::string& name, int flags) {
   return Descriptor(fd);
 }
 
-// Where the link open at the descriptor leads, as it says; false, with
-// errno, where it cannot be read. Read from the link opened, so it is the
-// link whose owner was looked at.
-bool ReadLink(int link, std::string& outTarget) {
-  char target[4096];
-  const ssize_t length = readlinkat(link, "", target, sizeof target);
-  if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
-    errno = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
-    return false;
-  }
-  outTarget.assign(target, static_cast<size_t>(length));
-  return true;
-}
-
 // The walk stops short at the name of `at`, which it names by its path,
 // with what stood there: false.
 bool StopAt(FolderWalk& walk, Stop stop, int error, const WalkedFolder& at) {
@@ -116,17 +102,16 @@ int LinkFate(const FolderWalk& end, bool missing, bool toAFile, size_t targetNam
   return end.error;
 }
 
-// Follows the link met at a name (`met`, which lies in the folder `in`,
-// the link open at `link`) to where it leads: from the root for an
+// Follows the link met at a name (`met`, which lies in the folder `in`, as
+// LookAt read it) to where it leads: from the root for an
 // absolute link, else from that folder, each name as written, as the
 // system takes a link. The one judge of links: true, with the walk of its
 // target in outEnd, where the account the thread acts as may follow it
 // there (a link of its own or root's anywhere that account may go, one of
 // a third account's only to what that account owns). False, with the walk
 // stopped at the link, where it leads nowhere the walk may go.
-bool FollowLink(FolderWalk& walk, const WalkedFolder& in, int link, WalkedFolder& met, unsigned flags, int& links,
+bool FollowLink(FolderWalk& walk, const WalkedFolder& in, WalkedFolder& met, unsigned flags, int& links,
                 FolderWalk& outEnd) {
-  if (met.link.empty() && !ReadLink(link, met.link)) return StopAt(walk, Stop::Error, errno, met);
   if (--links < 0) return StopAt(walk, Stop::Link, ELOOP, met);
   const bool toAFile = (flags & kFollowLast) != 0;
   const std::string target = met.link + (toAFile ? "" : "/");
@@ -186,26 +171,19 @@ enum class Looked { Entered, Stopped, Again };
 // it. Again where the name changed meanwhile.
 Looked LookAtWhatStands(FolderWalk& walk, const WalkedFolder& parent, unsigned flags, int& links, bool made,
                         WalkedFolder& next) {
-  const Descriptor standing = OpenAt(parent.folder.Get(), next.name, 0);
-  if (!standing.IsOpen() || fstat(standing.Get(), &next.atName) != 0) {
-    const int error = errno;
-    next.atName = {};
-    if (error == ENOENT && !made) return Looked::Again;
-    StopAt(walk, Stop::Error, error, next);
-    return Looked::Stopped;
-  }
-  if (S_ISDIR(next.atName.st_mode) && !made) return Looked::Again;  // a folder again since the open
-  if (S_ISLNK(next.atName.st_mode) && !ReadLink(standing.Get(), next.link)) {
+  if (!LookAt(parent.folder.Get(), next)) {
+    if (errno == ENOENT && !made && next.atName.st_mode == 0) return Looked::Again;
     StopAt(walk, Stop::Error, errno, next);
     return Looked::Stopped;
   }
+  if (S_ISDIR(next.atName.st_mode) && !made) return Looked::Again;  // a folder again since the open
   Stop stop = made ? Stop::PutInPlace : Stop::None;
   if (stop == Stop::None && !next.IsLink()) stop = Stop::Error;
   if (stop == Stop::None && (flags & kStayOnDisk) != 0) stop = Stop::LinkInPlace;
   FolderWalk end;
   if (stop != Stop::None) {
     StopAt(walk, stop, (flags & kMakeFolders) != 0 ? EEXIST : ENOTDIR, next);
-  } else if (FollowLink(walk, parent, standing.Get(), next, 0, links, end)) {
+  } else if (FollowLink(walk, parent, next, 0, links, end)) {
     next.folder = end.Last().folder;
     next.reached = end.Last().reached;
     next.disk = end.Last().disk;
@@ -253,25 +231,25 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
 // file, unless a link led there.
 void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
   const WalkedFolder& in = walk.Last();
-  Descriptor standing = OpenAt(in.folder.Get(), walk.name, 0);
-  if (!standing.IsOpen() && errno == ENOENT && (flags & kAsWritten) == 0) {
-    walk.name = NameInFolder(in.folder.Get(), walk.name);
-    standing = OpenAt(in.folder.Get(), walk.name, 0);
-  }
   WalkedFolder met;
+  met.name = walk.name;
+  bool looked = LookAt(in.folder.Get(), met);
+  if (!looked && errno == ENOENT && met.atName.st_mode == 0 && (flags & kAsWritten) == 0) {
+    walk.name = met.name = NameInFolder(in.folder.Get(), walk.name);
+    looked = LookAt(in.folder.Get(), met);
+  }
   met.shown = JoinedName(in.shown, walk.name);
-  if (!standing.IsOpen() || fstat(standing.Get(), &walk.atEnd) != 0) {
+  walk.atEnd = met.atName;
+  if (!looked) {
     const int error = errno;
-    walk.atEnd = {};
     if (error == EACCES) StopNotEntered(walk);
     if (error != ENOENT && error != EACCES) StopAt(walk, Stop::Error, error, met);
     walk.stoppedAtTheName = walk.stop == Stop::Error;
     return;
   }
-  if (!S_ISLNK(walk.atEnd.st_mode)) return;
-  met.atName = walk.atEnd;
+  if (!met.IsLink()) return;
   FolderWalk end;
-  if (!FollowLink(walk, in, standing.Get(), met, kFollowLast, links, end)) {
+  if (!FollowLink(walk, in, met, kFollowLast, links, end)) {
     walk.stoppedAtTheName = true;
     return;
   }
@@ -422,14 +400,21 @@ std::string NotEnteredTold(const WalkedFolder& folder) {
   return "the folder " + folder.shown + " may not be entered";
 }
 
-WalkedFolder LookAt(int folder, const std::string& name) {
-  WalkedFolder at;
-  at.name = name;
-  const Descriptor standing = OpenAt(folder, name, 0);
-  if (!standing.IsOpen() || fstat(standing.Get(), &at.atName) != 0 ||
-      (S_ISLNK(at.atName.st_mode) && !ReadLink(standing.Get(), at.link)))
+bool LookAt(int folder, WalkedFolder& at) {
+  const Descriptor standing = OpenAt(folder, at.name, 0);
+  if (!standing.IsOpen() || fstat(standing.Get(), &at.atName) != 0) {
     at.atName = {};
-  return at;
+    return false;
+  }
+  if (!S_ISLNK(at.atName.st_mode)) return true;
+  char target[4096];
+  const ssize_t length = readlinkat(standing.Get(), "", target, sizeof target);
+  if (length <= 0 || static_cast<size_t>(length) == sizeof target) {
+    errno = length < 0 ? errno : length == 0 ? ENOENT : ENAMETOOLONG;
+    return false;
+  }
+  at.link.assign(target, static_cast<size_t>(length));
+  return true;
 }
 
 std::string FolderPathNow(int folder, const std::string& fallback) {

@@ -165,10 +165,12 @@ std::string Told(const FolderWalk& walk, const std::string& atTheEnd = std::stri
 // That this account may not enter the folder walked, as Told says it.
 std::string NotEnteredTold(const WalkedFolder& folder);
 
-// What stands at the name in the open folder, a link not followed: its
-// status (st_mode 0 for nothing, or what cannot be examined), and for a
-// link where it leads, read from the very link examined.
-WalkedFolder LookAt(int folder, const std::string& name);
+// Looks at what stands at the name of `at` in the open folder, a link not
+// followed: its status, and for a link where it leads, read from the very
+// link looked at, so that a link is told as it was judged. False, with
+// errno, where nothing there can be examined (st_mode 0) or a link there
+// cannot be read.
+bool LookAt(int folder, WalkedFolder& at);
 
 // The path of the open folder as the system names it now, or the fallback
 // (the path it was walked by, say) where it cannot tell: no /proc, or the
