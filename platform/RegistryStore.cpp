@@ -292,15 +292,18 @@ LoadResult Parse(const std::string& path, Store* store, Unused& outUnused) {
   return LoadResult::Loaded;
 }
 
-// Reads the store file for its values: one that cannot be used is said
-// once, and its values are ignored.
-LoadResult Load(const std::string& path, Store* store) {
+// The value the store file holds now, read into the store: null where it
+// holds none, or where the file cannot be used, which is said once (its
+// values are ignored).
+const Value* ValueIn(Store& store, std::string_view keyPath, std::string_view valueName) {
+  const std::string path = RegistryFileFor(keyPath);
   Unused unused;
-  const LoadResult result = Parse(path, store, unused);
+  const LoadResult result = Parse(path, &store, unused);
   if (result == LoadResult::Unusable)
     Say(Severity::Warning, "Registry store '" + path + "' " + unused.problem + "; its values are ignored" +
                                (unused.seen ? " and the file is kept as it is" : ""));
-  return result;
+  Key* key = result == LoadResult::Loaded ? FindKey(store, NormaliseKeyPath(keyPath)) : nullptr;
+  return key != nullptr ? FindValue(*key, valueName) : nullptr;
 }
 
 std::string Serialise(const Store& store) {
@@ -363,15 +366,12 @@ std::string StoreFolder() {
 }  // namespace
 
 std::string RegistryFileFor(std::string_view keyPath) {
-  const char* override = std::getenv("VYRE_REGISTRY");
-  if (override && override[0]) return override;
-  const std::string folder = StoreFolder();
-  if (folder.empty()) return std::string();
-  std::vector<std::string> parts = SplitKeyPath(keyPath);
-  if (parts.size() >= 3 && SameIgnoringCase(parts[0], "Software") && SameIgnoringCase(parts[1], kVendorFolder)) {
-    return folder + FileNameFor(parts[2]) + ".reg";
-  }
-  return folder + "Registry.reg";
+  const RegistryStorePlace place = RegistryStoreIsAt();
+  if (place.folder.empty()) return place.file;
+  const std::vector<std::string> parts = SplitKeyPath(keyPath);
+  const bool application =
+      parts.size() >= 3 && SameIgnoringCase(parts[0], "Software") && SameIgnoringCase(parts[1], kVendorFolder);
+  return place.folder + "/" + (application ? FileNameFor(parts[2]) : "Registry") + ".reg";
 }
 
 RegistryStorePlace RegistryStoreIsAt() {
@@ -384,10 +384,7 @@ RegistryStorePlace RegistryStoreIsAt() {
 uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void* out, uint32_t capacity) {
   if (!out || capacity == 0) return 0;
   Store store;
-  if (Load(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return 0;
-  Key* key = FindKey(store, NormaliseKeyPath(keyPath));
-  if (!key) return 0;
-  Value* value = FindValue(*key, valueName);
+  const Value* value = ValueIn(store, keyPath, valueName);
   if (!value) return 0;
 
   char* destination = static_cast<char*>(out);
@@ -404,9 +401,7 @@ uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void
 
 bool RegistryValueTypeOf(std::string_view keyPath, std::string_view valueName, RegistryValueType* outType) {
   Store store;
-  if (Load(RegistryFileFor(keyPath), &store) != LoadResult::Loaded) return false;
-  Key* key = FindKey(store, NormaliseKeyPath(keyPath));
-  Value* value = key ? FindValue(*key, valueName) : nullptr;
+  const Value* value = ValueIn(store, keyPath, valueName);
   if (!value) return false;
   if (outType) *outType = value->type;
   return true;
