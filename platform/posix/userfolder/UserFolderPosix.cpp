@@ -205,15 +205,11 @@ bool MaySave(Guarded& guard, std::string* outReason) {
 }
 
 // Whether the path is the registry store's: in the folder that holds the
-// store alone, or the one file that stands for it and its saves'
-// temporaries ("<file>.tmpXXXXXX").
+// store alone, or the one file that stands for it.
 bool IsStorePath(const std::string& path) {
   const RegistryStorePlace store = RegistryStoreIsAt();
   if (!store.folder.empty()) return Within(path, store.folder);
-  if (store.file.empty() || path.empty()) return false;
-  const std::string written = AsWritten(path);
-  return written == store.file ||
-         (written.size() == store.file.size() + 10 && written.rfind(store.file + ".tmp", 0) == 0);
+  return !store.file.empty() && !path.empty() && AsWritten(path) == store.file;
 }
 
 }  // namespace
