@@ -144,7 +144,7 @@ struct LockFileMet {
   FileLock how = FileLock::NotHad;
   const char* failed = nullptr;  // "made", "opened" or "locked"
   int error = 0;
-  WalkedFolder stood;  // where no step failed: what stands at its name
+  WalkedFolder stood{};  // where no step failed: what stands at its name
   bool readOnly = false;
 };
 
@@ -332,9 +332,9 @@ struct UserFolderLock::State {
     // changes nothing; one that another account's copy may hold keeps the
     // folder from being locked.
     Held file;
-    const LockFileMet met = Locks() ? LockFileIn(folder.fd.Get(), onShared, file) : LockFileMet();
+    const LockFileMet met = Locks() ? LockFileIn(folder.fd.Get(), onShared, file) : LockFileMet{FileLock::Held};
     if (met.how == FileLock::Busy) return Outcome::Busy;  // closing the folder lets go of its lock with it
-    if (Locks() && (met.how == FileLock::Forbidden || (met.how == FileLock::NotHad && (!folderLocked || onShared)))) {
+    if (met.how == FileLock::Forbidden || (met.how == FileLock::NotHad && (!folderLocked || onShared))) {
       outReason = LockFileTold(met, false);
       return Outcome::Failed;
     }
@@ -345,7 +345,7 @@ struct UserFolderLock::State {
     held.folderLocked = folderLocked;
     shared = onShared;
     held.file = std::move(file);
-    if (Locks() && !held.file.fd.IsOpen()) NoteNameWithoutFile();
+    if (met.how != FileLock::Held) NoteNameWithoutFile();
     return Outcome::Held;
   }
 
@@ -593,7 +593,8 @@ bool UserFolderLock::OnItsThread() const { return pthread_equal(pthread_self(), 
 const Acting* UserFolderLock::ActsAs() const { return state_->account ? &*state_->account : nullptr; }
 
 WalkedFolder UserFolderLock::HeldFolder() const {
-  if (!state_->held.folder.fd.IsOpen() || state_->walked.empty()) {
+  // The folders of the path are walked exactly while the folder is held.
+  if (!state_->held.folder.fd.IsOpen()) {
     WalkedFolder none;
     none.error = EBADF;
     return none;
@@ -654,7 +655,7 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   State& state = *state_;
   outReason.clear();
   state.ForgetRemovedFormers();
-  if (!state.held.folder.fd.IsOpen() || state.walked.empty()) {
+  if (!state.held.folder.fd.IsOpen()) {
     outReason = "it is not held";
     return Standing::Lost;
   }

@@ -270,7 +270,7 @@ int FileAccess::TimesTakenAgain() const { return guard_ != nullptr ? guard_->tak
 bool FileAccess::OutOfReach(const FolderWalk& walk) const {
   if (guard_ == nullptr || !(guard_->keepsOut || gUser.keepsOut)) return false;
   if (acting_ && !acting_->Refused().empty()) return true;
-  return !walk.Reached() && !walk.at.shown.empty() && Within(folder_, walk.at.shown);
+  return !walk.Reached() && Within(folder_, walk.at.shown);
 }
 
 std::string FileAccess::Why(const FolderWalk& walk, const std::string& atTheEnd) const {
