@@ -29,18 +29,11 @@ void EndAfterDisplayLoss(const char* displayName, DisplayLoss what, const char* 
       g_displayLostHandler(name, what, refusal);
     } else {
       // One line, which says what happened and nothing else.
-      switch (what) {
-        case DisplayLoss::Connection:
-          DebugOutput("Lost the connection to display \"", Severity::Error);
-          break;
-        case DisplayLoss::Window:
-          DebugOutput("Another program destroyed the program's window on display \"", Severity::Error);
-          break;
-        case DisplayLoss::WindowError:
-          DebugOutput(refusal, Severity::Error);
-          DebugOutput(" about the program's window on display \"", Severity::Error);
-          break;
-      }
+      if (what == DisplayLoss::WindowError) DebugOutput(refusal, Severity::Error);
+      DebugOutput(what == DisplayLoss::Connection ? "Lost the connection to display \""
+                  : what == DisplayLoss::Window   ? "Another program destroyed the program's window on display \""
+                                                  : " about the program's window on display \"",
+                  Severity::Error);
       DebugOutput(name, Severity::Error);
       DebugOutput("\"; the program ends.\n", Severity::Error);
     }

@@ -32,8 +32,7 @@ void NullGlWindow::Close() {
   if (!open_) return;
   open_ = false;
   shown = false;
-  fullscreen = false;
-  desktopFullscreen = false;
+  LeaveFullscreen();
   ++closeCount;
 }
 

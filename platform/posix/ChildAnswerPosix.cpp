@@ -104,7 +104,6 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
   const int lookAgainMs = waits[1].fd >= 0 && waits[2].fd >= 0 ? -1 : kLookAgainMs;
   for (;;) {
     if (QuitRequested()) {
-      KillGroup(child);
       result.end = ChildAnswerEnd::QuitWhileAsking;
       break;
     }
@@ -119,15 +118,10 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
     }
     // Answered, or no answer can come (every writer gone, or the child
     // ended and what it left holds the pipe): what it started goes too.
-    if (got >= 0 || ended || (errno != EAGAIN && errno != EINTR)) {
-      KillGroup(child);
-      break;
-    }
-    if (poll(waits, 3, lookAgainMs) < 0 && errno != EINTR) {
-      KillGroup(child);
-      break;
-    }
+    if (got >= 0 || ended || (errno != EAGAIN && errno != EINTR)) break;
+    if (poll(waits, 3, lookAgainMs) < 0 && errno != EINTR) break;
   }
+  KillGroup(child);
   if (childEndFd >= 0) close(childEndFd);
   close(answerFd);
   return result;

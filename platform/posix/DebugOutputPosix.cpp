@@ -113,18 +113,21 @@ void SendWithHeld(Stream& stream, HeldLine* line, const char* text, size_t lengt
   WriteToTerminal(stream.terminal, pieces, count, Patience::UntilQuit);
 }
 
-// Sends every thread's held piece as it is, in one write. Safe inside a
-// signal handler with Patience::Crash.
-void SendEveryHeld(Stream& stream, Patience patience) {
-  iovec pieces[kHeldLines];
-  int count = 0;
-  for (HeldLine& line : stream.lines) {
-    const size_t held = line.size.load(std::memory_order_acquire);
-    if (held == 0 || held > kHeldBytes) continue;
-    pieces[count++] = {line.bytes, held};
-    line.size.store(0, std::memory_order_relaxed);
+// Sends every thread's held piece as it is, each stream's in one write:
+// standard output's, then standard error's. Safe inside a signal handler
+// with Patience::Crash.
+void SendEveryHeld(Patience patience) {
+  for (Stream* stream : {&gOutput, &gError}) {
+    iovec pieces[kHeldLines];
+    int count = 0;
+    for (HeldLine& line : stream->lines) {
+      const size_t held = line.size.load(std::memory_order_acquire);
+      if (held == 0 || held > kHeldBytes) continue;
+      pieces[count++] = {line.bytes, held};
+      line.size.store(0, std::memory_order_relaxed);
+    }
+    WriteToTerminal(stream->terminal, pieces, count, patience);
   }
-  WriteToTerminal(stream.terminal, pieces, count, patience);
 }
 
 HeldLine* LineOfThisThread(Stream& stream) {
@@ -191,10 +194,9 @@ void Write(Stream& stream, const char* text) {
   if (whole < length) Hold(stream, line, text + whole, length - whole);
 }
 
-void SendEveryHeld() {
-  TerminalLock lock;
-  SendEveryHeld(gOutput, Patience::UntilQuit);
-  SendEveryHeld(gError, Patience::UntilQuit);
+// Writes the text when the terminal shows the severity.
+void WriteShown(Stream& stream, const char* text, Severity severity) {
+  if (text != nullptr && TerminalShows(severity)) Write(stream, text);
 }
 
 // How long a fatal signal waits for another thread to finish its write.
@@ -220,14 +222,13 @@ void FlushFromFatalSignal() {
       nanosleep(&millisecond, nullptr);
     }
   }
-  SendEveryHeld(gOutput, Patience::Crash);
-  SendEveryHeld(gError, Patience::Crash);
+  SendEveryHeld(Patience::Crash);
   if (taken) gLock.clear(std::memory_order_release);
 }
 
 // A line still unfinished at exit goes out as it is.
 struct SendHeldAtExit {
-  ~SendHeldAtExit() { SendEveryHeld(); }
+  ~SendHeldAtExit() { FlushTerminal(); }
 } gSendHeldAtExit;
 
 }  // namespace
@@ -238,17 +239,14 @@ bool TerminalShowsEveryLine() { return gEveryLine.load(std::memory_order_relaxed
 
 bool TerminalShows(Severity severity) { return TerminalShowsEveryLine() || severity != Severity::Info; }
 
-void DebugOutput(const char* text, Severity severity) {
-  if (text == nullptr || !TerminalShows(severity)) return;
-  Write(gError, text);
-}
+void DebugOutput(const char* text, Severity severity) { WriteShown(gError, text, severity); }
 
-void StandardOutput(const char* text, Severity severity) {
-  if (text == nullptr || !TerminalShows(severity)) return;
-  Write(gOutput, text);
-}
+void StandardOutput(const char* text, Severity severity) { WriteShown(gOutput, text, severity); }
 
-void FlushTerminal() { SendEveryHeld(); }
+void FlushTerminal() {
+  TerminalLock lock;
+  SendEveryHeld(Patience::UntilQuit);
+}
 
 void OpenMissingStandardStreams() {
   for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

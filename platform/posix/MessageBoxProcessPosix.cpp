@@ -266,11 +266,7 @@ BoxProcessReply ShowInBoxProcess(const BoxRequest& request) {
       [[maybe_unused]] const ssize_t written = write(answerFd, &report, 1);
     }));
   }
-  if (!gServesBoxProcess) {
-    BoxProcessReply reply;
-    reply.why = "this program does not serve it";
-    return reply;
-  }
+  if (!gServesBoxProcess) return BoxProcessReply{.why = "this program does not serve it"};
   BoxProcessLaunch launch(request);
   return ReplyFrom(WaitForChildAnswer([&launch](int answerFd) { launch.Exec(answerFd); }));
 }

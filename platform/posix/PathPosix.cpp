@@ -2,6 +2,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/Path.h"
@@ -24,9 +25,7 @@ Descriptor OpenFolder(int at, const char* name) {
 
 std::string ToForwardSlashes(std::string_view path) {
   std::string result(path);
-  for (char& c : result) {
-    if (c == '\\') c = '/';
-  }
+  std::ranges::replace(result, '\\', '/');
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "platform/QuitSignals.h"
 #include "platform/posix/OwnDescriptors.h"
+#include "platform/posix/SameFile.h"
 
 // The flush of a fatal signal bounds its writes with a timer (see WriteBound).
 #if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 34)
@@ -44,19 +46,14 @@ std::atomic<bool> gOwnDescriptionsAllowed{true};
 // kept a write waiting; 0 before. Under the lock.
 int64_t gGiveUpAt = 0;
 
-// Safe inside a signal handler.
-int64_t NowMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Safe inside a signal handler.
+// The monotonic clock, in microseconds and in milliseconds. Safe inside a
+// signal handler.
 int64_t NowMicroseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
+int64_t NowMilliseconds() { return NowMicroseconds() / 1000; }
 
 // What is left of the terminal's grace after a quit signal, counted from the
 // first write that had to wait for it. Under the lock.
@@ -83,10 +80,7 @@ class PatienceLeft {
 
   // How long the next write may wait in the system (see WriteBound), at
   // least a millisecond.
-  int64_t ForAWrite() {
-    const int64_t left = Left(false);
-    return left > 0 ? left : 1;
-  }
+  int64_t ForAWrite() { return std::max<int64_t>(Left(false), 1); }
 
   // True until a quit signal has come, while a write waits in looks for one:
   // the only time a write may wait in the system without a bound.
@@ -208,9 +202,11 @@ bool ReopensAsItself(int fd, const struct stat& status, int master) {
   return S_ISFIFO(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd) && master < 0);
 }
 
+// The same pipe or terminal: the same file, standing for the same device.
+bool SameStream(const struct stat& a, const struct stat& b) { return SameFile(a, b) && a.st_rdev == b.st_rdev; }
+
 bool SameObject(const OwnDescription& own, const struct stat& status, int master) {
-  return own.known && own.device == status.st_dev && own.inode == status.st_ino && own.rdev == status.st_rdev &&
-         own.master == master;
+  return own.known && SameStream(own.status, status) && own.master == master;
 }
 
 // True while the writer's own description still stands at its number. Other
@@ -224,7 +220,7 @@ bool StillOurs(int fd, const OwnDescription& own) {
   const int flags = fcntl(fd, F_GETFL);
   struct stat status {};
   return flags >= 0 && (flags & O_ACCMODE) == O_WRONLY && (flags & O_NONBLOCK) != 0 && fstat(fd, &status) == 0 &&
-         status.st_dev == own.device && status.st_ino == own.inode && status.st_rdev == own.rdev;
+         SameStream(status, own.status);
 }
 
 // Lets go of the writer's own description without closing it: its number
@@ -263,14 +259,11 @@ int WritingFd(TerminalStream& stream, const struct stat& status, int master, Pat
                    ? MoveAboveStandardStreams(open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
                    : -1;
   struct stat reopened {};
-  if (opened >= 0 && (fstat(opened, &reopened) != 0 || reopened.st_dev != status.st_dev ||
-                      reopened.st_ino != status.st_ino || reopened.st_rdev != status.st_rdev)) {
+  if (opened >= 0 && (fstat(opened, &reopened) != 0 || !SameStream(reopened, status))) {
     close(opened);
     opened = -1;
   }
-  own.device = status.st_dev;
-  own.inode = status.st_ino;
-  own.rdev = status.st_rdev;
+  own.status = status;
   own.master = master;
   own.failed.store(false);
   own.known = true;

@@ -6,7 +6,7 @@
 // (DebugOutputPosix.cpp) holds the lines and takes turns; this part knows of
 // lines only that a pipe or terminal takes one of up to PIPE_BUF bytes whole.
 
-#include <sys/types.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 
 #include <atomic>
@@ -43,9 +43,7 @@ struct OwnDescription {
   // once known: the stream's descriptor may be pointed elsewhere since (a
   // test capturing standard error, say).
   bool known = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  dev_t rdev = 0;
+  struct stat status {};
   // The number of the terminal whose master side it is, else -1.
   int master = -1;
   // It answered a poll with a hang-up or an error, and no room (the master

@@ -67,11 +67,7 @@ void DescribeError(Display* display, const XErrorEvent& error, char* text, size_
   char request[kNameSize] = "";
   if (key[0] != '\0') XGetErrorDatabaseText(display, "XRequest", key, core ? "" : key, request, sizeof request);
   char codes[kNameSize];
-  if (core) {
-    std::snprintf(codes, sizeof codes, "%d", error.request_code);
-  } else {
-    std::snprintf(codes, sizeof codes, "%d.%d", error.request_code, error.minor_code);
-  }
+  std::snprintf(codes, sizeof codes, core ? "%d" : "%d.%d", error.request_code, error.minor_code);
 
   int written = name[0] != '\0' ? std::snprintf(text, size, "X error %s (%d)", name, error.error_code)
                                 : std::snprintf(text, size, "X error %d", error.error_code);

@@ -85,9 +85,7 @@ class SdlPadSource final : public PadSource {
     int axisCount = std::min(SDL_JoystickNumAxes(pad_), 6);
     for (int i = 0; i < axisCount; ++i) *axes[i] = ScaleAxis(SDL_JoystickGetAxis(pad_, i));
     int buttonCount = std::min(SDL_JoystickNumButtons(pad_), kPadButtonCount);
-    for (int i = 0; i < buttonCount; ++i) {
-      state->buttons[i] = SDL_JoystickGetButton(pad_, i) ? kDownBit : 0;
-    }
+    for (int i = 0; i < buttonCount; ++i) state->buttons[i] = SDL_JoystickGetButton(pad_, i) ? kDownBit : 0;
     return true;
   }
 

@@ -2,8 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <array>
-
 #include "platform/KeyCodes.h"
 
 namespace platform {
@@ -130,18 +128,13 @@ constexpr Mapping kMappings[] = {
     {SDL_SCANCODE_APPLICATION, key::Menu},
 };
 
-std::array<uint8_t, SDL_NUM_SCANCODES> BuildTable() {
-  std::array<uint8_t, SDL_NUM_SCANCODES> table{};
-  for (const Mapping& mapping : kMappings) table[mapping.sdl] = mapping.code;
-  return table;
-}
-
 }  // namespace
 
 uint8_t KeyCodeFromSdlScancode(int sdlScancode) {
-  static const std::array<uint8_t, SDL_NUM_SCANCODES> table = BuildTable();
-  if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
-  return table[sdlScancode];
+  for (const Mapping& mapping : kMappings) {
+    if (static_cast<int>(mapping.sdl) == sdlScancode) return mapping.code;
+  }
+  return 0;
 }
 
 }  // namespace platform

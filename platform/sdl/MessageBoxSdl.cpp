@@ -49,13 +49,9 @@ char ShowBoxHere(const BoxRequest& request, std::string* whyNotShown) {
   data.flags = flags;
   data.title = request.title.c_str();
   data.message = request.text.c_str();
-  if (request.buttons == MessageBoxButtons::YesNo) {
-    data.numbuttons = 2;
-    data.buttons = yesNoButtons;
-  } else {
-    data.numbuttons = 1;
-    data.buttons = okButtons;
-  }
+  const bool yesNo = request.buttons == MessageBoxButtons::YesNo;
+  data.numbuttons = yesNo ? 2 : 1;
+  data.buttons = yesNo ? yesNoButtons : okButtons;
   int pressed = -1;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {
     *whyNotShown = WhyNoBoxOnX();

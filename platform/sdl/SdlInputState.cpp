@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/KeyCodes.h"
 #include "platform/sdl/SdlStart.h"
@@ -73,24 +74,12 @@ int Watch(void*, SDL_Event* event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // Engine order is left, right, middle, then the fourth button.
-      int slot = -1;
-      switch (event->button.button) {
-        case SDL_BUTTON_LEFT:
-          slot = 0;
-          break;
-        case SDL_BUTTON_RIGHT:
-          slot = 1;
-          break;
-        case SDL_BUTTON_MIDDLE:
-          slot = 2;
-          break;
-        case SDL_BUTTON_X1:
-          slot = 3;
-          break;
-        default:
-          break;
+      constexpr Uint8 kEngineOrder[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1};
+      for (size_t slot = 0; slot < std::size(kEngineOrder); ++slot) {
+        if (kEngineOrder[slot] == event->button.button) {
+          gState.mouse.buttons[slot] = event->type == SDL_MOUSEBUTTONDOWN ? kDownBit : 0;
+        }
       }
-      if (slot >= 0) gState.mouse.buttons[slot] = event->type == SDL_MOUSEBUTTONDOWN ? kDownBit : 0;
       break;
     }
     case SDL_WINDOWEVENT:
