@@ -161,7 +161,9 @@ namespace {
 void KeepOut(Guarded& guard, const std::string& what) {
   DebugOutput((guard.named + guard.take->Path() + " " + what + "; " + guard.noMore + ".\n").c_str(), Severity::Warning);
   guard.keepsOut = true;
-  guard.keptOutReason = "t" + std::string(guard.named + 1) + what + ", so nothing more is saved";
+  guard.keptOutReason = guard.named;
+  guard.keptOutReason[0] = 't';  // within a sentence
+  guard.keptOutReason += what + ", so nothing more is saved";
 }
 
 // Tells what the guard's check found before a save: a folder taken again
