@@ -58,15 +58,12 @@ bool KeepsOutOfRegistryStore();
 class UserFolderLock;
 // From here on every save of the player's files first asks the lock the run
 // holds whether it still holds the user folder at its path (see
-// UserFolderLock::Confirm): a folder made again, or one the run held before
-// put back, is told each time and saved in; one no longer held is told once,
-// and the run keeps out of it from then on. A save or a read on any thread
-// but the one that took the folder is refused. The registry store's folder,
-// where it lies apart from the user folder, is taken here as the user folder
-// was (made where missing, by a run that may save, and held without locks)
-// and guarded the same way; one that cannot be taken is told once. The
-// player's files are worked on as the account each take decided on (see
-// UserFolderLock::ActsAs), also by a run that keeps out of the folder.
+// UserFolderLock::Confirm), told as a line says it; a save or a read on any
+// thread but the one that took the folder is refused. The registry store's
+// folder, where it lies apart, is taken here as the user folder was, without
+// locks, and guarded the same way. The player's files are worked on as the
+// account each take decided on (see UserFolderLock::ActsAs), also by a run
+// that keeps out of the folder.
 void GuardSaves(UserFolderLock& lock);
 // The lock guards no save any more, if it did, and the registry store's
 // folder is let go.

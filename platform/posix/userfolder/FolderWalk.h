@@ -149,17 +149,13 @@ std::string WhatStood(const WalkedFolder& folder);
 
 // Where and why the work on a path stopped, as every line tells it: where
 // the walk stopped short, naming what stood there by its path ("<path> is a
-// link to <where>, which is not there", or "which is no folder", "which
-// leads where this account may not go", "which leads through too many
-// links"; "<path> is a link of another account's to what is not that
-// account's, which is not followed"; "the folder <path> may not be entered"
-// (through a link: that the link leads where this account may not go);
-// "cannot make the folder <path>: <why>" for a walk that makes folders, else
-// "the folder <path> is not there", "<path> is no folder" or "the folder
-// <path> cannot be opened: <why>"), or, where it reached its end, what
-// befell the work there (atTheEnd). Either is followed by the last link the
-// path went through, where one did and the clause names it not ("; <path>
-// is a link to <where>"): the link is what the player can mend.
+// link to <where>, which is not there", "… of another account's … which is
+// not followed", "the folder <path> may not be entered", "cannot make the
+// folder <path>: <why>", "the folder <path> is not there", "<path> is no
+// folder", "the folder <path> cannot be opened: <why>"), or, where it
+// reached its end, what befell the work there (atTheEnd). Either is
+// followed by the last link the path went through where the clause names
+// it not ("; <path> is a link to <where>"): the player can mend the link.
 std::string Told(const FolderWalk& walk, const std::string& atTheEnd = std::string());
 
 // That this account may not enter the folder walked, as Told says it.
