@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/KeyCodes.h"
 #include "platform/sdl/SdlStart.h"
@@ -18,6 +19,8 @@ namespace {
 // drops the release. No system repeats a key this soon after its press, so
 // a "repeat" within this time of the key's last press is a press of its own.
 constexpr uint32_t kRetapMs = 50;
+// SDL's mouse buttons in the engine's order: left, right, middle, the fourth.
+constexpr Uint8 kButtonOrder[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1};
 
 struct InputState {
   uint8_t keys[kKeyCount] = {};
@@ -72,25 +75,10 @@ int Watch(void*, SDL_Event* event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      // Engine order is left, right, middle, then the fourth button.
-      int slot = -1;
-      switch (event->button.button) {
-        case SDL_BUTTON_LEFT:
-          slot = 0;
-          break;
-        case SDL_BUTTON_RIGHT:
-          slot = 1;
-          break;
-        case SDL_BUTTON_MIDDLE:
-          slot = 2;
-          break;
-        case SDL_BUTTON_X1:
-          slot = 3;
-          break;
-        default:
-          break;
+      const Uint8* slot = std::find(std::begin(kButtonOrder), std::end(kButtonOrder), event->button.button);
+      if (slot != std::end(kButtonOrder)) {
+        gState.mouse.buttons[slot - kButtonOrder] = event->type == SDL_MOUSEBUTTONDOWN ? kDownBit : 0;
       }
-      if (slot >= 0) gState.mouse.buttons[slot] = event->type == SDL_MOUSEBUTTONDOWN ? kDownBit : 0;
       break;
     }
     case SDL_WINDOWEVENT:
