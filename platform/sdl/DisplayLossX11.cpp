@@ -10,15 +10,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/DebugOutput.h"
 #include "platform/DisplayLoss.h"
 
 namespace platform {
 namespace {
 
-// The X id of the program's window (0: none watched), and the error handler
-// that was installed before ours (SDL's, which ends in Xlib's default).
+// The program's window (0: none watched) on its connection, and the error
+// handler installed before ours (SDL's, which ends in Xlib's default).
 XID g_watchedWindow = 0;
+Display* g_watchedDisplay = nullptr;
 XErrorHandler g_previousErrorHandler = nullptr;
 // GLX on the window's display, learnt when the window is watched (an error
 // handler may ask the server nothing): its request code, and the code of its
@@ -29,6 +32,8 @@ int g_glxFirstError = 0;
 // Room for the name of an error or a request, and for the whole line.
 constexpr int kNameSize = 128;
 constexpr int kTextSize = 320;
+constexpr int kMapWaitSeconds = 10;  // the window manager's time to map the window
+constexpr Uint32 kLookAgainMs = 10;  // how often the wait asks whether it is mapped
 
 const char* NameOf(Display* display) { return display != nullptr ? DisplayString(display) : ""; }
 
@@ -59,9 +64,8 @@ void DescribeError(Display* display, const XErrorEvent& error, char* text, size_
   // "<extension>.<minor>"; of the extensions only GLX is known here.
   const bool core = error.request_code < 128;
   char key[kNameSize] = "";
-  if (core) {
-    std::snprintf(key, sizeof key, "%d", error.request_code);
-  } else if (g_glxRequest != 0 && error.request_code == g_glxRequest) {
+  if (core) std::snprintf(key, sizeof key, "%d", error.request_code);
+  if (!core && g_glxRequest != 0 && error.request_code == g_glxRequest) {
     std::snprintf(key, sizeof key, "GLX.%d", error.minor_code);
   }
   char request[kNameSize] = "";
@@ -72,11 +76,8 @@ void DescribeError(Display* display, const XErrorEvent& error, char* text, size_
   int written = name[0] != '\0' ? std::snprintf(text, size, "X error %s (%d)", name, error.error_code)
                                 : std::snprintf(text, size, "X error %d", error.error_code);
   if (written < 0 || static_cast<size_t>(written) >= size) return;
-  if (request[0] != '\0') {
-    std::snprintf(text + written, size - written, " on request %s (%s)", request, codes);
-  } else {
-    std::snprintf(text + written, size - written, " on request %s", codes);
-  }
+  std::snprintf(text + written, size - written, " on request %s", codes);
+  if (request[0] != '\0') std::snprintf(text + written, size - written, " on request %s (%s)", request, codes);
 }
 
 // A window destroyed by another program is first met as an error about it:
@@ -128,6 +129,25 @@ void WatchWindowForDestruction(SDL_Window* window) {
     g_glxFirstError = 0;
   }
   g_watchedWindow = info.info.x11.window;
+  g_watchedDisplay = info.info.x11.display;
+}
+
+bool MapWatchedWindow() {
+  if (g_watchedWindow == 0) return true;
+  XMapRaised(g_watchedDisplay, g_watchedWindow);
+  const Uint64 due = SDL_GetTicks64() + kMapWaitSeconds * 1000;
+  // Asked of the server, so that no event is taken from SDL's queue.
+  XWindowAttributes attributes;
+  while (XGetWindowAttributes(g_watchedDisplay, g_watchedWindow, &attributes) == 0 ||
+         attributes.map_state == IsUnmapped) {
+    if (SDL_GetTicks64() >= due) {
+      const std::string late = "The window manager has not shown the window after " + std::to_string(kMapWaitSeconds);
+      DebugOutput((late + " s: playing on, it shows once mapped.\n").c_str(), Severity::Warning);
+      return false;
+    }
+    SDL_Delay(kLookAgainMs);
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // Watches the X connection SDL's video driver opened, and the program's
-// window on it (nothing to do under another driver).
+// window on it, which it also maps (nothing to do under another driver).
 
 struct SDL_Window;
 
@@ -17,5 +17,9 @@ void WatchForDisplayLoss();
 // refused request, named, otherwise. Null, or a window about to be closed by
 // the program itself: no window is watched.
 void WatchWindowForDestruction(SDL_Window* window);
+
+// Maps the watched window and waits, a while at most, for the map (SDL's
+// own show waits with no end): false, told, when it has not come by then.
+bool MapWatchedWindow();
 
 }  // namespace platform

@@ -7,6 +7,20 @@
 #include "platform/QuitSignals.h"
 
 namespace platform {
+namespace {
+
+// The window's events the program reads, but a size change (read apart).
+struct WindowEventType {
+  Uint8 sdl;
+  EventType type;
+};
+constexpr WindowEventType kWindowEventTypes[] = {
+    {SDL_WINDOWEVENT_CLOSE, EventType::WindowClose},        {SDL_WINDOWEVENT_MINIMIZED, EventType::Minimised},
+    {SDL_WINDOWEVENT_RESTORED, EventType::Restored},        {SDL_WINDOWEVENT_MAXIMIZED, EventType::Restored},
+    {SDL_WINDOWEVENT_FOCUS_GAINED, EventType::FocusGained}, {SDL_WINDOWEVENT_FOCUS_LOST, EventType::FocusLost},
+};
+
+}  // namespace
 
 void WaitForEvent(uint32_t timeoutMs) {
   if (QuitRequested()) return;
@@ -38,33 +52,14 @@ bool PollEvent(Event* event) {
       event->y = sdl.motion.y;
       break;
     case SDL_WINDOWEVENT:
-      switch (sdl.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          event->type = EventType::WindowClose;
-          break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-          event->type = EventType::Minimised;
-          break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-          event->type = EventType::Restored;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          event->type = EventType::FocusGained;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          event->type = EventType::FocusLost;
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          // A minimised window reports no usable size; keep the last one.
-          if (sdl.window.data1 > 0 && sdl.window.data2 > 0) {
-            event->type = EventType::Resized;
-            event->width = sdl.window.data1;
-            event->height = sdl.window.data2;
-          }
-          break;
-        default:
-          break;
+      for (const WindowEventType& known : kWindowEventTypes) {
+        if (known.sdl == sdl.window.event) event->type = known.type;
+      }
+      // A minimised window reports no usable size; keep the last one.
+      if (sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && sdl.window.data1 > 0 && sdl.window.data2 > 0) {
+        event->type = EventType::Resized;
+        event->width = sdl.window.data1;
+        event->height = sdl.window.data2;
       }
       break;
     default:

@@ -109,7 +109,7 @@ class SdlGlWindow final : public GlWindow {
     // while the program runs.
     SDL_DisableScreenSaver();
 
-    Uint32 flags = SDL_WINDOW_OPENGL | (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     int depthBits = kPreferredDepthBits;
     RequestContextAttributes(depthBits);
     window_ = SDL_CreateWindow(config.title.c_str(), config.left, config.top, config.width, config.height, flags);
@@ -134,7 +134,7 @@ class SdlGlWindow final : public GlWindow {
 
     SDL_GL_SetSwapInterval(1);
     SDL_ShowCursor(config.showCursor ? SDL_ENABLE : SDL_DISABLE);
-    if (!config.hidden) SDL_RaiseWindow(window_);
+    if (!config.hidden) Show();
     // A freshly raised window owns the keyboard until the system says otherwise.
     SetSdlInputFocus(true);
     return true;
@@ -171,12 +171,8 @@ class SdlGlWindow final : public GlWindow {
     SDL_DisplayMode chosen{};
     bool found = false;
     for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n && !found; ++i) {
-      SDL_DisplayMode mode;
-      if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
-      if (mode.w != width || mode.h != height) continue;
-      if (bitsPerPixel > 0 && BitsPerPixel(mode.format) != bitsPerPixel) continue;
-      chosen = mode;
-      found = true;
+      found = SDL_GetDisplayMode(display, i, &chosen) == 0 && chosen.w == width && chosen.h == height &&
+              (bitsPerPixel <= 0 || BitsPerPixel(chosen.format) == bitsPerPixel);
     }
     if (!found) return false;
     const SDL_Rect place = Place();
@@ -305,11 +301,11 @@ class SdlGlWindow final : public GlWindow {
   }
 
  private:
-  // Shows a window opened hidden (one that waited for full screen), raised
-  // to take the keyboard. SDL switches a hidden window to full screen only
-  // once it shows, where a failure would go untold: it shows first.
+  // Shows a window (each opens hidden) once mapped, raised to take the
+  // keyboard. SDL switches a hidden window to full screen only once it
+  // shows, where a failure would go untold: it shows first.
   void Show() {
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0) return;
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0 || !MapWatchedWindow()) return;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }

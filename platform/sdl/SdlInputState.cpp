@@ -19,6 +19,8 @@ namespace {
 // drops the release. No system repeats a key this soon after its press, so
 // a "repeat" within this time of the key's last press is a press of its own.
 constexpr uint32_t kRetapMs = 50;
+// SDL's mouse buttons in the engine's order: left, right, middle, the fourth.
+constexpr Uint8 kButtonOrder[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1};
 
 struct InputState {
   uint8_t keys[kKeyCount] = {};
@@ -73,12 +75,9 @@ int Watch(void*, SDL_Event* event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      // Engine order is left, right, middle, then the fourth button.
-      constexpr Uint8 kEngineOrder[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1};
-      for (size_t slot = 0; slot < std::size(kEngineOrder); ++slot) {
-        if (kEngineOrder[slot] == event->button.button) {
-          gState.mouse.buttons[slot] = event->type == SDL_MOUSEBUTTONDOWN ? kDownBit : 0;
-        }
+      const Uint8* slot = std::find(std::begin(kButtonOrder), std::end(kButtonOrder), event->button.button);
+      if (slot != std::end(kButtonOrder)) {
+        gState.mouse.buttons[slot - kButtonOrder] = event->type == SDL_MOUSEBUTTONDOWN ? kDownBit : 0;
       }
       break;
     }

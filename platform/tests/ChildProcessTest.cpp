@@ -93,6 +93,24 @@ TEST(ChildProcess, AChildThatBlocksIsEndedAtItsTimeLimit) {
             "");
 }
 
+// The cases of one test share its time: each gets at most its own limit,
+// and once the whole has gone none is started, and its ending says so.
+TEST(ChildProcess, CasesSharingATestsTimeGetWhatIsLeftAndNoneOnceItHasGone) {
+  const platform::SharedChildTime plenty(100);
+  EXPECT_EQ(plenty.For(60), 60);
+  EXPECT_LE(plenty.For(200), 100);
+  const platform::SharedChildTime gone(0);
+  EXPECT_EQ(gone.For(60), 0);
+  const platform::ChildEnd end = platform::RunInChild(
+      [](std::string& report) {
+        report = "ran";
+        return 0;
+      },
+      {.seconds = gone.For(60)});
+  EXPECT_EQ(end.ended, "not run: no time was left for it");
+  EXPECT_EQ(end.report, "");
+}
+
 TEST(ChildProcess, AHoldingChildAnswersAndHoldsUntilItIsKilled) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);

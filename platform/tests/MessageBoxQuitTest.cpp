@@ -113,6 +113,7 @@ TEST(MessageBoxQuit, AQuitSignalEndsTheWaitAndTheBoxAnswersAsItsEscapeButton) {
       {"Ctrl+C after SDL's events started", SIGINT, MessageBoxButtons::Ok, MessageBoxAnswer::Ok, true},
       {"kill after SDL's events started", SIGTERM, MessageBoxButtons::YesNo, MessageBoxAnswer::No, true},
   };
+  const SharedChildTime time;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ChildEnd end = RunInChild(
@@ -134,7 +135,7 @@ TEST(MessageBoxQuit, AQuitSignalEndsTheWaitAndTheBoxAnswersAsItsEscapeButton) {
           if (quits != 1) report += "the poll gave " + std::to_string(quits) + " Quit events\n";
           return 0;
         },
-        kStallLimit);
+        {.seconds = time.For(kStallLimit.seconds), .captureTerminal = true});
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
     const std::string told = std::string("[MessageBox] ") + kTitle + " : " + kText + " -> " +
@@ -195,6 +196,7 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
       {"a quit already asked for", &PressesYes, nullptr, true, MessageBoxAnswer::No, false,
        " -> No (not shown: the program is ending)\n", false},
   };
+  const SharedChildTime time;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ChildEnd end = RunInChild(
@@ -219,7 +221,7 @@ TEST(MessageBoxQuit, TheBoxProcessAnswersOrTheBoxIsAnsweredUnattended) {
           if (c.leavesAChild) report += OrphansKilled(orphans);
           return 0;
         },
-        kStallLimit);
+        {.seconds = time.For(kStallLimit.seconds), .captureTerminal = true});
     ExpectEndedTelling(end, c.told);
     if (c.told) {
       EXPECT_EQ(end.terminal.find("(closed by a request to quit)"), std::string::npos) << end.terminal;
@@ -272,21 +274,23 @@ constexpr char kBoxProcessName[] = "vyre-messagebox";
 constexpr char kWatcherName[] = "vyre-boxwatch";
 
 // Runs the body in a child (see RunInChild) that adopts what the box's
-// processes leave behind and whose boxes a private X server shows.
-ChildEnd RunWithPrivateXServer(const std::function<int(PrivateXServer&, AdoptedOrphans&, std::string& report)>& body) {
+// processes leave behind and whose boxes a private X server shows, for at
+// most the case's share of the test's time.
+ChildEnd RunWithPrivateXServer(const SharedChildTime& time,
+                               const std::function<int(PrivateXServer&, AdoptedOrphans&, std::string& report)>& body) {
   return RunInChild(
       [&body](std::string& report) {
         AdoptedOrphans orphans;
         PrivateXServer server;
         if (!server.Started()) {
-          report = "Xvfb could not start\n";
+          report = server.WhyNotStarted() + "\n";
           return 2;
         }
         server.PointVideoHere();
         unsetenv("VYRE_MESSAGEBOX");
         return body(server, orphans, report);
       },
-      {.seconds = 60, .captureTerminal = true});
+      {.seconds = time.For(60), .captureTerminal = true});
 }
 
 // What is done to SDL's box once it is up on the private X server.
@@ -328,10 +332,11 @@ TEST(MessageBoxQuit, SdlsBoxOnAnXServerAnswersAKeyAndGoesWithAQuitSignalOrFromOu
       {"the box's X client killed", Act::KillClient, 0, MessageBoxAnswer::No, windowWent},
       {"the X server gone", Act::KillXServer, 0, MessageBoxAnswer::No, windowWent},
   };
+  const SharedChildTime time;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ChildEnd end =
-        RunWithPrivateXServer([&c](PrivateXServer& server, AdoptedOrphans& orphans, std::string& report) {
+        RunWithPrivateXServer(time, [&c](PrivateXServer& server, AdoptedOrphans& orphans, std::string& report) {
           TreatQuitSignalsAsQuit();
           const pid_t program = getpid();
           std::atomic<bool> answered{false};
@@ -531,33 +536,35 @@ TEST(MessageBoxQuit, SdlsBoxGoesWithAProgramKilledOutright) {
       {"the program killed", false},
       {"the box's watcher killed, then the program", true},
   };
+  const SharedChildTime time;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChildEnd end = RunWithPrivateXServer([&c](PrivateXServer& server, AdoptedOrphans&, std::string& report) {
-      const pid_t program = fork();
-      if (program == 0) {
-        ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
-        _exit(0);
-      }
-      if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += kNoBoxCameUp;
-      const pid_t box = ChildNamed(program, kBoxProcessName);
-      const pid_t drawing = box > 0 ? ChildNamed(box, kBoxProcessName) : -1;
-      const pid_t watcher = box > 0 ? ChildNamed(box, kWatcherName) : -1;
-      if (box < 0 || drawing < 0 || watcher < 0) report += "the box's processes were not all found\n";
-      if (c.watcherKilledFirst && watcher > 0) {
-        kill(watcher, SIGKILL);
-        if (!EndsWithin(watcher, kGoneWait)) report += "the watcher did not end\n";
-      }
-      kill(program, SIGKILL);
-      waitpid(program, nullptr, 0);
-      if (!server.WaitForWindowsTitled(kTitle, 0, kGoneWait)) report += "the box is still on the display\n";
-      // Ended while the display still serves them, so not by the X
-      // server's end (this child reaps them at its end, or the box
-      // process reaped its child).
-      if (box > 0 && !EndsWithin(box, kGoneWait)) report += "the box process still runs\n";
-      if (drawing > 0 && !EndsWithin(drawing, kGoneWait)) report += "the child drawing the box still runs\n";
-      return 0;
-    });
+    const ChildEnd end =
+        RunWithPrivateXServer(time, [&c](PrivateXServer& server, AdoptedOrphans&, std::string& report) {
+          const pid_t program = fork();
+          if (program == 0) {
+            ShowMessageBox(kTitle, kText, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+            _exit(0);
+          }
+          if (!server.WaitForWindowsTitled(kTitle, 1, kBoxUpWait)) report += kNoBoxCameUp;
+          const pid_t box = ChildNamed(program, kBoxProcessName);
+          const pid_t drawing = box > 0 ? ChildNamed(box, kBoxProcessName) : -1;
+          const pid_t watcher = box > 0 ? ChildNamed(box, kWatcherName) : -1;
+          if (box < 0 || drawing < 0 || watcher < 0) report += "the box's processes were not all found\n";
+          if (c.watcherKilledFirst && watcher > 0) {
+            kill(watcher, SIGKILL);
+            if (!EndsWithin(watcher, kGoneWait)) report += "the watcher did not end\n";
+          }
+          kill(program, SIGKILL);
+          waitpid(program, nullptr, 0);
+          if (!server.WaitForWindowsTitled(kTitle, 0, kGoneWait)) report += "the box is still on the display\n";
+          // Ended while the display still serves them, so not by the X
+          // server's end (this child reaps them at its end, or the box
+          // process reaped its child).
+          if (box > 0 && !EndsWithin(box, kGoneWait)) report += "the box process still runs\n";
+          if (drawing > 0 && !EndsWithin(drawing, kGoneWait)) report += "the child drawing the box still runs\n";
+          return 0;
+        });
     EXPECT_EQ(end.ended, "exit 0") << end.terminal;
     EXPECT_EQ(end.report, "") << end.terminal;
   }

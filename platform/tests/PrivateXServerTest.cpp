@@ -2,7 +2,8 @@
 // game runs in the same process, on a connection of its own: they must
 // touch nothing process-wide, least of all Xlib's error handler, which the
 // game installs and relies on (an error about its window ends it as a lost
-// display does).
+// display does). And a desktop is ready only once its window manager serves
+// requests: a window mapped the moment it is handed over is mapped at once.
 
 // gtest before Xlib, whose macros (None, Bool) would spoil its names.
 // clang-format off
@@ -11,6 +12,8 @@
 // clang-format on
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/tests/support/PrivateXServer.h"
@@ -51,6 +54,42 @@ TEST(PrivateXServer, TheGamesXErrorsReachItsHandlerWhileAHelperLooksAtTheWindows
   EXPECT_EQ(gGameErrors, made) << "the game's own errors went to another handler";
   EXPECT_EQ(XSetErrorHandler(before), &CountGameError);
   XCloseDisplay(game);
+}
+
+// A window manager still starting when a window is mapped may hold the
+// request until something else reaches it (openbox does, and on a busy
+// machine it is often still starting): a few desktops make that likely.
+constexpr int kDesktops = 4;
+// Far more than a window manager that serves takes to map a window.
+constexpr auto kMapWait = std::chrono::seconds(20);
+
+TEST(PrivateXServer, AWindowMappedAsSoonAsTheWindowManagerIsUpIsMapped) {
+  for (int desktop = 0; desktop < kDesktops; ++desktop) {
+    SCOPED_TRACE("desktop " + std::to_string(desktop));
+    PrivateXServer server("640x480x24");
+    ASSERT_TRUE(server.Started()) << server.WhyNotStarted();
+    std::string whyNot;
+    ASSERT_TRUE(server.StartWindowManager(&whyNot)) << whyNot;
+    Display* client = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(client, nullptr);
+    const Window window = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 200, 100, 0, 0, 0);
+    XStoreName(client, window, "Mapped at once");
+    XMapRaised(client, window);
+    XFlush(client);
+    PrivateXServer::Outline outline;
+    const auto deadline = std::chrono::steady_clock::now() + kMapWait;
+    bool shown = false;
+    while (!(shown = server.OutlineOfWindowTitled("Mapped at once", &outline)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(shown) << "the window manager did not map the window within " << kMapWait.count() << " s";
+    // Framed: what shows holds the window and a title bar.
+    if (shown) {
+      EXPECT_GT(outline.height, 100);
+    }
+    XCloseDisplay(client);
+  }
 }
 
 }  // namespace

@@ -154,12 +154,13 @@ TEST(FullScreenBoxDevice, WhileTheBoxWaitsNoWindowReachesPastTheScreenAndOnlyThe
       {"an X server without core fonts", "built-ins", fullScreen, 0, Act::Nothing, true, true,
        "\" has none of the core fonts the box is written in)\n"},
   };
+  const platform::SharedChildTime time;
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ScopedTempFolder user{"vyre-full-screen-box"};
     std::ofstream(user / "Settings.ini") << c.ini;
     platform::ChildOptions options;
-    options.seconds = 120;
+    options.seconds = time.For(120);
     options.captureTerminal = true;
     const platform::ChildEnd end =
         platform::RunInChild([&](std::string& report) { return RunAtTheBox(c, user.Path(), report); }, options);

@@ -211,12 +211,13 @@ TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
     cloned.name = std::string("cloned to a smaller head: full screen at the screen's size, Alt+Return twice, ") + how;
     cases.push_back(cloned);
   }
+  const platform::SharedChildTime time;
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ScopedTempFolder user{"vyre-window-frame"};
     if (c.ini != nullptr) std::ofstream(user / "Settings.ini") << c.ini;
     platform::ChildOptions options;
-    options.seconds = 120;
+    options.seconds = time.For(120);
     options.captureTerminal = true;
     const platform::ChildEnd end =
         platform::RunInChild([&](std::string& report) { return RunFramed(c, user.Path(), report); }, options);

@@ -307,12 +307,14 @@ int PlayPanicUntilTheTerminalCloses(bool minimisedFirst) {
 // still): the program ends as on any quit, with status 0, the game's result
 // in the high-score table and the window layout written.
 TEST(ShellRunDevice, ClosingTheTerminalDuringAPanicGameEndsTheProgramAsAQuitDoes) {
+  const platform::SharedChildTime time;
   for (const bool minimisedFirst : {false, true}) {
     SCOPED_TRACE(minimisedFirst ? "minimised" : "in play");
     puzzle_test::GameFixture folders;
     const std::string user = platform::UserFolder();
-    const platform::ChildEnd end = platform::RunInChild(
-        [minimisedFirst](std::string&) { return PlayPanicUntilTheTerminalCloses(minimisedFirst); }, {.seconds = 200});
+    const platform::ChildEnd end =
+        platform::RunInChild([minimisedFirst](std::string&) { return PlayPanicUntilTheTerminalCloses(minimisedFirst); },
+                             {.seconds = time.For(200)});
     EXPECT_EQ(end.ended, "exit 0");
     std::ifstream scores(user + "/00000000.dat", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(scores)), std::istreambuf_iterator<char>());
@@ -367,6 +369,7 @@ TEST(ShellRunDevice, KillEndsTheProgramWhileTheTerminalTakesNothing) {
 // reaches a Panic game. The window closed there ends the run as a quit
 // does; nothing on disk names the profile, and the plain file is as it was.
 TEST(ShellRunDevice, APlayerWhoCannotSaveStillPlaysAPanicGame) {
+  const platform::SharedChildTime time;
   for (const bool keptOut : {false, true}) {
     SCOPED_TRACE(keptOut ? "the user folder below a plain file" : "Profiles a plain file");
     puzzle_test::GameFixture folders;
@@ -378,7 +381,7 @@ TEST(ShellRunDevice, APlayerWhoCannotSaveStillPlaysAPanicGame) {
     ASSERT_TRUE(platform::MakeParentFolders(plainFile));
     std::ofstream(plainFile) << "not a folder";
     platform::ChildOptions options;
-    options.seconds = 200;
+    options.seconds = time.For(200);
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string&) {
@@ -433,6 +436,7 @@ TEST(ShellRunDevice, AQuitSignalWhileTheStartsBoxWaitsEndsTheProgramAsAQuitDoes)
       {"full screen not available, the terminal closed", SIGHUP, false},
       {"full screen not available, kill", SIGTERM, false},
   };
+  const platform::SharedChildTime time;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     puzzle_test::GameFixture folders;
@@ -445,7 +449,7 @@ TEST(ShellRunDevice, AQuitSignalWhileTheStartsBoxWaitsEndsTheProgramAsAQuitDoes)
       std::ofstream(user + "/Settings.ini") << "[Display]\nFullscreen=1\nWidth=800\nHeight=600\n";
     }
     platform::ChildOptions options;
-    options.seconds = 200;
+    options.seconds = time.For(200);
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
@@ -520,12 +524,13 @@ TEST(ShellRunDevice, LosingTheDisplayDuringAPanicGameKeepsWhatAQuitKeeps) {
     Loss loss;
     const char* told;
   } cases[] = {{Loss::KillTheServer, kLost}, {Loss::DestroyTheWindow, kDestroyed}, {Loss::RefuseARequest, kRefused}};
+  const platform::SharedChildTime time;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.told);
     puzzle_test::GameFixture folders;
     const std::string user = platform::UserFolder();
     platform::ChildOptions options;
-    options.seconds = 240;
+    options.seconds = time.For(240);
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [&c](std::string& report) {
@@ -598,6 +603,7 @@ enum class AudioPageEnd { CloseTheWindow, QuitSignal, LoseTheDisplay };
 // the display lost) keeps them as leaving the page does, and the next start
 // plays at them.
 TEST(ShellRunDevice, AQuitOnTheAudioPageKeepsTheVolumesSetThere) {
+  const platform::SharedChildTime time;
   for (const AudioPageEnd ending :
        {AudioPageEnd::CloseTheWindow, AudioPageEnd::QuitSignal, AudioPageEnd::LoseTheDisplay}) {
     SCOPED_TRACE(static_cast<int>(ending));
@@ -606,7 +612,7 @@ TEST(ShellRunDevice, AQuitOnTheAudioPageKeepsTheVolumesSetThere) {
     GetSettings()->SetTitle(String("Novaliths"));
     ASSERT_TRUE(WriteVolumeLevel("Audio\\Sound", 5));
     platform::ChildOptions options;
-    options.seconds = 200;
+    options.seconds = time.For(200);
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [ending](std::string& report) {

@@ -29,7 +29,8 @@ inline constexpr uid_t kOrdinaryAccount = 65534;
 
 struct ChildOptions {
   // The child and all it started are killed once this has passed, once it
-  // has told where it stood (at most child_detail::kWhereWait more).
+  // has told where it stood (at most child_detail::kWhereWait more); none
+  // is started with no time (see SharedChildTime).
   int seconds = 60;
   // The account (group and user, no further groups) the child takes before
   // its body runs; null: the test's own.
@@ -116,6 +117,10 @@ inline std::string Ending(int status) {
 inline ChildEnd RunInChild(const std::function<int(std::string& report)>& body, const ChildOptions& options = {}) {
   using namespace child_detail;
   ChildEnd end;
+  if (options.seconds <= 0) {
+    end.ended = "not run: no time was left for it";
+    return end;
+  }
   int reportPipe[2] = {-1, -1};
   int terminalPipe[2] = {-1, -1};
   int toldPipe[2] = {-1, -1};
@@ -246,6 +251,27 @@ inline ChildEnd RunInChild(const std::function<int(std::string& report)>& body, 
   end.ended = timedOut ? "no end within " + std::to_string(options.seconds) + " s" : Ending(status);
   return end;
 }
+
+// The time the cases of one test share, each run in a child of its own: a
+// case gets its own limit or what is left of the whole, whichever is less,
+// so that a test whose cases hang one after another still ends, and says
+// which cases found no time left, well inside ctest's limit (make test
+// gives each test 300 s). A child killed when its time runs out takes up to
+// child_detail::kWhereWait more to tell where it stood.
+class SharedChildTime {
+ public:
+  static constexpr int kWholeSeconds = 240;
+  explicit SharedChildTime(int wholeSeconds = kWholeSeconds)
+      : end_(std::chrono::steady_clock::now() + std::chrono::seconds(wholeSeconds)) {}
+  // The seconds a case may run: at most caseSeconds, 0 once the time is gone.
+  int For(int caseSeconds) const {
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(end_ - std::chrono::steady_clock::now()).count();
+    return left <= 0 ? 0 : left < caseSeconds ? static_cast<int>(left) : caseSeconds;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
 
 // The check's text, empty when all was well, followed by a line when the
 // child did not end by itself with status 0.

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -28,8 +29,13 @@ namespace {
 // How long the server or its window manager, asked to end, may take before
 // it is killed.
 constexpr auto kEndingTime = std::chrono::seconds(10);
+// How long the server, or its window manager, may take to start; a busy
+// machine may take many times what an idle one does.
+constexpr auto kStartingTime = std::chrono::seconds(30);
 // How often a wait looks again.
 constexpr auto kLookAgain = std::chrono::milliseconds(20);
+// How long a window manager asked something gets before it is asked again.
+constexpr auto kAskAgain = std::chrono::milliseconds(100);
 
 // A program to start in a forked child, made whole before the fork: the
 // test process may have threads (SDL's, a test's own), and the child of
@@ -96,7 +102,10 @@ PrivateXServer::PrivateXServer(const char* screen, const char* fontPath)
 
 PrivateXServer::PrivateXServer(const std::vector<std::string>& heads, const char* fontPath) {
   int channel[2];
-  if (pipe(channel) != 0) return;
+  if (pipe(channel) != 0) {
+    whyNotStarted_ = "Xvfb could not be started (no pipe)";
+    return;
+  }
   // Without -noreset the server resets whenever its last client leaves (a
   // test's look at its windows, say) and drops whoever connects meanwhile:
   // a box or a game starting then would find no display.
@@ -120,14 +129,36 @@ PrivateXServer::PrivateXServer(const std::vector<std::string>& heads, const char
     server.Exec();
   }
   close(channel[1]);
-  // Xvfb writes the display number and a line end once it accepts clients.
+  if (pid < 0) {
+    close(channel[0]);
+    whyNotStarted_ = "Xvfb could not be started (no fork)";
+    return;
+  }
+  pid_ = pid;
+  // Xvfb writes the display number and a line end once it accepts clients;
+  // a server that ends first closes the pipe.
+  const auto deadline = std::chrono::steady_clock::now() + kStartingTime;
   std::string number;
   char c = 0;
-  while (pid > 0 && read(channel[0], &c, 1) == 1 && c != '\n') number += c;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd said{channel[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? poll(&said, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      whyNotStarted_ = "Xvfb named no display within " + std::to_string(kStartingTime.count()) + " s";
+      break;
+    }
+    if (read(channel[0], &c, 1) != 1) {
+      whyNotStarted_ = "Xvfb ended before it took a display: is it installed (scripts/install-deps.sh installs it)?";
+      break;
+    }
+    if (c == '\n') break;
+    number += c;
+  }
   close(channel[0]);
-  if (pid <= 0) return;
-  pid_ = pid;
-  if (number.empty()) {
+  if (!whyNotStarted_.empty()) {
     Kill();
     return;
   }
@@ -140,13 +171,10 @@ std::unique_ptr<PrivateXServer> PrivateXServer::StartDesktop(const std::vector<s
                                                              const char* fontPath, std::string* whyNot) {
   auto server = std::make_unique<PrivateXServer>(heads, fontPath);
   if (!server->Started()) {
-    *whyNot = "Xvfb could not start";
+    *whyNot = server->WhyNotStarted();
     return nullptr;
   }
-  if (!server->StartWindowManager()) {
-    *whyNot = "no window manager took the screen: is openbox installed (scripts/install-deps.sh installs it)?";
-    return nullptr;
-  }
+  if (!server->StartWindowManager(whyNot)) return nullptr;
   server->PointVideoHere();
   return server;
 }
@@ -333,10 +361,89 @@ bool Viewable(xcb_connection_t* connection, xcb_window_t window) {
   return viewable;
 }
 
+// True when the window has the property, with a value.
+bool HasProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
+  const bool has = reply != nullptr && xcb_get_property_value_length(reply) > 0;
+  std::free(reply);
+  return has;
+}
+
+xcb_atom_t AtomNamed(xcb_connection_t* connection, const std::string& name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+// Asks the window manager for the frame it would put around the window,
+// as a program does before it maps one (_NET_REQUEST_FRAME_EXTENTS): a
+// manager answers with the window's _NET_FRAME_EXTENTS, managed or not.
+void AskForTheFrame(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t request) {
+  xcb_client_message_event_t ask{};
+  static_assert(sizeof ask == 32, "X sends events of 32 bytes");
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = window;
+  ask.type = request;
+  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ask));
+  xcb_flush(connection);
+}
+
+// Waits until the window manager serves requests: empty then, else what it
+// had not done when it ended or the time ran out. openbox announces itself
+// on the root window as it takes the screen, but serves requests only once
+// its loop runs, and reads what came meanwhile into a queue of its own that
+// the loop looks at only when more comes: a window mapped then stays
+// unmapped until something else reaches the manager, and SDL, which waits
+// to see its window mapped, waits with no end. So the manager is asked for a
+// frame until it answers: each ask wakes its loop, which then serves all
+// that waited, and a window mapped afterwards is mapped at once.
+std::string WaitUntilServing(const std::string& displayName, pid_t manager) {
+  const auto deadline = std::chrono::steady_clock::now() + kStartingTime;
+  const std::string within = " within " + std::to_string(kStartingTime.count()) + " s";
+  std::string missing = "openbox did not announce itself on the root window" + within;
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(displayName.c_str(), &screenNumber);
+  if (xcb_connection_has_error(connection) == 0) {
+    const xcb_window_t root = RootWindow(connection, screenNumber);
+    const xcb_atom_t check = AtomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t request = AtomNamed(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = AtomNamed(connection, "_NET_FRAME_EXTENTS");
+    // A window of the test's own, never mapped, to ask about.
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    while (!missing.empty() && std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(manager, nullptr, WNOHANG) != 0) {
+        missing = "openbox ended as it started: is it installed (scripts/install-deps.sh installs it)?";
+        break;
+      }
+      if (!HasProperty(connection, root, check)) {
+        std::this_thread::sleep_for(kLookAgain);
+        continue;
+      }
+      missing = "openbox took the screen but answered no request" + within;
+      AskForTheFrame(connection, root, probe, request);
+      std::this_thread::sleep_for(kAskAgain);
+      if (HasProperty(connection, probe, extents)) missing.clear();
+    }
+    xcb_destroy_window(connection, probe);
+  }
+  xcb_disconnect(connection);
+  return missing;
+}
+
 }  // namespace
 
-bool PrivateXServer::StartWindowManager() {
-  if (pid_ <= 0 || windowManager_ > 0) return false;
+bool PrivateXServer::StartWindowManager(std::string* whyNot) {
+  if (pid_ <= 0 || windowManager_ > 0) {
+    *whyNot = "no server to manage, or a window manager on it already";
+    return false;
+  }
   windowManagerHome_ = std::make_unique<ScopedTempFolder>("vyre-window-manager");
   const std::string home = windowManagerHome_->Path();
   // Its log and settings go to a folder of the test's, not the account's.
@@ -351,31 +458,14 @@ bool PrivateXServer::StartWindowManager() {
     dup2(quiet, STDERR_FILENO);
     manager.Exec();
   }
-  if (pid < 0) return false;
-  windowManager_ = pid;
-  // A manager announces itself on the root window once it manages the screen.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(name_.c_str(), &screenNumber);
-  bool managed = false;
-  if (xcb_connection_has_error(connection) == 0) {
-    const xcb_window_t root = RootWindow(connection, screenNumber);
-    const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kCheck - 1, kCheck), nullptr);
-    while (atom != nullptr && !managed && std::chrono::steady_clock::now() < deadline &&
-           waitpid(pid, nullptr, WNOHANG) == 0) {
-      xcb_get_property_reply_t* property = xcb_get_property_reply(
-          connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-      managed = property != nullptr && xcb_get_property_value_length(property) == 4;
-      std::free(property);
-      if (!managed) std::this_thread::sleep_for(kLookAgain);
-    }
-    std::free(atom);
+  if (pid < 0) {
+    *whyNot = "openbox could not be started (no fork)";
+    return false;
   }
-  xcb_disconnect(connection);
-  if (!managed) EndWindowManager();
-  return managed;
+  windowManager_ = pid;
+  *whyNot = WaitUntilServing(name_, pid);
+  if (!whyNot->empty()) EndWindowManager();
+  return whyNot->empty();
 }
 
 void PrivateXServer::EndWindowManager() {

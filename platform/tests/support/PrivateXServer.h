@@ -24,7 +24,7 @@ inline constexpr char kNoBoxCameUp[] =
 class PrivateXServer {
  public:
   // Starts Xvfb with one screen of that size ("WIDTHxHEIGHTxDEPTH") and
-  // waits until it accepts clients.
+  // waits until it accepts clients (for a bounded time: see WhyNotStarted).
   explicit PrivateXServer(const char* screen = "1024x768x24");
   // The same, with the fonts of this font path only: "built-ins" leaves the
   // server the few built into it, as on a machine without the core fonts
@@ -46,12 +46,14 @@ class PrivateXServer {
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  // Why the server did not start, or did not say in time that it had.
+  const std::string& WhyNotStarted() const { return whyNotStarted_; }
   // Starts a window manager on the server (Debian's openbox, which
   // scripts/install-deps.sh installs), as every desktop has one: it frames
-  // the windows that open. Waits until it manages the screen; false when it
-  // could not start or did not take the screen in time. It ends with the
-  // server.
-  bool StartWindowManager();
+  // the windows that open. Waits until it serves requests, so that a window
+  // mapped afterwards is framed and mapped at once; false, with why, when it
+  // could not start or did not serve in time. It ends with the server.
+  bool StartWindowManager(std::string* whyNot);
   // The display's name (":N").
   const std::string& Name() const { return name_; }
   // Points every later start of SDL's video at this server (the x11
@@ -103,6 +105,7 @@ class PrivateXServer {
 
   pid_t pid_ = -1;
   std::string name_;
+  std::string whyNotStarted_;
   pid_t windowManager_ = -1;
   // The window manager's own files (its log), gone with the server.
   std::unique_ptr<ScopedTempFolder> windowManagerHome_;
