@@ -275,7 +275,6 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   const FileAccess file(onDisk);
   FolderWalk walk = file.Reach(0);
   bool missing = !walk.Reached() && LeavesNoFile(walk);
-  outReason = file.Why(walk);
   // The file is opened at once where it stands at its name as written; a
   // link, a name found only ignoring case, and a file that may not be
   // opened (in a folder that may not be entered, or itself) are walked to
@@ -284,12 +283,11 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   if (fd < 0 && walk.Reached() && (errno == ELOOP || errno == EACCES || missing)) {
     walk = file.Reach(kFollowLast);
     missing = !walk.Reached() && LeavesNoFile(walk);
-    outReason = file.Why(walk);
     fd = walk.Reached() ? OpenReached(walk, O_RDONLY, outReason, missing) : -1;
     missing = missing && !walk.throughLink;
   }
-  // What befell the read where the walk reached is told with the links on its way.
-  if (fd < 0 && walk.Reached()) outReason = file.Why(walk, outReason);
+  // Where the read stopped is told, with the link on its way.
+  if (fd < 0) outReason = file.Why(walk, outReason);
   if (outSeen != nullptr) *outSeen = (walk.Reached() && !missing) || walk.stoppedAtTheName;
   // A run that keeps out as it cannot reach the folder (its path, or the
   // account it may not act as, stops it) said why once, at its start: to
@@ -342,15 +340,11 @@ FileOpen OpenFileStream(std::string_view path, const char* mode, std::FILE*& out
     FileAccess file(onDisk);
     if (!file.MayWrite(&outReason)) return FileOpen::Refused;
     const FolderWalk walk = file.Reach(kFollowLast);
-    if (walk.Reached()) {
-      fd = OpenReached(walk, flags, outReason, missing);
-      if (fd < 0) outReason = file.Why(walk, outReason);
-    } else {
-      // No folder for it, or a link that leads nowhere: nothing of that
-      // name is there to write to.
-      missing = walk.error == ENOENT || walk.error == ENOTDIR;
-      outReason = file.Why(walk);
-    }
+    fd = walk.Reached() ? OpenReached(walk, flags, outReason, missing) : -1;
+    // No folder for it, or a link that leads nowhere: nothing of that name
+    // is there to write to.
+    if (!walk.Reached()) missing = walk.error == ENOENT || walk.error == ENOTDIR;
+    if (fd < 0) outReason = file.Why(walk, outReason);
   }
   if (fd < 0) return missing ? FileOpen::Missing : FileOpen::Refused;
   // The stream gets the blocking mode it expects.

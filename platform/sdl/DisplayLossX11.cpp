@@ -76,8 +76,9 @@ void DescribeError(Display* display, const XErrorEvent& error, char* text, size_
   int written = name[0] != '\0' ? std::snprintf(text, size, "X error %s (%d)", name, error.error_code)
                                 : std::snprintf(text, size, "X error %d", error.error_code);
   if (written < 0 || static_cast<size_t>(written) >= size) return;
-  std::snprintf(text + written, size - written, " on request %s", codes);
-  if (request[0] != '\0') std::snprintf(text + written, size - written, " on request %s (%s)", request, codes);
+  const bool named = request[0] != '\0';
+  std::snprintf(text + written, size - written, named ? " on request %s (%s)" : " on request %s",
+                named ? request : codes, codes);
 }
 
 // A window destroyed by another program is first met as an error about it:
