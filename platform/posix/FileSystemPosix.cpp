@@ -384,8 +384,7 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
   const std::string& name = walk.name;
   const std::string shownFolder = walk.throughLink ? FolderPathNow(at, walk.end.shown) : FolderPart(from);
   const auto fail = [&](const std::string& reason) {
-    outReason =
-        file.Why(walk, walk.throughLink ? BesideTheFileItLeadsTo(JoinedName(shownFolder, name), reason) : reason);
+    outReason = file.Why(walk, reason);
     return std::string();
   };
   Access like;

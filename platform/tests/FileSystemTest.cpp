@@ -341,7 +341,7 @@ TEST(OpenFile, OnlyARegularFileOpensAndNothingElseIsWaitedOn) {
       {"socket", "rb", FileOpen::Refused, "not a regular file"},
       {"socket", "wb", FileOpen::Refused, "not a regular file"},
       {"device", "rb", FileOpen::Refused, "not a regular file"},
-      {"device", "wb", FileOpen::Refused, "not a regular file"},
+      {"device", "wb", FileOpen::Refused, "the file it leads to, /dev/null: not a regular file"},
       {"loop", "rb", FileOpen::Refused, "Too many levels of symbolic links"},
       {"file/below", "rb", FileOpen::Missing, "Not a directory"},
       {"file", "x", FileOpen::Refused, "Invalid argument"},

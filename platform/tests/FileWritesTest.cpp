@@ -764,7 +764,8 @@ TEST(OpenFile, AFileALinkLeadsToReplacedAsItIsOpenedIsRefused) {
         if (stream != nullptr) std::fclose(stream);
       }
       if (opened) return "opened\n";
-      const char* said = gRemoveOnly ? "No such file or directory" : "it was replaced as it was opened";
+      const std::string said = platform::BesideTheFileItLeadsTo(
+          root / "disk/s.ini", gRemoveOnly ? "No such file or directory" : "it was replaced as it was opened");
       return reason == said ? "" : "said: " + reason + "\n";
     });
     EXPECT_EQ(report, "");

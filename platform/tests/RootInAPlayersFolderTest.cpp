@@ -130,7 +130,7 @@ TEST(RootInAPlayersFolder, ItDoesThereOnlyWhatThePlayerCould) {
        },
        intoRootOnly},
       {"a file truncated through the player's link to root's file",
-       [&] { return openToWrite(user + "/Settings.ini", "w"); }, denied},
+       [&] { return openToWrite(user + "/Settings.ini", "w"); }, beside(roots + "/cron")},
       {"a listing of a sub-folder that is the player's link to a folder the player may not read",
        [&] {
          std::vector<platform::DirectoryEntry> entries;

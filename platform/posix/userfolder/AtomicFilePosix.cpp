@@ -177,10 +177,6 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   } else if (WriteInPlace(folder, name, replacing ? &replaced : nullptr, bytes, why)) {
     return true;
   }
-  // A failure beside the file a link leads to names that file: the line
-  // names the link.
-  if (outWalk.throughLink)
-    why = BesideTheFileItLeadsTo(JoinedName(FolderPathNow(folder, outWalk.end.shown), name), why);
   return Failed(outReason, file.Why(outWalk, why));
 }
 

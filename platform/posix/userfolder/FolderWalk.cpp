@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileSystem.h"
 #include "platform/posix/SameFile.h"
 #include "platform/posix/userfolder/ActingAccount.h"
 #include "platform/posix/userfolder/FileWrites.h"
@@ -384,7 +385,10 @@ std::string WhatStands(const struct stat& atName, const std::string& link, bool 
 std::string WhatStood(const WalkedFolder& folder) { return WhatStands(folder.atName, folder.link); }
 
 std::string Told(const FolderWalk& walk, const std::string& atTheEnd) {
-  const std::string told = walk.Reached() ? atTheEnd : StopTold(walk);
+  std::string told = walk.Reached() ? atTheEnd : StopTold(walk);
+  // What befell the work beside the file a link at its name leads to names that file.
+  if (walk.Reached() && walk.throughLink && !told.empty())
+    told = BesideTheFileItLeadsTo(JoinedName(FolderPathNow(walk.end.folder.Get(), walk.end.shown), walk.name), told);
   // A link is named once: where the walk stopped as it led where this
   // account may not look, it was just told.
   const bool linkTold = walk.stop == Stop::NotEntered && walk.Last().IsLink();

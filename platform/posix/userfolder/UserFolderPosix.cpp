@@ -187,15 +187,10 @@ void Heed(Guarded& guard, UserFolderLock::Standing standing, const std::string& 
                                                       : again + why + ")");
 }
 
-// Whether the run may save in the guarded folder now: on the thread that
-// took it, while the folder at its path is the one held (asked of its
-// take, and told as Heed tells it). False, with the reason when asked,
-// where not.
+// Whether the run may save in the guarded folder now: while the folder at
+// its path is the one held (asked of its take, and told as Heed tells it).
+// False, with the reason when asked, where not.
 bool MaySave(Guarded& guard, std::string* outReason) {
-  if (guard.take != nullptr && !guard.take->OnItsThread()) {
-    if (outReason != nullptr) *outReason = kNotTheFoldersThread;
-    return false;
-  }
   if (!guard.keepsOut && guard.take != nullptr) {
     std::string why;
     const UserFolderLock::Standing standing = guard.take->Confirm(why);
@@ -249,19 +244,26 @@ FileAccess::FileAccess(const std::string& onDisk) {
     onDisk_ = onDisk;
   }
   makesFolders_ = guard_ != nullptr || IsStorePath(onDisk_);
-  if (guard_ != nullptr && gUser.take != nullptr && !gUser.take->OnItsThread()) {
-    refused_ = kNotTheFoldersThread;
-    return;
-  }
-  acting_.emplace(guard_ != nullptr && guard_->take != nullptr ? guard_->take->ActsAs() : nullptr);
+  // The thread that took the user folder alone works in the player's files;
+  // a store the environment names elsewhere since the take is not this run's.
+  if (gUser.take != nullptr && (guard_ != nullptr ? !gUser.take->OnItsThread() : makesFolders_))
+    refused_ = guard_ != nullptr ? kNotTheFoldersThread : "the registry store is named elsewhere than at the take";
+  if (refused_.empty())
+    acting_.emplace(guard_ != nullptr && guard_->take != nullptr ? guard_->take->ActsAs() : nullptr);
 }
 
 const std::string& FileAccess::Refused() const { return acting_ ? acting_->Refused() : refused_; }
 
 bool FileAccess::MayWrite(std::string* outReason) {
-  // The store is saved only while the user folder is held too.
   std::string why = Refused();
-  if (why.empty() && guard_ != nullptr && MaySave(gUser, &why) && guard_ == &gStore) MaySave(gStore, &why);
+  if (why.empty() && guard_ != nullptr) {
+    // The store is saved only while the user folder is held too, which is
+    // checked as its own take decided: the store's account is given back
+    // meanwhile.
+    if (guard_ == &gStore) acting_.reset();
+    if (MaySave(gUser, &why) && guard_ == &gStore) MaySave(gStore, &why);
+    if (guard_ == &gStore) acting_.emplace(gStore.take->ActsAs());
+  }
   if (why.empty()) return true;
   if (outReason != nullptr) *outReason = why;
   return false;
