@@ -49,12 +49,12 @@ uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void
 // The stored type of a value, or false when it is missing.
 bool RegistryValueTypeOf(std::string_view keyPath, std::string_view valueName, RegistryValueType* outType);
 
-// Stores a value, creating the key (and the store file and its folder) when
-// missing, and rewrites the store file atomically. Text loses any trailing
-// NUL bytes. False when the file cannot be written (the old file stays whole)
-// or when the existing file is ignored (see RegistryDiagnostic): it is kept
-// as it is, never written over; and always in a run that keeps out of the
-// user folder (see UserFolder.h).
+// Stores a value, creating the key (and the store file) when missing, and
+// rewrites the store file atomically. Text loses any trailing NUL bytes.
+// False when the file cannot be written (the old file stays whole) or when
+// the existing file is ignored (see RegistryDiagnostic): it is kept as it
+// is, never written over; and always in a run that keeps out of the store's
+// folder or of the user folder (see UserFolder.h).
 bool RegistryWrite(std::string_view keyPath, std::string_view valueName, RegistryValueType type, const void* data,
                    uint32_t size);
 

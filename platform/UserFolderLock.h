@@ -65,9 +65,9 @@ class UserFolderLock {
   // keeps out of the user folder makes nothing.
   enum class Taking { MadeAndLocked, Made, Found };
 
-  // Creates the folder when missing and takes the lock without waiting.
-  // On Failed, outReason holds the system's reason. A run as root decides
-  // here whom it acts as in the folder (see ActsAs).
+  // Takes the folder as `taking` says: made where missing, locked without
+  // waiting. On Failed, outReason says why, as a line tells it. A run as
+  // root decides here whom it acts as in the folder (see ActsAs).
   Outcome Acquire(const std::string& folder, std::string& outReason, Taking taking = Taking::MadeAndLocked);
   // Lets the folder go (also done by the destructor), and guards no save
   // any more (see GuardSaves in UserFolder.h).

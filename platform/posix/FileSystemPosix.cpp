@@ -48,7 +48,7 @@ int OpenRegularFile(int folder, const std::string& name, int flags, std::string&
     // kept from a save, nor reported as kept).
     outMissing = error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
     // A FIFO with no reader, or a socket, answers a non-blocking write open so.
-    outReason = error == ENXIO ? WhatStands({}, std::string(), true) : std::strerror(error);
+    outReason = error == ENXIO ? kNotARegularFile : std::strerror(error);
     errno = error;
     return -1;
   }

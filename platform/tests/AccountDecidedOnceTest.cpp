@@ -335,7 +335,7 @@ TEST(AccountDecidedOnce, AnAccountNobodyKnowsActsWithNoGroupItWasNotGiven) {
     struct stat saved;
     ASSERT_EQ(stat((user + "/00000000.dat").c_str(), &saved), 0);
     EXPECT_EQ(saved.st_uid, kUnknown);
-    EXPECT_NE(saved.st_gid, group) << "made with the group of the folder";
+    EXPECT_EQ(saved.st_gid, 65534u) << "made with another group than the overflow group";
   }
 }
 
@@ -401,7 +401,8 @@ TEST(AccountDecidedOnce, AStoresFolderIsTakenAtTheStartAndNeverWrittenThroughWha
     bool madeByThePlayerBefore = false;  // tmp/q, before the start
     std::function<bool(const std::string& scratch)> atTheMenu = nullptr;
     std::function<bool(const std::string& scratch)> afterASave = nullptr;
-    const char* said = "";  // "@" for the scratch folder
+    const char* said = "";       // "@" for the scratch folder
+    const char* data = nullptr;  // XDG_DATA_HOME below the scratch folder; null: the home's
   } rows[] = {
       {"the store's folder below tmp/q, which the player makes at the menu", "tmp/q/cfg", false,
        [](const std::string& scratch) {
@@ -433,6 +434,8 @@ TEST(AccountDecidedOnce, AStoresFolderIsTakenAtTheStartAndNeverWrittenThroughWha
        "The registry store's folder @/home/.config/Velk Software Studio cannot be used again (the folder "
        "@/home/.config of its path was replaced by a link to @/rootOnly/p); the registry store will not be saved "
        "this run.\n"},
+      {"the user folder root's, in a folder only root may enter, and the store's folder the player's", "home/cfg",
+       false, nullptr, nullptr, "", "rootOnly/data"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -453,6 +456,7 @@ TEST(AccountDecidedOnce, AStoresFolderIsTakenAtTheStartAndNeverWrittenThroughWha
           unsetenv("VYRE_REGISTRY");
           unsetenv("XDG_CONFIG_HOME");
           unsetenv("XDG_DATA_HOME");
+          if (row.data != nullptr) setenv("XDG_DATA_HOME", (scratch / row.data).c_str(), 1);
           setenv("HOME", (scratch / "home").c_str(), 1);
           const std::string config = row.config != nullptr ? row.config : "";
           if (config[0] == '=') setenv("VYRE_REGISTRY", (scratch / config.substr(1)).c_str(), 1);

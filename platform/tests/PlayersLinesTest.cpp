@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/OwnedPaths.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/SaidRows.h"
 #include "platform/tests/support/TempFolder.h"
 
@@ -48,6 +50,15 @@ std::string Read(const char* file) {
          reason;
 }
 
+// What an append to the file, as a log's, found.
+std::string Appended(const std::string& path) {
+  std::FILE* stream = nullptr;
+  std::string reason;
+  if (platform::OpenFileStream(path, "a", stream, reason) != platform::FileOpen::Opened) return reason;
+  std::fclose(stream);
+  return "appended";
+}
+
 // What the take of the folder said.
 std::string Taken(const std::string& folder) {
   platform::UserFolderLock lock;
@@ -72,6 +83,12 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
   platform::MakeLinkOf(rootOnly, user + "/Vyre", kPlayer);
   platform::MakeLinkOf(empty, user + "/Profiles", kPlayer);
   platform::MakeLinkOf(rootOnly, home + "/linked", kPlayer);
+  // A folder of root's the player may enter, with root's private file, reached through the player's link.
+  const std::string open = scratch / "open";
+  platform::MakeFolderOf(open, 0);
+  platform::WriteFileOf(open + "/secret.ini", "root's", 0, 0600);
+  platform::MakeLinkOf(open, user + "/Data", kPlayer);
+  const std::string throughData = "Permission denied; " + user + "/Data is a link to " + open;
   const std::string mayNotGo = ", which leads where this account may not go";
   const std::vector<platform::SaidRow> rows = {
       {"a save through the player's link to a folder only root may enter, a file there",
@@ -82,6 +99,15 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
        [] { return Saved("Profiles/alice.profile"); }, user + "/Profiles is a link to " + empty + mayNotGo},
       {"a read there, as the start reads the store's profile", [] { return Read("Profiles/alice.profile"); },
        user + "/Profiles/alice.profile: " + user + "/Profiles is a link to " + empty + mayNotGo},
+      {"a read through the player's link to a folder it may enter, of root's private file there",
+       [] { return Read("Data/secret.ini"); }, user + "/Data/secret.ini: " + throughData},
+      {"a log appended to that file", [&] { return Appended(user + "/Data/secret.ini"); }, throughData},
+      {"its bytes kept aside",
+       [&] {
+         std::string reason;
+         return platform::MoveAside(user + "/Data/secret.ini", ".damaged", reason).empty() ? reason : "kept aside";
+       },
+       throughData},
       {"the path a save is made at, which the folder root alone enters spells no name of",
        [] { return platform::UserWritePath("Vyre/GUI.TXT"); }, user + "/Vyre/GUI.TXT"},
       {"the user folder the player's link to a folder only root may enter", [&] { return Taken(home + "/linked"); },
@@ -104,6 +130,7 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
     EXPECT_EQ(end.report, "");
   }
   EXPECT_EQ(platform::NamesIn(rootOnly), (std::vector<std::string>{"gui.txt", "pdir"}));
+  EXPECT_EQ(platform::NamesIn(open), std::vector<std::string>{"secret.ini"});
   EXPECT_EQ(platform::NamesIn(empty), std::vector<std::string>{});
 }
 
@@ -176,6 +203,7 @@ TEST(PlayersLines, ALinkOnTheWayIsNamedWithWhereItLeads) {
       EXPECT_EQ(end.terminal, row.terminal);
     }
   }
+  EXPECT_FALSE(platform::PathExists(home + "/cfg/own")) << "a run kept out of the user folder made the store's folder";
   EXPECT_EQ(platform::NamesIn(scratch / "player2"), std::vector<std::string>{"cfg"});
   EXPECT_EQ(platform::NamesIn(scratch / "player2/cfg"), std::vector<std::string>{});
   EXPECT_EQ(platform::NamesIn(scratch / "rootOnlyEmpty"), std::vector<std::string>{});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
+#include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/TempFolder.h"
 
 namespace {
@@ -241,6 +242,30 @@ TEST_F(RegistryStoreTest, AStoreLeftAloneIsOneWarningForTheRunAndSkippedLinesAre
       << gDiagnostics[1];
   EXPECT_NE(gDiagnostics[2].find("' was not saved: it is truncated at line 3"), std::string::npos) << gDiagnostics[2];
   EXPECT_EQ(value, 4);
+}
+
+// A store behind a folder its account may not enter was never seen: its
+// lines say why it was neither read nor saved, and claim no file kept.
+TEST_F(RegistryStoreTest, AStoreNothingSawIsNotSaidToBeKept) {
+  const std::string shut = folder_ + "/shut";
+  ASSERT_EQ(mkdir(shut.c_str(), 0), 0);
+  // As an ordinary account, whom permission bits stop, where the test is root.
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  const uid_t* account = geteuid() == 0 ? &platform::kOrdinaryAccount : nullptr;
+  const std::string said = platform::ReportFromChild(
+      [&]() -> std::string {
+        setenv("VYRE_REGISTRY", (shut + "/store.reg").c_str(), 1);
+        int32_t value = 4;
+        RegistryRead(kAppKey, "Value", &value, 4);
+        RegistryWrite(kAppKey, "Value", RegistryValueType::Binary, &value, 4);
+        std::string lines;
+        for (const std::string& line : gDiagnostics) lines += line + "\n";
+        return lines;
+      },
+      account);
+  const std::string store = "Registry store '" + shut + "/store.reg' ";
+  const std::string why = "cannot be read: the folder " + shut + " may not be entered";
+  EXPECT_EQ(said, store + why + "; its values are ignored\n" + store + "was not saved: it " + why + "\n");
 }
 
 // An editor that keeps no final line end saves a store the program wrote

@@ -274,7 +274,7 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneTaken) {
            std::ofstream(lockFile) << "";
          });
        },
-       nullptr, Said::SavesEnd, "may be in use by another copy (Novaliths.lock was replaced)", true},
+       nullptr, Said::SavesEnd, "may be in use by another copy (Novaliths.lock was replaced by a file)", true},
       {"nothing: its disk unmounted, the folder it was in another disk's now",
        [](const std::string& place, auto&, auto&) { ASSERT_EQ(umount2(place.c_str(), MNT_DETACH), 0); }, nullptr,
        Said::SavesEnd, "cannot be locked again (its disk is no longer at its path)", false,
@@ -364,9 +364,11 @@ TEST_F(UserFolderCheck, TheFolderAtItsPathIsSavedInOnlyWhenItIsTheOneTaken) {
               report += std::string(row.keptAsItWas) + " was saved in\n";
             const std::string savedIn = place + "/" + row.savedIn;
             if (guarded->saved(savedIn) != "again") report += "not saved where expected\n";
+            // The store's folder is taken without locks, and holds no lock file.
             const std::string lockFile = savedIn + "/" + platform::UserFolderLock::kFileName;
-            if (!ofTheStore && (!Locked(lockFile, Kind::Flock) || !Locked(lockFile, Kind::Record)))
-              report += "its lock file is not held\n";
+            if (ofTheStore ? platform::PathExists(lockFile)
+                           : !Locked(lockFile, Kind::Flock) || !Locked(lockFile, Kind::Record))
+              report += "its lock file is not as its take asks\n";
             return 0;
           },
           options);
@@ -436,7 +438,8 @@ TEST_F(UserFolderCheck, ALockFileRemovedIsTakenAgainAndOneReplacedEndsTheSaves) 
       options);
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
-  EXPECT_EQ(end.terminal, platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced)"));
+  EXPECT_EQ(end.terminal,
+            platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced by a file)"));
   EXPECT_EQ(ReadWhole(settings), "second");
   EXPECT_FALSE(platform::PathExists(store));
 }
@@ -549,12 +552,12 @@ TEST_F(UserFolderCheck, WhatIsHeldIsJudgedByWhatTheFileSystemAnswersForIt) {
        {.heldFile = {ESTALE}},
        lockFileReplaced,
        Standing::Shared,
-       "Novaliths.lock was replaced"},
+       "Novaliths.lock was replaced by a file"},
       {"the lock file held gone, replaced",
        {.heldFile = {ENOENT}},
        lockFileReplaced,
        Standing::Shared,
-       "Novaliths.lock was replaced"},
+       "Novaliths.lock was replaced by a file"},
       {"the lock file held not known",
        {.heldFile = {EIO}},
        unchanged,
@@ -625,13 +628,13 @@ TEST_F(UserFolderCheck, WhatAnOrdinaryAccountFindsAtTheLockFilesNameOrCannotExam
          unlink(name.c_str());
          std::ofstream(name) << "";
        },
-       Standing::Shared, "Novaliths.lock was replaced"},
+       Standing::Shared, "Novaliths.lock was replaced by a file"},
       {"a folder", false,
        [](auto&, const std::string& name) {
          unlink(name.c_str());
          mkdir(name.c_str(), 0755);
        },
-       Standing::Shared, "Novaliths.lock was replaced"},
+       Standing::Shared, "Novaliths.lock was replaced by another folder"},
       {"a file of root's this account cannot open", false,
        [&](auto&, const std::string& name) {
          unlink(name.c_str());
@@ -640,7 +643,7 @@ TEST_F(UserFolderCheck, WhatAnOrdinaryAccountFindsAtTheLockFilesNameOrCannotExam
            chmod(name.c_str(), 0600);
          });
        },
-       Standing::Shared, "Novaliths.lock was replaced"},
+       Standing::Shared, "Novaliths.lock was replaced by a file"},
       {"a name that cannot be examined", false, [](const std::string& folder, auto&) { chmod(folder.c_str(), 0600); },
        Standing::Lost, "the folder @/user may not be entered"},
       {"a name that cannot be examined, where none could be had", true,
@@ -701,14 +704,14 @@ TEST_F(UserFolderCheck, WhereNoLockFileCouldBeHadOneMadeSinceEndsTheSaves) {
          platform::RemoveTree(name);
          std::ofstream(name) << "";
        },
-       Standing::Shared, "Novaliths.lock was replaced", false},
+       Standing::Shared, "Novaliths.lock was replaced by a file", false},
       {"a link, and a file in its place since",
        [](const std::string& name) { ASSERT_EQ(symlink("gone", name.c_str()), 0); },
        [](const std::string& name) {
          unlink(name.c_str());
          std::ofstream(name) << "";
        },
-       Standing::Shared, "Novaliths.lock was replaced", false},
+       Standing::Shared, "Novaliths.lock was replaced by a file", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -1002,14 +1005,16 @@ TEST_F(UserFolderCheck, ASaveWhoseTemporaryAnotherCopyClearedNamesTheLockFileTak
     }
     if (!second.Played()) report += "no save was caught between its write and its rename\n";
     const std::string cause =
-        "the user folder may be in use by another copy (Novaliths.lock was replaced), so nothing more is saved";
+        "the user folder may be in use by another copy (Novaliths.lock was replaced by a file), so nothing more is "
+        "saved";
     if (reason != cause) report += "the save said: " + reason + "\n";
     if (ReadWhole(settings) != saved) report += "the last save is not kept whole\n";
     return 0;
   });
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
-  EXPECT_EQ(end.terminal, platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced)"));
+  EXPECT_EQ(end.terminal,
+            platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced by a file)"));
 }
 
 // The user folder removed or moved away while a save writes in it: the

@@ -242,7 +242,7 @@ TEST(SaveWhileTheFolderChanges, AFolderThatGoesAtEveryTryEndsThatSaveOnly) {
     std::string reason;
     std::string said;
   } rows[] = {
-      {"Settings.ini", folder, "the user folder was removed or moved away during each try to save the file",
+      {"Settings.ini", folder, "its folder was removed or moved away during each try to save the file",
        platform::MadeAgainLine(folder) + platform::MadeAgainLine(folder) + platform::MadeAgainLine(folder)},
       {"Vyre/GUI.TXT", folder + "/Vyre",
        "the folder " + folder + "/Vyre was removed, moved away or replaced during each try to save the file",

@@ -234,7 +234,8 @@ TEST_F(UserFolderStart, ALockFileReplacedDuringTheRunEndsItsSaves) {
       options);
   EXPECT_EQ(end.ended, "exit 0");
   EXPECT_EQ(end.report, "");
-  EXPECT_EQ(end.terminal, platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced)"));
+  EXPECT_EQ(end.terminal,
+            platform::SavesEndLine(user_, "may be in use by another copy (Novaliths.lock was replaced by a file)"));
   EXPECT_EQ(Names(user_), std::vector<std::string>{"Novaliths.lock"});
 }
 

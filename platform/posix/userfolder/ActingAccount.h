@@ -4,9 +4,9 @@
 // work takes the owner's file-system identity (user, group and groups), so
 // the system judges every name there as it would for the player's own run,
 // and what is made is the player's without being given. Whom to act as is
-// decided once for the run, when the user folder is taken (see
-// UserFolderLock), and never again. Every other run, and every file that
-// is not the player's, works as the process itself.
+// decided once for the run, when the user folder (and the registry store's
+// folder) is taken (see UserFolderLock), and never again. Every other run,
+// and every file that is not the player's, works as the process itself.
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -222,7 +222,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     }
     if (save == kMostSaves) {
       reason = left.empty()
-                   ? "the user folder was removed or moved away during each try to save the file"
+                   ? "its folder was removed or moved away during each try to save the file"
                    : "the folder " + left + " was removed, moved away or replaced during each try to save the file";
       return false;
     }

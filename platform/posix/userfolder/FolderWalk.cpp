@@ -379,7 +379,7 @@ std::string WhatStands(const struct stat& atName, const std::string& link, bool 
   if (S_ISLNK(atName.st_mode)) return "a link to " + link;
   if (S_ISDIR(atName.st_mode)) return fileWanted ? std::strerror(EISDIR) : "another folder";
   if (S_ISREG(atName.st_mode)) return fileWanted ? "" : "a file";
-  return fileWanted ? "not a regular file" : "something that is no folder";
+  return fileWanted ? kNotARegularFile : "something that is no folder";
 }
 
 std::string WhatStood(const WalkedFolder& folder) { return WhatStands(folder.atName, folder.link); }

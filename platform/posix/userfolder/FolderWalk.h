@@ -144,6 +144,7 @@ bool OnOneDisk(const WalkedFolder& a, const WalkedFolder& b);
 // folder is told in the system's words ("Is a directory"), a file is fine
 // (""), and anything else is "not a regular file".
 std::string WhatStands(const struct stat& atName, const std::string& link, bool fileWanted = false);
+inline constexpr const char* kNotARegularFile = "not a regular file";
 // What stood at the name of a folder walked, where a folder was wanted.
 std::string WhatStood(const WalkedFolder& folder);
 

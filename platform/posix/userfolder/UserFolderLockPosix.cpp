@@ -194,8 +194,7 @@ LockFileMet LockFileIn(int folderFd, bool shared, Held& outFile) {
 // of one that was removed since it was taken.
 std::string LockFileTold(const LockFileMet& met, bool removed) {
   const std::string told = std::string(UserFolderLock::kFileName) + (removed ? " was removed and" : "");
-  if (met.failed == nullptr)
-    return told + " is " + (met.stood.IsLink() ? WhatStood(met.stood) : std::string("not a regular file"));
+  if (met.failed == nullptr) return told + " is " + (met.stood.IsLink() ? WhatStood(met.stood) : kNotARegularFile);
   if (met.readOnly && met.error == EBADF)
     return told +
            " can be opened for reading only, and this file system locks only a file open for writing; "
@@ -264,10 +263,10 @@ struct UserFolderLock::State {
     former.clear();
   }
 
-  // Makes the folder that `below` ("a/b/") names under the folder `from`
-  // (the one of the path at the place `keep` in walked, or the root) and the
-  // folders between when missing, as the account decided, and takes its
-  // locks. The folders walked from the root to it become walked.
+  // Takes the folder that `below` ("a/b/") names under the folder `from`
+  // (the one of the path at the place `keep` in walked, or the root), as
+  // the account decided: made with the folders between where missing and
+  // locked, as the take's kind asks. The folders walked to it become walked.
   Outcome TakeBelow(WalkedFolder from, size_t keep, const std::string& below, bool madeAgain, std::string& outReason) {
     outReason.clear();
     const ActingScope acting(account ? &*account : nullptr);
@@ -297,9 +296,9 @@ struct UserFolderLock::State {
     return Outcome::Held;
   }
 
-  // Takes the locks of the folder a walk reached (open at `reached`, which
-  // may only name it): the folder's own, and its lock file, as its file
-  // system calls for. Held, the folder and the file are held.
+  // Holds the folder a walk reached (open at `reached`, which may only name
+  // it), with its locks where the take asks for them: the folder's own, and
+  // its lock file, as its file system calls for.
   Outcome LockFolder(int reached, std::string& outReason) {
     // A folder opens for reading whoever owns what stands in it, and a lock
     // needs no write access, so a read-only folder is locked all the same.
@@ -456,10 +455,9 @@ struct UserFolderLock::State {
   Standing ConfirmLockFile(std::string& outReason) {
     if (!Locks()) return Standing::Holds;
     const std::string name = kFileName;
-    const int folder = held.folder.fd.Get();
-    struct stat named;
-    const int namedError =
-        Examined([&] { return fstatat(folder, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno; });
+    WalkedFolder named;  // what stands at its name, told as met where it is not the file held
+    named.name = name;
+    const int namedError = Examined([&] { return LookAt(held.folder.fd.Get(), named) ? 0 : errno; });
     // Nothing at its name: the lock file was removed, or none was had.
     if (namedError == ENOENT) return TakeLockFileAgain(held.file.fd.IsOpen(), outReason);
     if (namedError != 0) {
@@ -474,18 +472,19 @@ struct UserFolderLock::State {
       // could not meet this one's folder lock.
       struct stat stood;
       const bool stoodThere = held.nameWithoutFile.IsOpen() && fstat(held.nameWithoutFile.Get(), &stood) == 0;
-      if (stoodThere && SameFile(named, stood)) return Standing::Holds;
-      outReason = name + (stoodThere ? " was replaced" : " was made by another copy");
+      if (stoodThere && SameFile(named.atName, stood)) return Standing::Holds;
+      outReason = name + (stoodThere ? " was replaced by " + WhatStood(named) : " was made by another copy");
       return Standing::Shared;
     }
     struct stat now;
     const int heldError =
         Examined([&] { return Answered(&FileAnswers::examineHeldFile, SystemExamines)(held.file.fd.Get(), &now); });
-    if (heldError == 0 && SameFile(held.file.info, now) && SameFile(held.file.info, named)) return Standing::Holds;
+    if (heldError == 0 && SameFile(held.file.info, now) && SameFile(held.file.info, named.atName))
+      return Standing::Holds;
     // A held file that is gone, or that shows another file now (FUSE), was
-    // removed: what stands at its name is another file.
+    // removed: what stands at its name is another.
     if (heldError == 0 || IsGone(heldError)) {
-      outReason = name + " was replaced";
+      outReason = name + " was replaced by " + WhatStood(named);
       return Standing::Shared;
     }
     outReason = name + " cannot be examined: " + std::strerror(heldError);

@@ -41,7 +41,7 @@ class FileAccess {
   // Whether the folders of the file's path are the program's to make,
   // wherever a save finds them missing: the player's files'.
   bool MakesFolders() const { return makesFolders_; }
-  // The path worked on: one in the user folder in the folder's own spelling.
+  // The path worked on: one in a guarded folder in the folder's own spelling.
   const std::string& Path() const { return onDisk_; }
   // Empty, or why the work may not be done as the file's account.
   const std::string& Refused() const;

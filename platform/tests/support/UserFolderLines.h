@@ -19,7 +19,7 @@ inline constexpr FolderLines kStoreFolderLines{"The registry store's folder ", "
                                                "the registry store will not be saved this run"};
 
 // Nothing more is saved: `what` says why, as the line says it after the
-// folder ("may be in use by another copy (Novaliths.lock was replaced)").
+// folder ("may be in use by another copy (Novaliths.lock was replaced by a file)").
 inline std::string SavesEndLine(const std::string& folder, const std::string& what,
                                 const FolderLines& lines = kUserFolderLines) {
   return lines.named + folder + " " + what + "; " + lines.noMore + ".\n";
