@@ -39,11 +39,6 @@ void Say(Severity severity, const std::string& line) {
   if (said.insert(line).second) gDiagnostic(severity, line.c_str());
 }
 
-// A malformed line of a store that is read all the same.
-void Note(const std::string& path, const char* what, long lineNumber) {
-  Say(Severity::Info, "Registry store '" + path + "': " + what + " at line " + std::to_string(lineNumber));
-}
-
 // What kept a store file from being used: the problem, as a line tells it
 // after the file ("cannot be read: …", "is larger than …"), and whether a
 // file was seen there, which is then kept as it is for the player to mend
@@ -288,7 +283,9 @@ LoadResult Parse(const std::string& path, Store* store, Unused& outUnused) {
     outUnused.problem = "is truncated at line " + std::to_string(lineNumber);
     return LoadResult::Unusable;
   }
-  for (const auto& [number, what] : malformed) Note(path, what, number);
+  // A malformed line of a store that is read all the same is a note.
+  for (const auto& [number, what] : malformed)
+    Say(Severity::Info, "Registry store '" + path + "': " + what + " at line " + std::to_string(number));
   return LoadResult::Loaded;
 }
 

@@ -95,7 +95,12 @@ bool SystemSaysShared(int folderFd) {
   return UserFolderLock::IsSharedFileSystemType(static_cast<int64_t>(info.f_type));
 }
 
-int SystemExamines(int fd, struct stat* outInfo) { return fstat(fd, outInfo) == 0 ? 0 : errno; }
+// What the file system answers for a folder or a file the lock holds open
+// (see FileAnswers), asked again while a signal cuts its answer short.
+int ExamineHeld(int (*FileAnswers::*answer)(int, struct stat*), int fd, struct stat* outInfo) {
+  const auto system = [](int held, struct stat* info) { return fstat(held, info) == 0 ? 0 : errno; };
+  return Examined([&] { return Answered(answer, +system)(fd, outInfo); });
+}
 
 // Whether a descriptor's file or folder is gone as the file system answers
 // for it: removed from another machine (NFS: stale) or from the disk below
@@ -389,15 +394,11 @@ struct UserFolderLock::State {
       struct stat info;
       // Still the folder it opened (on a FUSE mount, the folder at its path
       // now may be another), and the one at the path.
-      if (Examined([&] { return ExamineHeldFolder(folder.fd.Get(), &info); }) == 0 && SameFile(folder.info, info) &&
+      if (ExamineHeld(&FileAnswers::examineHeldFolder, folder.fd.Get(), &info) == 0 && SameFile(folder.info, info) &&
           SameFile(folder.info, there))
         return place;
     }
     return former.size();
-  }
-
-  static int ExamineHeldFolder(int fd, struct stat* outInfo) {
-    return Answered(&FileAnswers::examineHeldFolder, SystemExamines)(fd, outInfo);
   }
 
   // Keeps the folder held among the former ones, with its locks, and takes
@@ -477,8 +478,7 @@ struct UserFolderLock::State {
       return Standing::Shared;
     }
     struct stat now;
-    const int heldError =
-        Examined([&] { return Answered(&FileAnswers::examineHeldFile, SystemExamines)(held.file.fd.Get(), &now); });
+    const int heldError = ExamineHeld(&FileAnswers::examineHeldFile, held.file.fd.Get(), &now);
     if (heldError == 0 && SameFile(held.file.info, now) && SameFile(held.file.info, named.atName))
       return Standing::Holds;
     // A held file that is gone, or that shows another file now (FUSE), was
@@ -659,7 +659,7 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
     return Standing::Lost;
   }
   struct stat held;
-  const int heldError = Examined([&] { return State::ExamineHeldFolder(state.held.folder.fd.Get(), &held); });
+  const int heldError = ExamineHeld(&FileAnswers::examineHeldFolder, state.held.folder.fd.Get(), &held);
   if (heldError != 0 && !IsGone(heldError)) {
     outReason = std::string("the folder held cannot be examined: ") + std::strerror(heldError);
     return Standing::Lost;

@@ -228,11 +228,10 @@ std::string PathOnDisk(std::string_view path) {
   return Within(written, UserFolder()) || IsStorePath(written) ? written : ResolvePath(written);
 }
 
-FileAccess::FileAccess(const std::string& onDisk) {
+FileAccess::FileAccess(const std::string& onDisk) : onDisk_(onDisk), folder_(UserFolder()) {
   // A path in a guarded folder is taken in the folder's own spelling once
   // and for all: it stays the folder's however the folder is made again
   // meanwhile, and is never taken for a folder of another spelling beside.
-  folder_ = UserFolder();
   if (Within(onDisk, folder_, &below_)) {
     guard_ = &gUser;
     onDisk_ = !below_.empty() ? JoinedName(folder_, below_) : onDisk.back() == '/' ? folder_ + "/" : folder_;
@@ -240,8 +239,6 @@ FileAccess::FileAccess(const std::string& onDisk) {
     guard_ = &gStore;
     folder_ = gStore.take->Path();
     onDisk_ = JoinedName(folder_, below_);
-  } else {
-    onDisk_ = onDisk;
   }
   makesFolders_ = guard_ != nullptr || IsStorePath(onDisk_);
   // The thread that took the user folder alone works in the player's files;
@@ -315,8 +312,7 @@ void GuardSaves(UserFolderLock& lock) {
   // The registry store's folder, where it lies apart from the user folder,
   // is taken now as the user folder was: whom the run acts as there decided
   // once, the folder made where missing (by a run that may save) and held.
-  const Guarded fresh{gStore.named, gStore.taken, gStore.noMore};
-  gStore = fresh;
+  gStore = Guarded{gStore.named, gStore.taken, gStore.noMore};
   const RegistryStorePlace store = RegistryStoreIsAt();
   const std::string folder = store.file.empty() ? store.folder : FolderPart(store.file);
   if (folder.empty() || Within(folder, UserFolder())) return;
