@@ -13,6 +13,7 @@
 #include "game/puzzle/GlyphText.h"
 #include "game/puzzle/PuzzleRenderer.h"
 #include "game/rules/GameMessages.h"
+#include "platform/Path.h"
 #include "platform/UserFolder.h"
 
 namespace {
@@ -79,7 +80,8 @@ std::unique_ptr<GameProfile> ChooseStartProfile(GameServices& services) {
   listing.Scan((platform::UserFolder() + kProfilePattern).c_str());
   for (uint32_t i = 0; i < listing.FileCount(); ++i) {
     const std::string name = ProfileBaseName(listing.GetFile(i).Chars());
-    if (name.empty() || name.size() >= kLongProfileName) continue;
+    // The store's profile was tried already (and said so where it failed).
+    if (name.empty() || name.size() >= kLongProfileName || platform::SameIgnoringCase(name, lastUsed)) continue;
     if (std::unique_ptr<GameProfile> profile = services.LoadProfile(String(name.c_str()))) return profile;
   }
   return nullptr;

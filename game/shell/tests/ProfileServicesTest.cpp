@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "game/shell/HighScoreTable.h"
 #include "game/shell/Profile.h"
 #include "game/shell/ShellServices.h"
+#include "platform/UserFolder.h"
 #include "support/ShellTestSupport.h"
 
 namespace {
@@ -48,6 +50,30 @@ TEST(ProfileServices, TheGameStartsWithTheUserFoldersProfileAndHighScoresAndEnte
   EXPECT_EQ(saved[kModePanic][0].score, 900u);
   EXPECT_EQ(saved[kModePanic][0].stars, 3u);
   EXPECT_STREQ(saved[kModePanic][1].name.Chars(), "ann");
+}
+
+// The profile the registry store names, whose file is there but cannot be
+// read (a link that leads nowhere), is said once at the start: the search
+// through the other profiles, which finds bob, does not read it again.
+TEST(ProfileServices, AStoresProfileThatCannotBeReadIsSaidOnce) {
+  puzzle_test::GameFixture fixture;
+  {
+    Profile bob;
+    FillEveryField(bob, "bob");
+    ASSERT_TRUE(bob.Save());
+  }
+  const std::string ada = platform::UserWritePath("Profiles/ada.profile");
+  ASSERT_EQ(symlink("nowhere.profile", ada.c_str()), 0);
+  puzzle_test::GameFixture::SetLastProfile("ada");
+  testing::internal::CaptureStderr();
+  ProfileServices services;
+  Game game(services);
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  ASSERT_NE(game.profile, nullptr);
+  EXPECT_STREQ(game.profile->name.Chars(), "bob");
+  const std::string line = "Cannot read profile file " + ada;
+  EXPECT_NE(terminal.find(line), std::string::npos) << terminal;
+  EXPECT_EQ(terminal.find(line), terminal.rfind(line)) << terminal;
 }
 
 // The game's own road from start-up to a finished Panic game: a table whose
