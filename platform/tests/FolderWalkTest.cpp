@@ -75,6 +75,8 @@ TEST(FolderWalk, OneStepReachesWhatTheWalkNameByNameReaches) {
         asRoot ? &platform::kOrdinaryAccount : nullptr);
     EXPECT_EQ(report, "");
   }
+  // Opened again, so that an ordinary account's scratch folder goes with it.
+  EXPECT_EQ(chmod((root + "/closed").c_str(), 0755), 0);
 }
 
 // A link met on the walk swapped for another in the moment after the walk
