@@ -76,18 +76,17 @@ TEST(PrivateXServer, AWindowMappedAsSoonAsTheWindowManagerIsUpIsMapped) {
     XStoreName(client, window, "Mapped at once");
     XMapRaised(client, window);
     XFlush(client);
+    // Shown, and framed: what shows holds the window and a title bar, which
+    // the window manager may size a moment after it maps the frame.
     PrivateXServer::Outline outline;
     const auto deadline = std::chrono::steady_clock::now() + kMapWait;
     bool shown = false;
-    while (!(shown = server.OutlineOfWindowTitled("Mapped at once", &outline)) &&
+    while (!((shown = server.OutlineOfWindowTitled("Mapped at once", &outline)) && outline.height > 100) &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(shown) << "the window manager did not map the window within " << kMapWait.count() << " s";
-    // Framed: what shows holds the window and a title bar.
-    if (shown) {
-      EXPECT_GT(outline.height, 100);
-    }
+    EXPECT_GT(outline.height, 100) << "the window manager did not frame the window within " << kMapWait.count() << " s";
     XCloseDisplay(client);
   }
 }
