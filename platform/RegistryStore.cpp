@@ -40,9 +40,8 @@ void Say(Severity severity, const std::string& line) {
 }
 
 // What kept a store file from being used: the problem, as a line tells it
-// after the file ("cannot be read: …", "is larger than …"), and whether a
-// file was seen there, which is then kept as it is for the player to mend
-// or remove.
+// after the file ("cannot be read: …"), and whether a file was seen there,
+// which is then kept as it is for the player to mend or remove.
 struct Unused {
   std::string problem;
   bool seen = true;

@@ -391,8 +391,8 @@ std::string Told(const FolderWalk& walk, const std::string& atTheEnd) {
     told = BesideTheFileItLeadsTo(JoinedName(FolderPathNow(walk.end.folder.Get(), walk.end.shown), walk.name), told);
   // A link is named once: where the walk stopped as it led where this
   // account may not look, it was just told.
-  const bool linkTold = walk.stop == Stop::NotEntered && walk.Last().IsLink();
-  for (auto folder = walk.folders.rbegin(); folder != walk.folders.rend() && !told.empty() && !linkTold; ++folder) {
+  if (told.empty() || (walk.stop == Stop::NotEntered && walk.Last().IsLink())) return told;
+  for (auto folder = walk.folders.rbegin(); folder != walk.folders.rend(); ++folder) {
     if (folder->IsLink()) return told + "; " + folder->shown + " is " + WhatStood(*folder);
   }
   return told;

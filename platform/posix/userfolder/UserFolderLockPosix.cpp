@@ -179,8 +179,9 @@ LockFileMet LockFileIn(int folderFd, bool shared, Held& outFile) {
   if (!file.fd.IsOpen() && met.readOnly && IsRefused(errno)) return failed(FileLock::Forbidden, "opened", errno);
   if (!file.fd.IsOpen() && errno != ELOOP && errno != EISDIR) return failed(FileLock::NotHad, "opened", errno);
   if (!file.fd.IsOpen() || fstat(file.fd.Get(), &file.info) != 0 || !S_ISREG(file.info.st_mode)) {
+    // Told as the open judged it: only a link it met is named with where it leads.
     met.stood.name = name;
-    LookAt(folderFd, met.stood);
+    if (!file.fd.IsOpen() && errno == ELOOP) LookAt(folderFd, met.stood);
     return met;
   }
   int error = 0;
