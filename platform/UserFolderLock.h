@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -92,23 +93,29 @@ class UserFolderLock {
   //   away, then put back): held again, PutBack;
   // - a folder on another disk than the one held (the disk it was, or one
   //   of its path, no longer at its path): Lost;
+  // - a folder this copy's other take (`other`: the user folder's, or the
+  //   registry store's folder's) holds, or made: this copy's own, taken as
+  //   made again;
   // - anything else: Replaced, never saved in.
   // A lock file replaced by another file (or made where none could be had)
   // may have let in a copy that saved since: Shared. A held folder or file
   // that is gone (NFS: stale; FUSE: removed from the disk below) is judged
   // by what stands at its path or name; what cannot be examined for another
   // reason cannot be known to be held: Lost.
-  Standing Confirm(std::string& outReason);
+  Standing Confirm(std::string& outReason, const UserFolderLock* other = nullptr);
 
-  // The folder held, as the walk that took it reached it (unopened when
-  // none is held): the saves that Confirm lets go on walk from it, not
-  // through its path.
-  WalkedFolder HeldFolder() const;
+  // The folders of the path as the walk that took the folder held opened
+  // them, from the root to the folder held (none where none is held): the
+  // saves that Confirm lets go on walk from the last, not through its path,
+  // and their lines name the last link among them.
+  const std::vector<WalkedFolder>& HeldPath() const;
   // Whom the run acts as in the player's files: the folder's owner, for a
   // run as root in another account's folder (null: as itself). Decided once,
-  // when the folder is taken: the owner of the folder, or of the nearest
-  // folder of its path that stands. A folder made again or put back is
-  // worked in as that same account.
+  // by the walk that takes the folder, on the folders it holds: the owner of
+  // the deepest folder of the path that stood already, where the path
+  // walked again as that owner reaches that very folder (else the account
+  // decided before it stands, and the folder is not taken). A folder made
+  // again or put back is worked in as that same account.
   const Acting* ActsAs() const;
   // The folder's path as its take found it on the disk, held or not: the
   // names its walk met as the disk spells them, the rest as given.

@@ -32,9 +32,10 @@ void RemoveStaleTemporaries(const std::string& folder, const char* title) {
 int TakeUserFolder(const char* title, platform::UserFolderLock& lock) {
   const std::string folder = platform::UserFolder();
   if (folder.empty()) {
-    return Refuse(title, std::string(title) +
-                             " has no folder for the player's files: HOME is not set and the account has no home "
-                             "folder. Set HOME or VYRE_USER_DIR.");
+    return Refuse(title,
+                  std::string(title) +
+                      " has no folder for the player's files: no absolute HOME is set and the account has no home "
+                      "folder. Set HOME or VYRE_USER_DIR.");
   }
   std::string reason;
   const platform::UserFolderLock::Outcome outcome = lock.Acquire(folder, reason);

@@ -7,6 +7,7 @@
 // real nobody included), and an account the password database does not
 // know acts with no group it was not given.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -27,6 +29,7 @@
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/ActingAccount.h"
+#include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/OwnedPaths.h"
 #include "platform/tests/support/PathLooks.h"
@@ -376,6 +379,108 @@ TEST(AccountDecidedOnce, AStoreInAThirdAccountsFolderIsWorkedOnAsThatAccount) {
   EXPECT_EQ(platform::NotOwnedBy(scratch / "player2", kPlayer2), "");
   EXPECT_TRUE(platform::PathExists(scratch / "player2/Velk Software Studio/Novaliths.reg"));
   EXPECT_EQ(platform::OwnerOf(scratch / "roots/Novaliths"), 0u);
+}
+
+// What the player puts at a name of the path in the very moment a run as
+// root is about to make it there (the player's loop racing the start: a
+// folder made, or its link renamed in): the take's walk meets it as it
+// stands, held, and decides on it. In the player's folder everything the
+// run makes is the player's, and the player's own next run saves there; the
+// player's link into a folder only root may enter leads the player's walk
+// nowhere, so the folder is not taken, a line says why, and nothing is made
+// through the link. So for the user folder and the registry store's, in a
+// folder of root's all may write in (as /tmp is) and in one only root may.
+std::function<void()> gPutInPlace;  // played once, as the walk finds "q" missing
+
+TEST(AccountDecidedOnce, WhatThePlayerPutsAtANameAsTheTakeIsAboutToMakeItIsDecidedOn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root while the player races it";
+  for (const bool store : {false, true}) {
+    for (const mode_t tmpMode : {mode_t{01777}, mode_t{0755}}) {
+      for (const bool link : {false, true}) {
+        SCOPED_TRACE(std::string(store ? "the store's folder" : "the user folder") + " below tmp/q, tmp " +
+                     (tmpMode == 0755 ? "root's alone" : "open to all") + ", the player's " +
+                     (link ? "link to a folder only root may enter" : "folder") + " put at q");
+        platform::ScopedTempFolder scratch("vyre-raced-at-the-start");
+        ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+        platform::MakeFolderOf(scratch / "tmp", 0, tmpMode);
+        platform::MakeFolderOf(scratch / "home", kPlayer);
+        platform::MakeFolderOf(scratch / "rootOnly", 0, 0700);
+        platform::MakeFolderOf(scratch / "rootOnly/p", kPlayer);
+        const std::string q = scratch / "tmp/q";
+        const std::string folder = store ? q + "/cfg/Velk Software Studio" : q + "/data/Novaliths";
+        const auto asTheRunsNamedIt = [&] {
+          unsetenv("VYRE_USER_DIR");
+          unsetenv("VYRE_REGISTRY");
+          unsetenv("XDG_DATA_HOME");
+          unsetenv("XDG_CONFIG_HOME");
+          setenv("HOME", (scratch / "home").c_str(), 1);
+          setenv(store ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME", (q + (store ? "/cfg" : "/data")).c_str(), 1);
+        };
+        const auto saved = [store] {
+          const char profile[] = "amy";
+          return store ? platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                                                 platform::RegistryValueType::Text, profile, sizeof profile)
+                       : platform::SaveSettings("saved");
+        };
+        gPutInPlace = [&] {
+          if (link) {
+            platform::MakeLinkOf(scratch / "rootOnly/p", q, kPlayer);
+          } else {
+            platform::MakeFolderOf(q, kPlayer);
+          }
+        };
+        platform::ChildOptions options;
+        options.captureTerminal = true;
+        const platform::ChildEnd end = platform::RunInChild(
+            [&](std::string& report) {
+              asTheRunsNamedIt();
+              const platform::FileAnswers race = {.openFolder = [](int at, const char* name, int flags) {
+                const int fd = openat(at, name, flags);
+                if (fd < 0 && errno == ENOENT && std::strcmp(name, "q") == 0 && gPutInPlace) {
+                  std::exchange(gPutInPlace, nullptr)();
+                  errno = ENOENT;
+                }
+                return fd;
+              }};
+              platform::SetFileAnswers(&race);
+              platform::UserFolderLock lock;
+              platform::TakeAsNamed(lock, report);
+              platform::SetFileAnswers(nullptr);
+              if (gPutInPlace) report += "never raced\n";
+              report += saved() ? "saved\n" : "not saved\n";
+              return 0;
+            },
+            options);
+        EXPECT_EQ(end.ended, "exit 0");
+        const std::string refused =
+            q + " is a link to " + scratch / "rootOnly/p" + ", which leads where this account may not go";
+        if (!link) {
+          EXPECT_EQ(end.report, "saved\n");
+          EXPECT_EQ(end.terminal, "");
+          EXPECT_EQ(platform::NotOwnedBy(q, kPlayer), "");
+          const std::string playersRun = platform::ReportFromChild(
+              [&]() -> std::string {
+                asTheRunsNamedIt();
+                std::string report;
+                platform::UserFolderLock lock;
+                platform::TakeAsNamed(lock, report);
+                return report + (saved() ? "" : "the player's run did not save\n");
+              },
+              &kPlayer);
+          EXPECT_EQ(playersRun, "");
+        } else if (store) {
+          EXPECT_EQ(end.report, "not saved\n");
+          EXPECT_EQ(end.terminal,
+                    platform::SavesEndLine(folder, "cannot be used (" + refused + ")", platform::kStoreFolderLines));
+        } else {
+          EXPECT_EQ(end.report, "not held: " + refused + "\nnot saved\n");
+          EXPECT_EQ(end.terminal, "");
+        }
+        EXPECT_EQ(platform::RootsInOthersFolders(scratch / "tmp"), "");
+        EXPECT_EQ(platform::NamesIn(scratch / "rootOnly/p"), std::vector<std::string>{});
+      }
+    }
+  }
 }
 
 // What an account does in its own process: true where the step succeeded.

@@ -4,7 +4,10 @@
 // seen. A run as root in the player's folder, which works there as the
 // player, says what the player's own run says, and learns nothing more of
 // the folders the player may not enter: not even how a name there is
-// spelled.
+// spelled. Only where the player's link leads its take to a folder of
+// another account's does root's run decide on that account, whose walk may
+// not follow the player's link: the take is refused with that account's
+// line, and nothing is tried there.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -90,6 +93,7 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
   platform::MakeLinkOf(open, user + "/Data", kPlayer);
   const std::string throughData = "Permission denied; " + user + "/Data is a link to " + open;
   const std::string mayNotGo = ", which leads where this account may not go";
+  const std::string othersLink = " is a link of another account's to what is not that account's, which is not followed";
   const std::vector<platform::SaidRow> rows = {
       {"a save through the player's link to a folder only root may enter, a file there",
        [] { return Saved("Vyre/GUI.TXT"); }, user + "/Vyre is a link to " + rootOnly + mayNotGo},
@@ -111,7 +115,7 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
       {"the path a save is made at, which the folder root alone enters spells no name of",
        [] { return platform::UserWritePath("Vyre/GUI.TXT"); }, user + "/Vyre/GUI.TXT"},
       {"the user folder the player's link to a folder only root may enter", [&] { return Taken(home + "/linked"); },
-       home + "/linked is a link to " + rootOnly + mayNotGo},
+       home + "/linked is a link to " + rootOnly + mayNotGo, home + "/linked" + othersLink},
       {"the user folder below a folder only root may enter", [&] { return Taken(rootOnly + "/pdir"); },
        "the folder " + rootOnly + " may not be entered"},
       {"the user folder named there in another spelling, which no look of root's spells as the disk does",
@@ -139,7 +143,8 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
 // line names a path that went through it: the link is what the player can
 // mend. A folder that cannot be taken is said once, at the take: the reads
 // and the saves there add no line, and no line claims a file nothing saw.
-// Root's run in the player's home says what the player's own run says.
+// Root's run in the player's home says what the player's own run says, but
+// where the link leads to another account's folder (see above).
 TEST(PlayersLines, ALinkOnTheWayIsNamedWithWhereItLeads) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders of other accounts'";
   constexpr uid_t kPlayer2 = 4244;
@@ -156,25 +161,33 @@ TEST(PlayersLines, ALinkOnTheWayIsNamedWithWhereItLeads) {
   platform::MakeLinkOf(scratch / "player2/cfg", home + "/cfglink", kPlayer);
   platform::MakeLinkOf(scratch / "rootOnlyEmpty", home + "/cfg/Velk Software Studio", kPlayer);
   const std::string storeNotSaved = "; the registry store will not be saved this run.\n";
+  const std::string store = "The registry store's folder " + home;
+  const std::string othersLink = " is a link of another account's to what is not that account's, which is not followed";
   const struct {
     const char* what;
     const char* data;    // XDG_DATA_HOME below the home: the user folder is its Novaliths
     const char* config;  // XDG_CONFIG_HOME below the home
     std::string report;  // what the take reported
     std::string terminal;
+    std::string rootsReport;  // what root's run says of it (see above)
+    std::string rootsTerminal;
   } rows[] = {
       {"the user folder the player's link to player2's folder it may enter but not write in", "data", "cfg/own",
        "not held: Novaliths.lock cannot be made: Permission denied; " + home + "/data/Novaliths is a link to " +
            scratch / "player2" + "\n",
-       ""},
+       "", "not held: " + home + "/data/Novaliths" + othersLink + "\n", ""},
       {"the configuration folder the player's link to player2's folder it may not write in", "own", "cfglink", "",
-       "The registry store's folder " + home + "/cfglink/Velk Software Studio cannot be used (cannot make the folder " +
-           home + "/cfglink/Velk Software Studio: Permission denied; " + home + "/cfglink is a link to " +
-           scratch / "player2/cfg" + ")" + storeNotSaved},
+       store + "/cfglink/Velk Software Studio cannot be used (cannot make the folder " + home +
+           "/cfglink/Velk Software Studio: Permission denied; " + home + "/cfglink is a link to " +
+           scratch / "player2/cfg" + ")" + storeNotSaved,
+       "",
+       store + "/cfglink/Velk Software Studio cannot be used (" + home + "/cfglink" + othersLink + ")" + storeNotSaved},
       {"the store's folder the player's link to an empty folder only root may enter", "own", "cfg", "",
-       "The registry store's folder " + home + "/cfg/Velk Software Studio cannot be used (" + home +
-           "/cfg/Velk Software Studio is a link to " + scratch / "rootOnlyEmpty" +
-           ", which leads where this account may not go)" + storeNotSaved},
+       store + "/cfg/Velk Software Studio cannot be used (" + home + "/cfg/Velk Software Studio is a link to " +
+           scratch / "rootOnlyEmpty" + ", which leads where this account may not go)" + storeNotSaved,
+       "",
+       store + "/cfg/Velk Software Studio cannot be used (" + home + "/cfg/Velk Software Studio" + othersLink + ")" +
+           storeNotSaved},
   };
   for (const auto& row : rows) {
     for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
@@ -199,8 +212,8 @@ TEST(PlayersLines, ALinkOnTheWayIsNamedWithWhereItLeads) {
           },
           options);
       EXPECT_EQ(end.ended, "exit 0");
-      EXPECT_EQ(end.report, row.report);
-      EXPECT_EQ(end.terminal, row.terminal);
+      EXPECT_EQ(end.report, account == nullptr ? row.rootsReport : row.report);
+      EXPECT_EQ(end.terminal, account == nullptr ? row.rootsTerminal : row.terminal);
     }
   }
   EXPECT_FALSE(platform::PathExists(home + "/cfg/own")) << "a run kept out of the user folder made the store's folder";

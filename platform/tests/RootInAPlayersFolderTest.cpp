@@ -521,13 +521,12 @@ TEST(RootInAPlayersFolder, OnlyThePlayersFilesAreWorkedOnAsThePlayer) {
 }
 
 // A link of the account that owns the folder above the user folder, to a
-// folder of a third account's: root's own walk, which follows no such
-// link, stops above it and decides on the link's owner; that owner's walk
-// reaches the third account's folder, whose owner is then decided on, and
-// whose own walk may not follow the link: the folder is not taken, as the
-// third account's own run says. The first decision stands for whatever the
-// run reads, and so does the spelling the first take found, however the
-// folder was named.
+// folder of a third account's: root's walk decides on that owner at its
+// folder; that owner's walk follows its link to the third account's folder,
+// whose owner is then decided on, and whose own walk may not follow the
+// link: the folder is not taken, as the third account's own run says. The
+// link's owner stands for whatever the run reads, and so does the spelling
+// the walks found as far as they went, however the folder was named.
 TEST(RootInAPlayersFolder, TheAccountDecidedOnIsTheOwnerOfTheFolderItsWalkReaches) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders of other accounts'";
   constexpr uid_t kBob = 4244;
@@ -550,7 +549,8 @@ TEST(RootInAPlayersFolder, TheAccountDecidedOnIsTheOwnerOfTheFolderItsWalkReache
             if (account != nullptr) return reason;
             const platform::Acting* as = lock.ActsAs();
             if (as == nullptr || as->user != kBob) reason += "\nacts as another than the link's owner";
-            if (lock.Path() != scratch / "bob/link/user") reason += "\nnamed " + lock.Path();
+            // The name below the link is never reached.
+            if (lock.Path() != scratch / "bob/link" + std::string(named).substr(8)) reason += "\nnamed " + lock.Path();
             return reason;
           },
           account);

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/posix/userfolder/FolderWalk.h"
-
 namespace platform {
 namespace {
 
@@ -94,11 +92,10 @@ std::optional<Acting> AccountToActAsIn(const struct stat& folder) {
   return account;
 }
 
-std::optional<Acting> AccountToActAsAt(const std::string& path) {
-  if (geteuid() != 0 || path.empty() || path[0] != '/') return std::nullopt;
-  const FolderWalk found = WalkPath(Root(), path.substr(1), kLastFolderOnly);
-  if (found.folders.empty()) return std::nullopt;
-  return AccountToActAsIn(found.Last().reached);
+bool WorksAsAnotherIn(const struct stat& folder, uid_t actingAs) {
+  if (folder.st_uid == actingAs) return false;
+  const std::optional<Acting> account = AccountToActAsIn(folder);
+  return (account ? account->user : geteuid()) != actingAs;
 }
 
 ActingScope::ActingScope(const Acting* as) {

@@ -4,9 +4,10 @@
 // work takes the owner's file-system identity (user, group and groups), so
 // the system judges every name there as it would for the player's own run,
 // and what is made is the player's without being given. Whom to act as is
-// decided once for the run, when the user folder (and the registry store's
-// folder) is taken (see UserFolderLock), and never again. Every other run,
-// and every file that is not the player's, works as the process itself.
+// decided once for the run, by the walk that takes the user folder (and the
+// registry store's folder) on the folders it holds (see UserFolderLock), and
+// never again. Every other run, and every file that is not the player's,
+// works as the process itself.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -45,12 +46,9 @@ struct Acting {
 // does not know acts with the overflow group and no other.
 std::optional<Acting> AccountToActAsIn(const struct stat& folder);
 
-// The same for the absolute path: decided by the nearest folder of it that
-// stands, reached as the process itself reaches it, each name found as the
-// walks that follow find it: ignoring case where it is not there as written.
-// A path that ends in "/" names a folder; else the folder the last name
-// lies in decides.
-std::optional<Acting> AccountToActAsAt(const std::string& path);
+// Whether a thread acting as the user in the file system works as another
+// account than that in a folder of that status.
+bool WorksAsAnotherIn(const struct stat& folder, uid_t actingAs);
 
 // The user the calling thread acts as in the file system now, as the
 // kernel answers.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,14 @@ bool WasReadWhole(const std::string& target, std::string& outReason) {
   return false;
 }
 
+// Whether the name in the open folder holds the file of that status: 0, else
+// ENOENT where nothing stands there, or EEXIST where something else does.
+int StandsAtItsName(int folder, const std::string& name, const struct stat& file) {
+  struct stat named;
+  if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? ENOENT : EEXIST;
+  return SameFile(named, file) ? 0 : EEXIST;
+}
+
 // Makes the temporary file a save writes ("<name>.tmpXXXXXX") in the open
 // folder, as a new file that takes the access of the file replaced when
 // there is one (see MakeNewFile). -1, with errno, when it cannot be made.
@@ -65,14 +74,21 @@ int MakeTemporary(int folder, const std::string& name, const Access* replaced, s
     outTemp = name + kTemporaryMark;
     for (unsigned char r : random) outTemp += kLetters[r % (sizeof kLetters - 1)];
     const int fd = MakeNewFile(folder, outTemp, replaced);
+    // Locked before its first byte, as every save's is: another copy's start
+    // clears only temporaries no save holds (see RemoveTemporariesIn). One
+    // that clears may hold it a moment: it is waited for.
+    if (fd >= 0) flock(fd, LOCK_EX);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
 // Removes the temporaries of saves beside the files in the open folder whose
-// names match the pattern; how many went. Only files go: a link or a folder
-// of that name is no save's.
+// names match the pattern; how many went. A save locks its temporary from
+// before its first byte to its rename, so only files that hold bytes and no
+// save holds go: a killed save's. An empty one may be a save's that has not
+// locked it yet, one that cannot be opened or locked may be another copy's
+// save's, and a link or a folder of that name is no save's.
 int RemoveTemporariesIn(int folder, const std::string& namePattern) {
   std::vector<DirectoryEntry> entries;
   if (!ListFolder(folder, namePattern + kTemporaryMark + std::string(kTemporaryLetters, '?'), entries)) return 0;
@@ -87,9 +103,10 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
     if (name.compare(tail - kMarkLength, kMarkLength, kTemporaryMark) != 0 ||
         !std::all_of(name.begin() + tail, name.end(), isLetter))
       continue;
+    const Descriptor temporary(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info;
-    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-        unlinkat(folder, name.c_str(), 0) == 0)
+    if (temporary.IsOpen() && flock(temporary.Get(), LOCK_EX | LOCK_NB) == 0 && fstat(temporary.Get(), &info) == 0 &&
+        S_ISREG(info.st_mode) && info.st_size > 0 && unlinkat(folder, name.c_str(), 0) == 0)
       ++removed;
   }
   return removed;
@@ -119,18 +136,16 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
     error = errno;
   }
   // Whoever may write in the folder may put something else at the
-  // temporary's name while it is written: only the file written takes the
-  // file's place, and the save counts only where the name holds it after.
-  const auto holdsWritten = [folder, &written](const std::string& at) {
-    struct stat named;
-    return fstatat(folder, at.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, written);
-  };
+  // temporary's name while it is written, or remove it: only the file
+  // written takes the file's place, and the save counts only where the name
+  // holds it after. A folder removed meanwhile holds no name at all.
   constexpr const char* kReplaced = "its temporary file was replaced by something else while it was written";
+  const auto went = [folder](int error) {
+    if (WhatBecameOf(folder) == Went::Removed) return "its folder was removed while it was written";
+    return error == ENOENT ? "its temporary file was removed while it was written" : kReplaced;
+  };
   // What stands at the temporary's name then is not this save's to remove.
-  // A folder removed meanwhile holds no name at all.
-  if (ok && !holdsWritten(temp))
-    return Failed(outWhy,
-                  WhatBecameOf(folder) == Went::Removed ? "its folder was removed while it was written" : kReplaced);
+  if (ok && (error = StandsAtItsName(folder, temp, written)) != 0) return Failed(outWhy, went(error));
   if (ok) {
     error = RenameInFolder(folder, temp, name);
     ok = error == 0;
@@ -138,9 +153,9 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
   if (!ok) {
     // From the folder it was made in, wherever that folder stands now.
     unlinkat(folder, temp.c_str(), 0);
-    return Failed(outWhy, std::strerror(error));
+    return Failed(outWhy, error == ENOENT ? went(error) : std::strerror(error));
   }
-  if (!holdsWritten(name)) return Failed(outWhy, kReplaced);
+  if (StandsAtItsName(folder, name, written) != 0) return Failed(outWhy, kReplaced);
   // Make the rename itself durable.
   SyncFolder(folder);
   return true;

@@ -154,11 +154,11 @@ bool WalkedInOneStep(FolderWalk& walk, const std::vector<std::string>& names) {
 // The folder opened at the name is the one entered, unless it was just
 // made and something else stands there now, or it lies on another disk
 // where the walk stays on its own.
-bool TakeFolderOpened(FolderWalk& walk, Descriptor folder, unsigned flags, bool made, WalkedFolder& next) {
+bool TakeFolderOpened(FolderWalk& walk, Descriptor folder, unsigned flags, WalkedFolder& next) {
   next.atName = next.reached;
   // A folder just made holds nothing: one that holds anything was put in
   // its place (a folder restored from a backup, say).
-  if (made && !HoldsNothing(folder.Get())) return StopAt(walk, Stop::PutInPlace, EEXIST, next);
+  if (next.made && !HoldsNothing(folder.Get())) return StopAt(walk, Stop::PutInPlace, EEXIST, next);
   if ((flags & kStayOnDisk) != 0 && !OnOneDisk(next, walk.folders.front()))
     return StopAt(walk, Stop::OtherDisk, EXDEV, next);
   next.folder = SharedDescriptor(std::move(folder));
@@ -170,8 +170,8 @@ enum class Looked { Entered, Stopped, Again };
 // What stands at the name is no folder, or was none as it was opened: a
 // link is followed where the walk may follow one, and anything else ends
 // it. Again where the name changed meanwhile.
-Looked LookAtWhatStands(FolderWalk& walk, const WalkedFolder& parent, unsigned flags, int& links, bool made,
-                        WalkedFolder& next) {
+Looked LookAtWhatStands(FolderWalk& walk, const WalkedFolder& parent, unsigned flags, int& links, WalkedFolder& next) {
+  const bool made = next.made;
   if (!LookAt(parent.folder.Get(), next)) {
     if (errno == ENOENT && !made && next.atName.st_mode == 0) return Looked::Again;
     StopAt(walk, Stop::Error, errno, next);
@@ -199,13 +199,13 @@ Looked LookAtWhatStands(FolderWalk& walk, const WalkedFolder& parent, unsigned f
 bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& links, WalkedFolder& next) {
   const WalkedFolder& parent = walk.folders.back();
   bool spellingFound = (flags & kAsWritten) != 0 || wanted == "..";
-  bool made = false;
+  bool& made = next.made;
   next.name = wanted;
   for (int look = 0; look < kMostLooks; ++look) {
     next.shown = JoinedName(parent.shown, next.name);
     Descriptor folder = OpenAt(parent.folder.Get(), next.name, O_DIRECTORY);
     const int error = folder.IsOpen() ? StatusOf(folder.Get(), next.reached, next.disk) : errno;
-    if (error == 0) return TakeFolderOpened(walk, std::move(folder), flags, made, next);
+    if (error == 0) return TakeFolderOpened(walk, std::move(folder), flags, next);
     if (error == EACCES) return StopNotEntered(walk);
     if (error == ENOENT && !made) {
       if (!spellingFound) {
@@ -220,7 +220,7 @@ bool Enter(FolderWalk& walk, const std::string& wanted, unsigned flags, int& lin
       return StopAt(walk, Stop::Error, errno, next);
     }
     if (error != ENOTDIR && error != ELOOP) return StopAt(walk, Stop::Error, error, next);
-    const Looked looked = LookAtWhatStands(walk, parent, flags, links, made, next);
+    const Looked looked = LookAtWhatStands(walk, parent, flags, links, next);
     if (looked != Looked::Again) return looked == Looked::Entered;
   }
   return StopAt(walk, Stop::Error, EAGAIN, next);
@@ -293,6 +293,8 @@ std::string StopTold(const FolderWalk& walk) {
       return making + "another disk stands in its place";
     case Stop::LinkInPlace:
       return making + WhatStood(walk.at) + " stands in its place";
+    case Stop::AnotherAccount:
+      return making + "a folder of another account's was put in its place";
     case Stop::Error:
       break;
   }
@@ -332,10 +334,18 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
     names.pop_back();
   }
   const bool oneStep = (flags & (kLastFolderOnly | kMakeFolders | kStayOnDisk)) == kLastFolderOnly;
+  // Only a run as root ever works as another account: whom the thread acts
+  // as is asked once.
+  const bool decides = (flags & kDecides) != 0 && geteuid() == 0;
+  const uid_t actingAs = decides ? FileSystemUser() : 0;
   if (!oneStep || !WalkedInOneStep(walk, names)) {
     for (const std::string& wanted : names) {
       WalkedFolder next;
       if (!Enter(walk, wanted, flags, links, next)) return walk;
+      if (decides && !next.made && WorksAsAnotherIn(next.reached, actingAs)) {
+        StopAt(walk, Stop::AnotherAccount, 0, next);
+        return walk;
+      }
       walk.folders.push_back(std::move(next));
     }
   }
@@ -384,7 +394,7 @@ std::string WhatStands(const struct stat& atName, const std::string& link, bool 
 
 std::string WhatStood(const WalkedFolder& folder) { return WhatStands(folder.atName, folder.link); }
 
-std::string Told(const FolderWalk& walk, const std::string& atTheEnd) {
+std::string Told(const FolderWalk& walk, const std::string& atTheEnd, const std::vector<WalkedFolder>& above) {
   std::string told = walk.Reached() ? atTheEnd : StopTold(walk);
   // What befell the work beside the file a link at its name leads to names that file.
   if (walk.Reached() && walk.throughLink && !told.empty())
@@ -392,8 +402,10 @@ std::string Told(const FolderWalk& walk, const std::string& atTheEnd) {
   // A link is named once: where the walk stopped as it led where this
   // account may not look, it was just told.
   if (told.empty() || (walk.stop == Stop::NotEntered && walk.Last().IsLink())) return told;
-  for (auto folder = walk.folders.rbegin(); folder != walk.folders.rend(); ++folder) {
-    if (folder->IsLink()) return told + "; " + folder->shown + " is " + WhatStood(*folder);
+  for (const std::vector<WalkedFolder>* path : {&walk.folders, &above}) {
+    for (auto folder = path->rbegin(); folder != path->rend(); ++folder) {
+      if (folder->IsLink()) return told + "; " + folder->shown + " is " + WhatStood(*folder);
+    }
   }
   return told;
 }

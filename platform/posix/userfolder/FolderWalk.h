@@ -41,6 +41,11 @@ inline constexpr unsigned kEnterLast = 1u << 5;
 // folder the walk would, and any other name by name. Such a walk's folders
 // are its start and its end alone, never to be walked again.
 inline constexpr unsigned kLastFolderOnly = 1u << 4;
+// A folder met that stood already (not one the walk made), in which a run
+// works as another account than the thread acts as (see AccountToActAsIn),
+// ends the walk there (Stop::AnotherAccount): whom to act as is decided
+// again on that folder, as held.
+inline constexpr unsigned kDecides = 1u << 6;
 
 // One folder of a path as a walk found it.
 struct WalkedFolder {
@@ -52,20 +57,22 @@ struct WalkedFolder {
   struct stat reached {};   // that folder's status
   uint64_t disk = 0;        // the mount it lies on
   int error = 0;            // where no descriptor of it could be had, the system's error
+  bool made = false;        // the walk made it
 
   bool IsLink() const { return S_ISLNK(atName.st_mode); }
 };
 
 // Why a walk stopped short of where it was going.
 enum class Stop {
-  None,        // it did not
-  Error,       // the system's error at the name (ENOENT: nothing a folder is reached through)
-  NotEntered,  // the folder the walk was in may not be entered (looked into) by this account
-  Link,        // a link stands at the name that leads nowhere the walk may go (see FolderWalk::error)
-  OthersLink,  // a link of a third account's to what is not that account's, which is never followed
-  PutInPlace,  // something else stands where a folder was just made
-  OtherDisk,   // a folder of another disk stands at the name (kStayOnDisk)
-  LinkInPlace  // a link stands at the name, where none is followed (kStayOnDisk)
+  None,           // it did not
+  Error,          // the system's error at the name (ENOENT: nothing a folder is reached through)
+  NotEntered,     // the folder the walk was in may not be entered (looked into) by this account
+  Link,           // a link stands at the name that leads nowhere the walk may go (see FolderWalk::error)
+  OthersLink,     // a link of a third account's to what is not that account's, which is never followed
+  PutInPlace,     // something else stands where a folder was just made
+  OtherDisk,      // a folder of another disk stands at the name (kStayOnDisk)
+  LinkInPlace,    // a link stands at the name, where none is followed (kStayOnDisk)
+  AnotherAccount  // a folder that stood already is another account's to work in (kDecides): `at`, held
 };
 
 // What a walk found.
@@ -157,7 +164,10 @@ std::string WhatStood(const WalkedFolder& folder);
 // reached its end, what befell the work there (atTheEnd). Either is
 // followed by the last link the path went through where the clause names
 // it not ("; <path> is a link to <where>"): the player can mend the link.
-std::string Told(const FolderWalk& walk, const std::string& atTheEnd = std::string());
+// The path begins with `above`, the folders walked to where the walk
+// started (a take's), where there are any.
+std::string Told(const FolderWalk& walk, const std::string& atTheEnd = std::string(),
+                 const std::vector<WalkedFolder>& above = {});
 
 // That this account may not enter the folder walked, as Told says it.
 std::string NotEnteredTold(const WalkedFolder& folder);

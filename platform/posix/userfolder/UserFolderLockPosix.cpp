@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -238,6 +239,33 @@ std::string SpelledAsFound(const FolderWalk& walk, const std::string& below) {
   return spelled;
 }
 
+// Walks from `from` down the names of `below` as the thread acts: its first
+// `levels` names as a take walks them, each found as this account finds it,
+// to the folder that decided whom to act as (`decider`), which it must
+// reach; then on down the rest with the flags given. False, with the reason,
+// where it does not reach that folder (the walk as far as it went in
+// outWalk all the same).
+bool WalkThrough(const WalkedFolder& from, const std::string& below, size_t levels, const WalkedFolder& decider,
+                 unsigned flags, FolderWalk& outWalk, std::string& outReason) {
+  const std::vector<std::string> names = NamesOf(below);
+  std::string above;
+  std::string rest;
+  for (size_t n = 0; n < names.size(); ++n) (n < levels ? above : rest) += names[n] + "/";
+  outWalk = WalkPath(from, above, flags & kMakeFolders);
+  if (!outWalk.Reached() || !SameFile(outWalk.Last().reached, decider.reached)) {
+    outReason = !outWalk.Reached() ? Told(outWalk)
+                                   : "its path leads the account " + std::to_string(FileSystemUser()) + " that owns " +
+                                         decider.shown + " elsewhere";
+    return false;
+  }
+  FolderWalk on = WalkPath(outWalk.Last(), rest, flags);
+  outWalk.folders.pop_back();
+  on.folders.insert(on.folders.begin(), std::make_move_iterator(outWalk.folders.begin()),
+                    std::make_move_iterator(outWalk.folders.end()));
+  outWalk = std::move(on);
+  return true;
+}
+
 }  // namespace
 
 struct UserFolderLock::State {
@@ -270,16 +298,18 @@ struct UserFolderLock::State {
   }
 
   // Takes the folder that `below` ("a/b/") names under the folder `from`
-  // (the one of the path at the place `keep` in walked, or the root), as
-  // the account decided: made with the folders between where missing and
-  // locked, as the take's kind asks. The folders walked to it become walked.
+  // (the one of the path at the place `keep` in walked, or the root): made
+  // with the folders between where missing and locked, as the take's kind
+  // asks. The folders walked to it become walked. Whom the run acts as is
+  // decided by the first take's walk, on the folders it holds: the account
+  // of `from`, then of each folder met that stood already and is another
+  // account's to work in. The path is then walked again from `from` as that
+  // account, which must reach that very folder, and on below it; where it
+  // does not, the take is refused, and the account decided before stands
+  // (a run as root that decided on another never reads as itself). A folder
+  // made again is taken as the account decided, and a folder of another
+  // account's met on the way is never taken.
   Outcome TakeBelow(WalkedFolder from, size_t keep, const std::string& below, bool madeAgain, std::string& outReason) {
-    outReason.clear();
-    const ActingScope acting(account ? &*account : nullptr);
-    if (!acting.Refused().empty()) {
-      outReason = acting.Refused();
-      return Outcome::Failed;
-    }
     // The first take finds each name as the disk spells it; a folder made
     // again takes each as that take found it: one of another spelling is
     // another folder (the folder renamed, say). Folders made again stand
@@ -287,19 +317,42 @@ struct UserFolderLock::State {
     // A folder this account may not look into holds nothing it could lock:
     // its path led it there, which the line names.
     const unsigned making = taking != Taking::Found ? kMakeFolders : 0;
-    FolderWalk walk =
-        WalkPath(std::move(from), below, kEnterLast | making | (madeAgain ? kAsWritten | kStayOnDisk : 0));
-    // The first take names the folder from here on, held or not: every line
-    // and the reads of a copy kept out.
-    if (!madeAgain && !walk.folders.empty()) path = SpelledAsFound(walk, below);
-    const Outcome outcome = walk.Reached() ? LockFolder(walk.Folder(), outReason) : Outcome::Failed;
-    if (outcome == Outcome::Failed) outReason = Told(walk, outReason);
-    if (outcome != Outcome::Held) return outcome;
-    // The folders of the path are the ones this walk opened: the same ones
-    // above the place it started from.
-    walked.resize(keep);
-    for (WalkedFolder& opened : walk.folders) walked.push_back(std::move(opened));
-    return Outcome::Held;
+    const unsigned flags = kEnterLast | kDecides | making | (madeAgain ? kAsWritten | kStayOnDisk : 0);
+    if (!madeAgain) account = AccountToActAsIn(from.reached);
+    std::optional<Acting> before;  // the account decided before the last decision
+    WalkedFolder decider = from;   // the folder that decided last, as the walk held it
+    size_t levels = 0;             // the names of the path down to it
+    for (;;) {
+      outReason.clear();
+      const ActingScope acting(account ? &*account : nullptr);
+      if (!acting.Refused().empty()) {
+        outReason = acting.Refused();
+        return Outcome::Failed;
+      }
+      FolderWalk walk;
+      const bool through = WalkThrough(from, below, levels, decider, flags, walk, outReason);
+      // The first take names the folder from here on, held or not: every line
+      // and the reads of a copy kept out.
+      if (!madeAgain && !walk.folders.empty()) path = SpelledAsFound(walk, below);
+      if (!through) {
+        if (before) account = std::move(before);
+        return Outcome::Failed;
+      }
+      if (!madeAgain && walk.stop == Stop::AnotherAccount) {
+        before = std::exchange(account, AccountToActAsIn(walk.at.reached));
+        decider = walk.at;
+        levels = walk.folders.size();
+        continue;
+      }
+      const Outcome outcome = walk.Reached() ? LockFolder(walk.Folder(), outReason) : Outcome::Failed;
+      if (outcome == Outcome::Failed) outReason = Told(walk, outReason);
+      if (outcome != Outcome::Held) return outcome;
+      // The folders of the path are the ones this walk opened: the same ones
+      // above the place it started from.
+      walked.resize(keep);
+      for (WalkedFolder& opened : walk.folders) walked.push_back(std::move(opened));
+      return Outcome::Held;
+    }
   }
 
   // Holds the folder a walk reached (open at `reached`, which may only name
@@ -415,16 +468,37 @@ struct UserFolderLock::State {
     // name where none could be had, which the folder put back is judged by.
     former.push_back(std::move(held));
     held = Holding();
-    switch (TakeBelow(walked[start], start, below + "/", true, outReason)) {
-      case Outcome::Held:
-        return Standing::MadeAgain;
-      case Outcome::Busy:
-        outReason = kTakenByAnotherCopy;
-        return Standing::Shared;
-      case Outcome::Failed:
-        break;
-    }
-    return Standing::NotMadeAgain;
+    return TakenAgain(TakeBelow(walked[start], start, below + "/", true, outReason), outReason);
+  }
+
+  // Keeps the folder held among the former ones, and takes the one at the
+  // path walked again (now), which this copy's other take holds or made: it
+  // is this copy's own (one folder for both, or a folder of the other's path
+  // that its take made again).
+  Standing TakeOwn(FolderWalk& now, std::string& outReason) {
+    former.push_back(std::move(held));
+    held = Holding();
+    const Outcome outcome = LockFolder(now.Folder(), outReason);
+    if (outcome == Outcome::Held) walked = std::move(now.folders);
+    return TakenAgain(outcome, outReason);
+  }
+
+  // What a take of the folder again tells: MadeAgain, or Shared where
+  // another copy holds it, or NotMadeAgain where it cannot be had.
+  static Standing TakenAgain(Outcome outcome, std::string& outReason) {
+    if (outcome == Outcome::Held) return Standing::MadeAgain;
+    if (outcome == Outcome::Failed) return Standing::NotMadeAgain;
+    outReason = kTakenByAnotherCopy;
+    return Standing::Shared;
+  }
+
+  // Whether this take holds the folder of that status, or held it and holds
+  // it still, or its walk made it.
+  bool HoldsOrMade(const struct stat& folder) const {
+    const auto isIt = [&folder](const Holding& holding) { return SameFile(holding.folder.info, folder); };
+    const auto madeIt = [&folder](const WalkedFolder& walk) { return walk.made && SameFile(walk.reached, folder); };
+    return isIt(held) || std::any_of(former.begin(), former.end(), isIt) ||
+           std::any_of(walked.begin(), walked.end(), madeIt);
   }
 
   // Lets go of the former folders that were removed (they cannot be put
@@ -524,11 +598,13 @@ struct UserFolderLock::State {
 
   // Confirm's part where another folder than the one held stands at the
   // path, walked again to it (now): one this copy held before, put back;
-  // one another copy holds; one on another disk; or another, never saved in.
-  Standing ConfirmAnotherFolder(FolderWalk& now, std::string& outReason) {
+  // one this copy's other take holds or made; one another copy holds; one
+  // on another disk; or another, never saved in.
+  Standing ConfirmAnotherFolder(FolderWalk& now, const State* other, std::string& outReason) {
     const WalkedFolder& there = now.Last();
     const size_t place = FormerAt(there.reached);
     if (place < former.size()) return HoldAgain(place, now, outReason);
+    if (other != nullptr && other->HoldsOrMade(there.reached)) return TakeOwn(now, outReason);
     // A copy started since made the folder again, or took the one put in
     // its place.
     if (AnotherCopyHolds(there.folder.Get())) {
@@ -592,14 +668,9 @@ bool UserFolderLock::OnItsThread() const { return pthread_equal(pthread_self(), 
 
 const Acting* UserFolderLock::ActsAs() const { return state_->account ? &*state_->account : nullptr; }
 
-WalkedFolder UserFolderLock::HeldFolder() const {
-  // The folders of the path are walked exactly while the folder is held.
-  if (!state_->held.folder.fd.IsOpen()) {
-    WalkedFolder none;
-    none.error = EBADF;
-    return none;
-  }
-  return state_->walked.back();
+const std::vector<WalkedFolder>& UserFolderLock::HeldPath() const {
+  static const std::vector<WalkedFolder> none;
+  return state_->held.folder.fd.IsOpen() ? state_->walked : none;
 }
 
 UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::string& outReason, Taking taking) {
@@ -613,37 +684,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
     outReason = std::strerror(EINVAL);  // the user folder's path is always made absolute
     return Outcome::Failed;
   }
-  const std::string below = folder.substr(1) + "/";
-  // Whom the run acts as is decided by the path as it stands: the folder's
-  // owner, or the owner of the nearest folder of its path, reached as the
-  // process itself reaches it. The folder is then walked to from the top
-  // of its path as that account, so a run as root reaches only what the
-  // player's own run reaches.
-  const std::optional<Acting> decided = AccountToActAsAt(folder + "/");
-  state.account = decided;
-  Outcome outcome = state.TakeBelow(Root(), 0, below, false, outReason);
-  const std::string found = state.path;
-  // A link that account may follow where the process may not leads to a
-  // folder of another account's: decided once more, by the folder reached,
-  // and taken again as its owner, which must reach that very folder too;
-  // else refused with that owner's own line, the first decision standing.
-  std::optional<Acting> reached = outcome == Outcome::Held ? AccountToActAsIn(state.held.folder.info) : decided;
-  if (reached != decided) {
-    state.account = std::move(reached);
-    state.LetGo();
-    outcome = state.TakeBelow(Root(), 0, below, false, outReason);
-    if (outcome == Outcome::Held && AccountToActAsIn(state.held.folder.info) != state.account) {
-      outReason = "its path leads the account " + std::to_string(state.account ? state.account->user : 0) +
-                  " that owns " + state.walked.back().shown + " elsewhere";
-      state.LetGo();
-      outcome = Outcome::Failed;
-    }
-    if (outcome != Outcome::Held) {
-      state.account = decided;
-      state.path = found;
-    }
-  }
-  return outcome;
+  return state.TakeBelow(Root(), 0, folder.substr(1) + "/", false, outReason);
 }
 
 void UserFolderLock::Release() {
@@ -651,7 +692,7 @@ void UserFolderLock::Release() {
   state_->LetGo();
 }
 
-UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
+UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason, const UserFolderLock* other) {
   State& state = *state_;
   outReason.clear();
   state.ForgetRemovedFormers();
@@ -682,7 +723,8 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason) {
   if (now.Reached() && now.folders.size() != state.walked.size()) now = WalkAgain(state.walked);
   // The folder itself is the root: nothing else can stand there.
   if (now.Reached() && (isHeld(now) || state.walked.size() == 1)) return state.ConfirmLockFile(outReason);
-  return now.Reached() ? state.ConfirmAnotherFolder(now, outReason) : state.ConfirmWhereItStopped(now, outReason);
+  if (!now.Reached()) return state.ConfirmWhereItStopped(now, outReason);
+  return state.ConfirmAnotherFolder(now, other != nullptr ? other->state_.get() : nullptr, outReason);
 }
 
 }  // namespace platform

@@ -42,6 +42,12 @@ constexpr const char* kGameFolder = "Novaliths";
 Guarded gUser{"The user folder ", "locked", "nothing more will be saved this run"};
 Guarded gStore{"The registry store's folder ", "used", "the registry store will not be saved this run"};
 
+// The take of the guarded folder while the run saves in it, else null: the
+// walks to its files start in the folder it holds.
+const UserFolderLock* HeldTake(const Guarded* guard) {
+  return guard != nullptr && guard->take != nullptr && !guard->keepsOut && !gUser.keepsOut ? guard->take : nullptr;
+}
+
 // The registry store's folder, taken as the saves are guarded.
 UserFolderLock& StoreTake() {
   static UserFolderLock take;
@@ -105,13 +111,23 @@ std::string AsWritten(std::string_view path) { return Absolute(ToForwardSlashes(
 std::string NamedUserFolder() { return Spelled(Environment("VYRE_USER_DIR")); }
 
 std::string HomeFolder() {
-  std::string home = Environment("HOME");
-  if (!home.empty()) return home;
-  // Started without a login environment (a service, env -i): the account
-  // still has its home.
+  const std::string home = Environment("HOME");
+  if (!home.empty() && home[0] == '/') return home;
+  // Started without a login environment (a service, env -i), or with a
+  // relative HOME, which would put the player's files below whatever folder
+  // the program starts in: the account still has its home.
   const passwd* account = getpwuid(getuid());
-  if (account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/') return account->pw_dir;
-  return std::string();
+  const bool known = account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/';
+  static std::string toldOf;  // the relative HOME a line was given for
+  if (!home.empty() && home != toldOf) {
+    toldOf = home;
+    DebugOutput(("HOME (" + home + ") is not an absolute path, so it is not used; " +
+                 (known ? std::string("the account's home ") + account->pw_dir + " is used instead.\n"
+                        : std::string("the account has no home folder.\n")))
+                    .c_str(),
+                Severity::Warning);
+  }
+  return known ? account->pw_dir : std::string();
 }
 
 std::string UserFolder() {
@@ -193,7 +209,8 @@ void Heed(Guarded& guard, UserFolderLock::Standing standing, const std::string& 
 bool MaySave(Guarded& guard, std::string* outReason) {
   if (!guard.keepsOut && guard.take != nullptr) {
     std::string why;
-    const UserFolderLock::Standing standing = guard.take->Confirm(why);
+    // What one of this copy's two takes holds, or made, is the other's own.
+    const UserFolderLock::Standing standing = guard.take->Confirm(why, (&guard == &gUser ? gStore : gUser).take);
     Heed(guard, standing, why);
   }
   if (!guard.keepsOut) return true;
@@ -255,11 +272,15 @@ bool FileAccess::MayWrite(std::string* outReason) {
   std::string why = Refused();
   if (why.empty() && guard_ != nullptr) {
     // The store is saved only while the user folder is held too, which is
-    // checked as its own take decided: the store's account is given back
-    // meanwhile.
-    if (guard_ == &gStore) acting_.reset();
-    if (MaySave(gUser, &why) && guard_ == &gStore) MaySave(gStore, &why);
-    if (guard_ == &gStore) acting_.emplace(gStore.take->ActsAs());
+    // checked as its own take decided: where that is another account than
+    // the store's, that account is taken for the check meanwhile.
+    const Acting* store = guard_ == &gStore ? gStore.take->ActsAs() : nullptr;
+    const Acting* user = gUser.take != nullptr ? gUser.take->ActsAs() : nullptr;
+    const bool apart = guard_ == &gStore && (user == nullptr || store == nullptr ? user != store : !(*user == *store));
+    if (apart) acting_.emplace(user);
+    const bool userHeld = MaySave(gUser, &why);
+    if (apart) acting_.emplace(store);
+    if (userHeld && guard_ == &gStore) MaySave(gStore, &why);
   }
   if (why.empty()) return true;
   if (outReason != nullptr) *outReason = why;
@@ -275,7 +296,10 @@ bool FileAccess::OutOfReach(const FolderWalk& walk) const {
 }
 
 std::string FileAccess::Why(const FolderWalk& walk, const std::string& atTheEnd) const {
-  return Refused().empty() ? Told(walk, atTheEnd) : Refused();
+  if (!Refused().empty()) return Refused();
+  // A walk from the folder held goes on from the path its take walked.
+  const UserFolderLock* held = HeldTake(guard_);
+  return Told(walk, atTheEnd, held != nullptr ? held->HeldPath() : std::vector<WalkedFolder>());
 }
 
 std::string FileAccess::Spelled(const FolderWalk& walk) const {
@@ -285,16 +309,18 @@ std::string FileAccess::Spelled(const FolderWalk& walk) const {
 
 FolderWalk FileAccess::Reach(unsigned flags, bool* outHeld) const {
   const UserFolderLock* take = guard_ != nullptr ? guard_->take : nullptr;
-  const bool held = take != nullptr && !guard_->keepsOut && !gUser.keepsOut;
-  if (outHeld != nullptr) *outHeld = held;
-  if (!Refused().empty()) {
-    FolderWalk refused;
-    refused.stop = Stop::Error;
-    refused.error = EPERM;
-    return refused;
-  }
+  const UserFolderLock* held = HeldTake(guard_);
+  if (outHeld != nullptr) *outHeld = held != nullptr;
+  const auto stopped = [](int error) {
+    FolderWalk walk;
+    walk.stop = Stop::Error;
+    walk.error = error;
+    return walk;
+  };
+  if (!Refused().empty()) return stopped(EPERM);
   // Where the folder held cannot be had, its path is never walked instead.
-  if (held) return WalkPath(take->HeldFolder(), below_, flags);
+  if (held != nullptr)
+    return held->HeldPath().empty() ? stopped(EBADF) : WalkPath(held->HeldPath().back(), below_, flags);
   // A run kept out of the folder reaches it by the name its take found
   // alone, never a folder beside it of another spelling.
   if (take != nullptr) {

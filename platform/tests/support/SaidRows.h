@@ -21,6 +21,9 @@ struct SaidRow {
   const char* what;
   std::function<std::string()> act;  // the step, and what it said
   std::string said;                  // what it should say
+  // What root's run should say instead, where it differs: a take that
+  // decides on another account, which refuses the way, says that account's line.
+  std::string saidByRoot = {};
 };
 
 // The groups the calling thread has now.
@@ -43,7 +46,8 @@ inline ChildEnd RunSaidRows(const std::string& user, const uid_t* account, const
         const std::vector<gid_t> groups = ThreadGroups();
         for (const SaidRow& row : rows) {
           const std::string said = row.act();
-          if (said != row.said) report += std::string(row.what) + ": " + said + "\n";
+          if (said != (geteuid() == 0 && !row.saidByRoot.empty() ? row.saidByRoot : row.said))
+            report += std::string(row.what) + ": " + said + "\n";
           if (static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) != geteuid() || ThreadGroups() != groups)
             report += std::string(row.what) + ": left acting as another account\n";
         }
