@@ -99,12 +99,13 @@ int FoldersOf(const std::string& path) {
   return folders;
 }
 
-// The user folder, or a folder of a file's path in it, changes at a step of
-// the file's save. A change of the user folder: the save lands in the
+// The user folder, or a folder of a file's path in it, or the registry
+// store's folder, changes at a step of the file's save. A change of a
+// guarded folder (the user folder, the store's): the save lands in the
 // folder at its path (made again where nothing stands there) or nowhere,
 // never in what was swapped in, and the terminal says which once. A change
-// of a folder in it: the save lands at its path, in what stands there
-// then, and where the save had gone on in the folder that left, the
+// of a folder in the user folder: the save lands at its path, in what stands
+// there then, and where the save had gone on in the folder that left, the
 // terminal says that it is made once more. No temporary is left behind.
 TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAnother) {
   platform::ScopedTempFolder scratch("vyre-save-folder");
@@ -130,21 +131,34 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
       {Change::ALinkSwappedIn, "a link to another folder swapped in"},
   };
   const struct {
-    const char* file;      // saved, below the user folder
-    const char* changing;  // the folder of its path that changes, below the user folder; "": the user folder
-  } saves[] = {{"Settings.ini", ""}, {"Vyre/GUI.TXT", ""}, {"Vyre/GUI.TXT", "Vyre"}};
+    const char* file;      // saved, below the user folder, or in the store's folder
+    const char* changing;  // the folder of its path that changes, below the user folder; "": the guarded folder
+    bool store;            // the file is the registry store, in a folder of its own
+  } saves[] = {{"Settings.ini", "", false},
+               {"Vyre/GUI.TXT", "", false},
+               {"Vyre/GUI.TXT", "Vyre", false},
+               {"Novaliths.reg", "", true}};
   int number = 0;
   for (const auto& save : saves) {
     for (const auto& step : steps) {
-      // A file in the user folder itself is saved without opening a folder.
-      if (step.step == Step::BetweenTheCheckAndTheOpen && std::strchr(save.file, '/') == nullptr) continue;
+      // A file in the user folder itself is saved without opening a folder;
+      // the store's is played all the same, at the first look after the
+      // check: the save works in the folder held, never by its path.
+      if (step.step == Step::BetweenTheCheckAndTheOpen && !save.store && std::strchr(save.file, '/') == nullptr)
+        continue;
       for (const auto& change : changes) {
-        SCOPED_TRACE(std::string(save.file) + ", " + (*save.changing ? save.changing : "the user folder") + " " +
-                     change.name + " " + step.name);
+        SCOPED_TRACE(std::string(save.file) + ", " +
+                     (*save.changing ? save.changing
+                      : save.store   ? "the store's folder"
+                                     : "the user folder") +
+                     " " + change.name + " " + step.name);
         const std::string place = scratch / ("place" + std::to_string(++number));
         const std::string folder = place + "/user";
-        const bool ofTheUserFolder = *save.changing == '\0';
-        const std::string changing = ofTheUserFolder ? folder : folder + "/" + save.changing;
+        const std::string guarded = save.store ? place + "/store" : folder;
+        const platform::FolderLines& lines = save.store ? platform::kStoreFolderLines : platform::kUserFolderLines;
+        const bool ofTheGuardedFolder = *save.changing == '\0';
+        const std::string changing = ofTheGuardedFolder ? guarded : folder + "/" + save.changing;
+        const std::string saved = guarded + "/" + save.file;
         const std::string other = place + "/restored";
         ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
         platform::MakePlayersFolder(other);
@@ -169,51 +183,59 @@ TEST(SaveWhileTheFolderChanges, ItLandsInTheFolderAtThePathOrNowhereAndNeverInAn
               break;
           }
         };
-        // Never saved in: the user folder swapped for another. Its folders
-        // are the user folder's to make, whatever stands in their place.
-        const bool nowhere = ofTheUserFolder && swapped;
-        const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
-          std::string reason;
-          const std::string path = platform::UserWritePath(save.file);
-          if (!platform::ReplaceFileAtomically(path, "before")) report += "the first save failed\n";
-          const platform::FileAnswers answers = {.makeFile = MakeFileThere,
-                                                 .writeBytes = WriteThere,
-                                                 .rename = RenameThere,
-                                                 .syncFolder = SyncThere,
-                                                 .openFolder = OpenFolderThere};
-          platform::SetFileAnswers(&answers);
-          gStep = step.step;
-          gChange = play;
-          gOpens = 0;
-          gOpensOfTheCheck = FoldersOf(folder);
-          if (step.step == Step::BeforeTheCheck) PlayAt(Step::BeforeTheCheck);
-          const bool saved = platform::ReplaceFileAtomically(path, "after", &reason);
-          if (gChange) report += "the change was never played\n";
-          if (saved == nowhere) report += std::string(saved ? "saved" : "not saved: " + reason) + "\n";
-          if (!nowhere && ReadWhole(folder + "/" + save.file) != "after") report += "not in the folder at the path\n";
-          if (nowhere && reason != "the user folder was replaced by " +
-                                       std::string(change.change == Change::ALinkSwappedIn ? "a link to " + other
-                                                                                           : "another folder") +
-                                       ", so nothing more is saved")
-            report += "said: " + reason + "\n";
-          return 0;
-        });
+        // Never saved in: a guarded folder swapped for another. The user
+        // folder's folders are its to make, whatever stands in their place.
+        const bool nowhere = ofTheGuardedFolder && swapped;
+        const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(
+            folder,
+            [&](std::string& report) {
+              std::string reason;
+              const std::string path = save.store ? saved : platform::UserWritePath(save.file);
+              if (save.store && !platform::MakeFolder(guarded)) report += "no store's folder\n";
+              if (!platform::ReplaceFileAtomically(path, "before")) report += "the first save failed\n";
+              const platform::FileAnswers answers = {.makeFile = MakeFileThere,
+                                                     .writeBytes = WriteThere,
+                                                     .rename = RenameThere,
+                                                     .syncFolder = SyncThere,
+                                                     .openFolder = OpenFolderThere};
+              platform::SetFileAnswers(&answers);
+              gStep = step.step;
+              gChange = play;
+              gOpens = 0;
+              // The check walks the user folder's path and looks at its lock
+              // file, then walks the store's folder's path.
+              gOpensOfTheCheck = FoldersOf(folder) + 1 + (save.store ? FoldersOf(guarded) : 0);
+              if (step.step == Step::BeforeTheCheck) PlayAt(Step::BeforeTheCheck);
+              const bool done = platform::ReplaceFileAtomically(path, "after", &reason);
+              if (gChange) report += "the change was never played\n";
+              if (done == nowhere) report += std::string(done ? "saved" : "not saved: " + reason) + "\n";
+              if (!nowhere && ReadWhole(saved) != "after") report += "not in the folder at the path\n";
+              std::string within = lines.named;
+              within[0] = 't';
+              if (nowhere && reason != within + "was replaced by " +
+                                           std::string(change.change == Change::ALinkSwappedIn ? "a link to " + other
+                                                                                               : "another folder") +
+                                           ", so nothing more is saved")
+                report += "said: " + reason + "\n";
+              return 0;
+            },
+            save.store ? saved : "");
         EXPECT_EQ(end.ended, "exit 0");
         EXPECT_EQ(end.report, "");
         std::string said;
-        if (ofTheUserFolder) {
+        if (ofTheGuardedFolder) {
           const std::string what = change.change == Change::ALinkSwappedIn ? "was replaced by a link to " + other
                                                                            : "was replaced by another folder";
-          said = swapped ? platform::SavesEndLine(folder, what) : platform::MadeAgainLine(folder);
+          said = swapped ? platform::SavesEndLine(guarded, what, lines) : platform::MadeAgainLine(guarded, lines);
         } else if (step.step != Step::BeforeTheCheck && step.step != Step::BetweenTheCheckAndTheOpen) {
           said = "The folder " + changing +
                  " was removed, moved away or replaced during a save; the save is made once more at its path.\n";
         }
         EXPECT_EQ(end.terminal, said);
-        // What was swapped in for the user folder is the player's own, left
+        // What was swapped in for a guarded folder is the player's own, left
         // byte for byte.
         if (nowhere) {
-          const std::string nowThere = change.change == Change::ALinkSwappedIn ? other : folder;
+          const std::string nowThere = change.change == Change::ALinkSwappedIn ? other : guarded;
           std::string expected = otherBefore;
           for (size_t at = expected.find(other); at != std::string::npos;
                at = expected.find(other, at + nowThere.size()))

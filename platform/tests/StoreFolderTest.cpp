@@ -1,0 +1,142 @@
+// The registry store's folder as one copy of the program holds it beside
+// its user folder, and as copies of other user folders share it: one copy's
+// two folders are never strangers to each other, and no copy's start takes
+// another's save in progress for a killed one's leftovers.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/FileSystem.h"
+#include "platform/RegistryStore.h"
+#include "platform/UserFolder.h"
+#include "platform/UserFolderLock.h"
+#include "platform/posix/userfolder/FileWrites.h"
+#include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/TakenUserFolder.h"
+#include "platform/tests/support/TempFolder.h"
+#include "platform/tests/support/UntakeableUserFolders.h"
+#include "platform/tests/support/UserFolderLines.h"
+
+namespace {
+
+constexpr const char* kAppKey = "Software\\Velk Software Studio\\Novaliths";
+
+bool SaveProfile(const char* name) {
+  return platform::RegistryWrite(kAppKey, "Profile", platform::RegistryValueType::Text, name,
+                                 static_cast<uint32_t>(std::char_traits<char>::length(name) + 1));
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// The user folder and the store's folder laid out as one: the store's
+// folder a link to the user folder, or the user folder inside the store's
+// folder. The folder a row removes at the menu is made again by the next
+// save of the settings, which is this copy's own: the store's next save
+// goes into it, told as made again, never as another copy's or as a
+// replacement.
+TEST(StoreFolder, OneCopysTwoFoldersAreEachOthersOwn) {
+  const struct {
+    const char* what;
+    const char* data;     // XDG_DATA_HOME below the home; the user folder is its Novaliths
+    const char* linked;   // the store's folder, below the home, is a link to this folder below it; null: none
+    const char* removed;  // below the home, at the menu
+  } rows[] = {
+      {"the store's folder a link to the user folder", "data", "data/Novaliths", "data/Novaliths"},
+      {"the user folder inside the store's folder", ".config/Velk Software Studio/data", nullptr,
+       ".config/Velk Software Studio"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::ScopedTempFolder scratch("vyre-one-copys-folders");
+    const std::string home = scratch / "home";
+    const std::string user = home + "/" + row.data + "/Novaliths";
+    const std::string store = home + "/.config/Velk Software Studio";
+    ASSERT_TRUE(platform::MakeFolder(home) && platform::MakeFolder(home + "/.config"));
+    if (row.linked != nullptr) {
+      ASSERT_TRUE(platform::MakeFolder(home + "/data") && platform::MakeFolder(home + "/" + row.linked));
+      ASSERT_EQ(symlink((home + "/" + row.linked).c_str(), store.c_str()), 0);
+    }
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          for (const char* name : {"VYRE_USER_DIR", "VYRE_REGISTRY", "XDG_CONFIG_HOME"}) unsetenv(name);
+          setenv("HOME", home.c_str(), 1);
+          setenv("XDG_DATA_HOME", (home + "/" + row.data).c_str(), 1);
+          platform::UserFolderLock lock;
+          platform::TakeAsNamed(lock, report);
+          if (!SaveProfile("amy") || !platform::SaveSettings("first")) report += "the first saves failed\n";
+          if (!platform::RemoveTree(home + "/" + row.removed)) report += "not removed\n";
+          if (!platform::SaveSettings("second")) report += "the settings were not saved again\n";
+          if (!SaveProfile("bob")) report += "the store was not saved again\n";
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal,
+              platform::MadeAgainLine(user) + platform::MadeAgainLine(store, platform::kStoreFolderLines));
+    EXPECT_NE(ReadWhole(store + "/Novaliths.reg").find("bob"), std::string::npos);
+    EXPECT_EQ(ReadWhole(user + "/Settings.ini"), "second");
+  }
+}
+
+// Copies of two user folders share one store's folder. The second one's
+// start, which clears what saves killed mid-way left there, clears only
+// what no save holds: the first one's save in progress is not touched and
+// lands whole; a killed save's leftover goes. One that holds no byte yet
+// may be a save's that has not locked it: it stays.
+std::string gSecondsStart;  // the second copy's user folder, started as the first one writes
+std::vector<std::string> gClearedByTheSecond;
+
+TEST(StoreFolder, ACopysStartClearsOnlyTemporariesNoSaveHolds) {
+  platform::ScopedTempFolder scratch("vyre-shared-store");
+  const std::string shared = scratch / "shared";
+  ASSERT_TRUE(platform::MakeFolder(shared));
+  const std::string store = shared + "/Novaliths.reg";
+  std::ofstream(store + ".tmpKiLLed") << "a killed save's";
+  std::ofstream(store + ".tmpNoByte");
+  gSecondsStart = scratch / "second";
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(
+      scratch / "first",
+      [&](std::string& report) {
+        const platform::FileAnswers secondStarts = {.writeBytes = [](int fd, const void* bytes, size_t count) {
+          if (!gSecondsStart.empty()) {
+            const std::string second = std::exchange(gSecondsStart, std::string());
+            const platform::ChildEnd cleared = platform::RunInChildThatTookTheFolder(second, [](std::string& said) {
+              said = std::to_string(platform::RemoveStaleTemporaries(platform::RegistryStoreIsAt().file));
+              return 0;
+            });
+            gClearedByTheSecond = {cleared.ended, cleared.report, cleared.terminal};
+          }
+          return write(fd, bytes, count);
+        }};
+        platform::SetFileAnswers(&secondStarts);
+        if (!SaveProfile("amy")) report += "the first copy's save failed\n";
+        platform::SetFileAnswers(nullptr);
+        if (gClearedByTheSecond != std::vector<std::string>{"exit 0", "1", ""})
+          report += "the second copy's start: " + testing::PrintToString(gClearedByTheSecond) + "\n";
+        return 0;
+      },
+      store);
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal, "");
+  EXPECT_NE(ReadWhole(store).find("amy"), std::string::npos);
+  EXPECT_EQ(platform::NamesIn(shared), (std::vector<std::string>{"Novaliths.reg", "Novaliths.reg.tmpNoByte"}));
+}
+
+}  // namespace
