@@ -644,18 +644,27 @@ void ReplaceTheTemporary() {
 }
 
 // Whoever may write in the folder may put something else at a save's
-// temporary while it is written, or as it is renamed: the save fails,
-// saying so, rather than count what it never wrote. Replaced while it is
-// written, it never takes the file's place, and the file stays as it was.
+// temporary while it is written, or as it is renamed, or remove it: the
+// save fails, saying so, rather than count what it never wrote or name a
+// file missing. Replaced while it is written, it never takes the file's
+// place, and the file stays as it was.
 TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedFails) {
+  const std::string replaced = "its temporary file was replaced by something else while it was written";
+  const std::string removed = "its temporary file was removed while it was written";
   const struct {
     const char* what;
     std::function<void(const std::string& temporary)> replace;
     bool atTheRename;
+    std::string said;
   } cases[] = {
-      {"a link, at the write", [](const std::string& temporary) { symlink("elsewhere", temporary.c_str()); }, false},
-      {"another file, at the write", [](const std::string& temporary) { WriteFile(temporary, "another's"); }, false},
-      {"another file, as it is renamed", [](const std::string& temporary) { WriteFile(temporary, "another's"); }, true},
+      {"a link, at the write", [](const std::string& temporary) { symlink("elsewhere", temporary.c_str()); }, false,
+       replaced},
+      {"another file, at the write", [](const std::string& temporary) { WriteFile(temporary, "another's"); }, false,
+       replaced},
+      {"another file, as it is renamed", [](const std::string& temporary) { WriteFile(temporary, "another's"); }, true,
+       replaced},
+      {"nothing, at the write", [](const std::string&) {}, false, removed},
+      {"nothing, as it is renamed", [](const std::string&) {}, true, removed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -663,7 +672,7 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedFails) {
     WriteFile(root / "Settings.ini", "old");
     gReplaceTemporary = c.replace;
     gAtTheRename = c.atTheRename;
-    const std::string report = platform::ReportFromChild([&root] {
+    const std::string report = platform::ReportFromChild([&root, &c] {
       const platform::FileAnswers answers = {.makeFile =
                                                  [](int folder, const char* name, int flags, mode_t mode) {
                                                    gTemporary = PathIn(folder, name);
@@ -682,9 +691,7 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedFails) {
       platform::SetFileAnswers(&answers);
       std::string reason;
       if (platform::ReplaceFileAtomically(root / "Settings.ini", "new", &reason)) return std::string("saved\n");
-      return reason == "its temporary file was replaced by something else while it was written"
-                 ? std::string()
-                 : "said: " + reason + "\n";
+      return reason == c.said ? std::string() : "said: " + reason + "\n";
     });
     EXPECT_EQ(report, "");
     if (!c.atTheRename) {

@@ -1,9 +1,10 @@
 // One read and one save of a player's file, once the folder is held and the
 // file is there, make a bounded number of system calls, counted under ptrace
-// as `make bench` counts them: the player's own run, and a run as root in
-// the player's folder, which acts as the player. A change that adds work to
-// every read or save fails here, not only in a figure nobody looks at; so
-// does one that has an operation act as the player more than once.
+// as `make bench` counts them: the settings in the user folder and the
+// registry store in its own folder, by the player's own run and by a run as
+// root in the player's home, which acts as the player. A change that adds
+// work to every read or save fails here, not only in a figure nobody looks
+// at; so does one that has an operation act as the player more than once.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -36,8 +37,6 @@ constexpr int kMostSaveCalls = 86;
 // An account that need not exist: only its number owns the folder.
 constexpr uid_t kAnotherAccount = 4243;
 
-constexpr const char* kFile = "Settings.ini";
-
 // A thread that takes another account's identity sets its groups (the
 // setgroups system call) twice: to the account's, and back to its own. A
 // read or a save as root in a player's folder takes it once for the whole
@@ -67,23 +66,28 @@ struct Operation {
   const char* call;
   bool save;
   int bound;
+  bool store;  // of the registry store's file, else of Settings.ini
 };
-// The save first: the first round's makes the file the read reads.
-const Operation kOperations[] = {{"save", "ReplaceFileAtomically", true, kMostSaveCalls},
-                                 {"read", "ReadFileBytes", false, kMostReadCalls}};
+// The saves first: the first round's make the files the reads read.
+const Operation kOperations[] = {{"save of Settings.ini", "ReplaceFileAtomically", true, kMostSaveCalls, false},
+                                 {"read of Settings.ini", "ReadFileBytes", false, kMostReadCalls, false},
+                                 {"save of the store", "ReplaceFileAtomically", true, kMostSaveCalls, true},
+                                 {"read of the store", "ReadFileBytes", false, kMostReadCalls, true}};
 constexpr int kOperationCount = static_cast<int>(std::size(kOperations));
 
-// In the traced child: holds the folder as the program's start does, then
-// saves and reads the file round after round, each counted one a step of
-// its own (round * kOperationCount + operation); the paths are found
-// uncounted.
-bool HoldFolderAndRun(const std::string& folder) {
-  return platform::HoldingTheFolder(folder, [] {
+// In the traced child: holds the home's folders as the program's start
+// does, then saves and reads the files round after round, each counted one
+// a step of its own (round * kOperationCount + operation); the paths are
+// found uncounted.
+bool HoldFolderAndRun(const std::string& home) {
+  return platform::HoldingTheFolder(home, [] {
     bool done = true;
     for (int round = -kWarmUpRounds; round < kCountedRounds; ++round)
-      for (int i = 0; i < kOperationCount; ++i)
+      for (int i = 0; i < kOperationCount; ++i) {
+        const std::string file = kOperations[i].store ? platform::StoreFile() : "Settings.ini";
         done =
-            platform::SaveOrRead(kFile, kOperations[i].save, -1, round < 0 ? -1 : round * kOperationCount + i) && done;
+            platform::SaveOrRead(file, kOperations[i].save, -1, round < 0 ? -1 : round * kOperationCount + i) && done;
+      }
     return done;
   });
 }
@@ -114,13 +118,13 @@ TEST_P(PlayersFilesCalls, AReadAndASaveStayWithinTheirBounds) {
   // name, which the bounds are not for.
   char real[PATH_MAX];
   ASSERT_NE(realpath(scratch.Path().c_str(), real), nullptr);
-  const std::string folder = platform::MakeHomeUserFolder(std::string(real) + "/user", owner);
-  ASSERT_NE(folder, "") << "no user folder of uid " << owner << " below " << scratch.Path();
+  const std::string home = platform::MakeHomeUserFolder(std::string(real) + "/user", owner);
+  ASSERT_NE(home, "") << "no user folder of uid " << owner << " below " << scratch.Path();
   const std::string who = row.anotherAccounts ? "as root in a folder of account " + std::to_string(kAnotherAccount)
                                               : "as this account (uid " + std::to_string(owner) + ") in its own folder";
 
   const syscount::Counted counted =
-      syscount::CountSystemCalls([&] { return HoldFolderAndRun(folder); }, kSanitizerRuntimes);
+      syscount::CountSystemCalls([&] { return HoldFolderAndRun(home); }, kSanitizerRuntimes);
   if (!counted.untraced.empty()) GTEST_SKIP() << "the system calls cannot be counted here: " << counted.untraced;
   ASSERT_EQ(counted.steps.size(), static_cast<size_t>(kCountedRounds * kOperationCount))
       << "the folder was not held, or a read or save failed, " << who << " (the standard error says why)";
@@ -144,17 +148,16 @@ TEST_P(PlayersFilesCalls, AReadAndASaveStayWithinTheirBounds) {
       const int changed = syscount::CallsNamed(counted.steps[step], "setgroups");
       if (changed == groupChanges || changedOtherwise) continue;
       changedOtherwise = true;
-      ADD_FAILURE() << "one " << operation.what << " of " << kFile << " (" << operation.call << ") " << who
-                    << " set the thread's groups " << changed << " times, not " << groupChanges << ": "
-                    << syscount::Breakdown(counted.steps[step]);
+      ADD_FAILURE() << "one " << operation.what << " (" << operation.call << ") " << who << " set the thread's groups "
+                    << changed << " times, not " << groupChanges << ": " << syscount::Breakdown(counted.steps[step]);
     }
     // A count of none would pass any bound: the counter saw nothing.
     ASSERT_GT(fewest, 0) << "no system call of a " << operation.what << " was seen " << who;
     // In the test's XML report (--gtest_output=xml), whether it passes or not.
-    RecordProperty(operation.call, calls);
+    RecordProperty(std::string(operation.call) + (operation.store ? "OfTheStore" : ""), calls);
     const std::string leftOut = syscount::Breakdown(counted.leftOut[mostAt]);
-    EXPECT_LE(calls, operation.bound) << "one " << operation.what << " of " << kFile << " (" << operation.call << ") "
-                                      << who << " made " << calls << " system calls, more than the " << operation.bound
+    EXPECT_LE(calls, operation.bound) << "one " << operation.what << " (" << operation.call << ") " << who << " made "
+                                      << calls << " system calls, more than the " << operation.bound
                                       << " allowed: " << syscount::Breakdown(counted.steps[mostAt])
                                       << (leftOut.empty() ? "" : " (left out, the sanitizers' own: " + leftOut + ")");
   }

@@ -15,7 +15,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -32,6 +35,8 @@ namespace {
 
 // A player the password database need not know.
 constexpr uid_t kPlayer = 4243;
+
+constexpr const char* kGameKey = "Software\\Velk Software Studio\\Novaliths";
 
 // What a save of the file in the user folder said.
 std::string Saved(const char* file) {
@@ -136,6 +141,76 @@ TEST(PlayersLines, EachNamesTheLinkOrTheFolderThatMayNotBeEntered) {
   EXPECT_EQ(platform::NamesIn(rootOnly), (std::vector<std::string>{"gui.txt", "pdir"}));
   EXPECT_EQ(platform::NamesIn(open), std::vector<std::string>{"secret.ini"});
   EXPECT_EQ(platform::NamesIn(empty), std::vector<std::string>{});
+}
+
+// The registry store's lines of one step, as it says them.
+std::string gStoreSaid;
+
+std::string StoreSaid(const std::function<void()>& step) {
+  gStoreSaid.clear();
+  platform::SetRegistryDiagnostic([](platform::Severity, const char* line) { gStoreSaid += line; });
+  step();
+  platform::SetRegistryDiagnostic(nullptr);
+  return gStoreSaid;
+}
+
+// A link above the user folder (a home, or ~/.local/share, led to another
+// disk) is named in the lines of the saves and the reads below it, as the
+// take's own line names it: the take holds the folders of its walk. A line
+// names one link, the last of the path: a second one below the first, or
+// the file's own, named as what stands in the way. The store's file a link
+// into a folder the account may not enter: something stands there, so it is
+// kept as it is.
+TEST(PlayersLines, ALinkAboveTheUserFolderIsNamedBelowIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders only root may enter";
+  platform::ScopedTempFolder scratch("vyre-link-above");
+  ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+  const std::string home = scratch / "home";
+  const std::string disk = scratch / "disk";
+  const std::string user = home + "/share/Novaliths";
+  platform::MakeFolderOf(home, kPlayer);
+  platform::MakeFolderOf(disk, kPlayer);
+  platform::MakeLinkOf(disk, home + "/share", kPlayer);
+  platform::MakeFolderOf(disk + "/Novaliths", kPlayer);
+  platform::MakeFolderOf(disk + "/Novaliths/Settings.ini", kPlayer);
+  platform::MakeFolderOf(scratch / "disk2", kPlayer);
+  platform::MakeFolderOf(scratch / "disk2/GUI.TXT", kPlayer);
+  platform::MakeLinkOf(scratch / "disk2", user + "/Vyre", kPlayer);
+  platform::MakeFolderOf(scratch / "rootOnly", 0, 0700);
+  platform::WriteFileOf(scratch / "rootOnly/store.reg", "[Software]\n", 0);
+  platform::MakeLinkOf(scratch / "rootOnly/store.reg", user + "/Novaliths.reg", kPlayer);
+  const std::string isADirectory = std::strerror(EISDIR);
+  const std::string share = "; " + home + "/share is a link to " + disk;
+  const std::string vyre = "; " + user + "/Vyre is a link to " + scratch / "disk2";
+  const std::string store = user + "/Novaliths.reg";
+  const std::string storeLink =
+      store + " is a link to " + scratch / "rootOnly/store.reg" + ", which leads where this account may not go";
+  char profile[8] = {};
+  const std::vector<platform::SaidRow> rows = {
+      {"a read of a file that is a folder", [] { return Read("Settings.ini"); },
+       user + "/Settings.ini: " + isADirectory + share},
+      {"its save", [] { return Saved("Settings.ini"); }, isADirectory + share},
+      {"a read below a second link", [] { return Read("Vyre/GUI.TXT"); },
+       user + "/Vyre/GUI.TXT: " + isADirectory + vyre},
+      {"its save", [] { return Saved("Vyre/GUI.TXT"); }, isADirectory + vyre},
+      {"a read of the store, a link into a folder the account may not enter",
+       [&] { return StoreSaid([&] { platform::RegistryRead(kGameKey, "Profile", profile, sizeof profile); }); },
+       "Registry store '" + store + "' cannot be read: " + storeLink +
+           "; its values are ignored and the file is kept as it is"},
+      {"its save",
+       [] {
+         return StoreSaid(
+             [] { platform::RegistryWrite(kGameKey, "Profile", platform::RegistryValueType::Text, "amy", 3); });
+       },
+       "Registry store '" + store + "' was not saved: it cannot be read: " + storeLink + "; the file is kept as it is"},
+  };
+  for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
+    SCOPED_TRACE(account == nullptr ? "root's run" : "the player's run");
+    const platform::ChildEnd end = platform::RunSaidRows(user, account, rows, store);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+  }
+  EXPECT_EQ(platform::NamesIn(scratch / "rootOnly"), std::vector<std::string>{"store.reg"});
 }
 
 // A link on the way to a folder the account may enter but not write in, or

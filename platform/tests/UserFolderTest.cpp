@@ -111,18 +111,40 @@ TEST_F(UserFolderTest, ADotDotAfterALinkLeadsWhereTheSystemTakesIt) {
 
 constexpr const char* kGameKey = "Software\\Velk Software Studio\\Novaliths";
 
-TEST_F(UserFolderTest, WithoutHomeTheAccountsHomeIsUsed) {
-  ScopedEnvironment userDir("VYRE_USER_DIR", std::nullopt);
-  ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
-  ScopedEnvironment configHome("XDG_CONFIG_HOME", std::nullopt);
-  ScopedEnvironment registry("VYRE_REGISTRY", std::nullopt);
-  ScopedEnvironment home("HOME", std::nullopt);
+// Without HOME, or with a relative one, which would put the player's files
+// below whatever folder the program starts in (a relative XDG_DATA_HOME is
+// ignored for that), the account's home is used; a relative one is said
+// once.
+TEST_F(UserFolderTest, WithoutAnAbsoluteHomeTheAccountsHomeIsUsed) {
   const passwd* account = getpwuid(getuid());
   ASSERT_NE(account, nullptr);
   const std::string accountHome = account->pw_dir;
-  EXPECT_EQ(platform::HomeFolder(), accountHome);
-  EXPECT_EQ(platform::UserFolder(), accountHome + "/.local/share/Novaliths");
-  EXPECT_EQ(platform::RegistryFileFor(kGameKey), accountHome + "/.config/Velk Software Studio/Novaliths.reg");
+  for (const char* home : {static_cast<const char*>(nullptr), "relhome", "./relhome/"}) {
+    SCOPED_TRACE(home != nullptr ? home : "no HOME");
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          for (const char* name : {"VYRE_USER_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "VYRE_REGISTRY", "HOME"})
+            unsetenv(name);
+          if (home != nullptr) setenv("HOME", home, 1);
+          for (int call = 0; call < 2; ++call) {
+            const std::string found[] = {platform::HomeFolder(), platform::UserFolder(),
+                                         platform::RegistryFileFor(kGameKey)};
+            if (found[0] != accountHome || found[1] != accountHome + "/.local/share/Novaliths" ||
+                found[2] != accountHome + "/.config/Velk Software Studio/Novaliths.reg")
+              report += found[0] + ", " + found[1] + ", " + found[2] + "\n";
+          }
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, home == nullptr ? std::string()
+                                            : "HOME (" + std::string(home) +
+                                                  ") is not an absolute path, so it is not used; the account's home " +
+                                                  accountHome + " is used instead.\n");
+  }
 }
 
 // An account the password database does not know, with no home in the

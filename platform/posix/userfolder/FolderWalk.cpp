@@ -399,9 +399,10 @@ std::string Told(const FolderWalk& walk, const std::string& atTheEnd, const std:
   // What befell the work beside the file a link at its name leads to names that file.
   if (walk.Reached() && walk.throughLink && !told.empty())
     told = BesideTheFileItLeadsTo(JoinedName(FolderPathNow(walk.end.folder.Get(), walk.end.shown), walk.name), told);
-  // A link is named once: where the walk stopped as it led where this
-  // account may not look, it was just told.
-  if (told.empty() || (walk.stop == Stop::NotEntered && walk.Last().IsLink())) return told;
+  // One link is named, the last of the path: where the walk stopped at a
+  // link, or as one led where this account may not look, it was just told.
+  const bool linkTold = walk.stop == Stop::NotEntered ? walk.Last().IsLink() : !walk.Reached() && walk.at.IsLink();
+  if (told.empty() || linkTold) return told;
   for (const std::vector<WalkedFolder>* path : {&walk.folders, &above}) {
     for (auto folder = path->rbegin(); folder != path->rend(); ++folder) {
       if (folder->IsLink()) return told + "; " + folder->shown + " is " + WhatStood(*folder);

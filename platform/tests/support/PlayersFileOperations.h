@@ -10,31 +10,38 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
+#include "platform/RegistryStore.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/tests/support/SystemCallCount.h"
 
 namespace platform {
 
-// Holds the folder as the program's start does (VYRE_USER_DIR names it, and
-// the lock guards every save), then runs the body: its answer, or false
-// where the folder is not held (the standard error says why).
-inline bool HoldingTheFolder(const std::string& folder, const std::function<bool()>& body) {
-  setenv("VYRE_USER_DIR", folder.c_str(), 1);
+// Holds the user folder of the home as the program's start does (HOME
+// names it, the registry store's folder is taken beside it, and the lock
+// guards every save), then runs the body: its answer, or false where the
+// folder is not held (the standard error says why).
+inline bool HoldingTheFolder(const std::string& home, const std::function<bool()>& body) {
+  for (const char* name : {"VYRE_USER_DIR", "VYRE_REGISTRY", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) unsetenv(name);
+  setenv("HOME", home.c_str(), 1);
   UserFolderLock lock;
   std::string reason;
-  if (lock.Acquire(folder, reason) != UserFolderLock::Outcome::Held) {
-    std::fprintf(stderr, "%s not held: %s\n", folder.c_str(), reason.c_str());
+  if (lock.Acquire(UserFolder(), reason) != UserFolderLock::Outcome::Held) {
+    std::fprintf(stderr, "%s not held: %s\n", UserFolder().c_str(), reason.c_str());
     return false;
   }
   GuardSaves(lock);
   return body();
 }
 
-// Finds the file's path in the user folder as the program does, counted as
-// pathStep (-1: not counted), then saves settings' bytes to it or reads it,
-// counted as step: false where that fails (the standard error says why).
-inline bool SaveOrRead(const char* file, bool save, int pathStep, int step) {
+// The registry store's file of the game, in the home's configuration folder.
+inline std::string StoreFile() { return RegistryFileFor("Software\\Velk Software Studio\\Novaliths"); }
+
+// Finds the file's path in the user folder as the program does (an
+// absolute path names its own place), counted as pathStep (-1: not
+// counted), then saves settings' bytes to it or reads it, counted as step:
+// false where that fails (the standard error says why).
+inline bool SaveOrRead(const std::string& file, bool save, int pathStep, int step) {
   constexpr size_t kMostBytes = 64 * 1024;
   std::string bytes = "[System]\nLogsToFiles=0\n";
   std::string reason;

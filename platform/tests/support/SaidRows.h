@@ -33,16 +33,17 @@ inline std::vector<gid_t> ThreadGroups() {
   return groups;
 }
 
-// Runs the rows in a child that took the user folder as the account given
-// (null: the test's own): its report names each row whose step said
-// another line, and each after which the thread did not act as its own
-// account again.
-inline ChildEnd RunSaidRows(const std::string& user, const uid_t* account, const std::vector<SaidRow>& rows) {
+// Runs the rows in a child that took the user folder (and the store given,
+// as TakenUserFolder does) as the account given (null: the test's own): its
+// report names each row whose step said another line, and each after which
+// the thread did not act as its own account again.
+inline ChildEnd RunSaidRows(const std::string& user, const uid_t* account, const std::vector<SaidRow>& rows,
+                            const std::string& store = "") {
   ChildOptions options;
   options.account = account;
   return RunInChild(
       [&](std::string& report) {
-        TakenUserFolder taken(user, report);
+        TakenUserFolder taken(user, report, store);
         const std::vector<gid_t> groups = ThreadGroups();
         for (const SaidRow& row : rows) {
           const std::string said = row.act();
