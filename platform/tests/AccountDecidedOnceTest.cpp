@@ -182,8 +182,10 @@ TEST(AccountDecidedOnce, TheCheckBeforeASaveWalksAsTheAccountDecided) {
 // the player, not of the one above it, and all it makes there is the
 // player's. Where only root could find the name (a folder above that may be
 // passed through but not listed), the run finds it no more than the
-// player's own run: it takes nothing, reads nothing and makes nothing. Both
-// runs say the same.
+// player's own run: it takes nothing, reads nothing and makes nothing. Each
+// run says why as its walk finds it: the player's own tries to make the
+// folder there; root's, which found it, walks again as the player to reach
+// it, and makes nothing on the way.
 TEST(AccountDecidedOnce, AFolderNamedInAnotherCaseIsWorkedInAsTheOwnerOfTheFolderFound) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
   constexpr uid_t kPlayer2 = 4244;
@@ -225,7 +227,11 @@ TEST(AccountDecidedOnce, AFolderNamedInAnotherCaseIsWorkedInAsTheOwnerOfTheFolde
         EXPECT_EQ(platform::NotOwnedBy(scratch / "above/pl", kPlayer), "");
         continue;
       }
-      EXPECT_EQ(said, "not held: cannot make the folder " + scratch / "above/PL" + ": Permission denied\n");
+      EXPECT_EQ(said,
+                "not held: " +
+                    (account == nullptr ? "the folder " + scratch / "above/PL" + " is not there"
+                                        : "cannot make the folder " + scratch / "above/PL" + ": Permission denied") +
+                    "\n");
       EXPECT_EQ(platform::TreeSnapshot(scratch / "above"),
                 scratch / "above/pl/\n" + scratch / "above/pl/Settings.ini = players\n");
     }

@@ -240,18 +240,18 @@ std::string SpelledAsFound(const FolderWalk& walk, const std::string& below) {
 }
 
 // Walks from `from` down the names of `below` as the thread acts: its first
-// `levels` names as a take walks them, each found as this account finds it,
-// to the folder that decided whom to act as (`decider`), which it must
-// reach; then on down the rest with the flags given. False, with the reason,
-// where it does not reach that folder (the walk as far as it went in
-// outWalk all the same).
+// `levels` names, each found as this account finds it and none made, to the
+// folder that decided whom to act as (`decider`), which it must reach; then
+// on down the rest with the flags given. False, with the reason, where it
+// does not reach that folder (the walk as far as it went in outWalk all the
+// same).
 bool WalkThrough(const WalkedFolder& from, const std::string& below, size_t levels, const WalkedFolder& decider,
                  unsigned flags, FolderWalk& outWalk, std::string& outReason) {
   const std::vector<std::string> names = NamesOf(below);
   std::string above;
   std::string rest;
   for (size_t n = 0; n < names.size(); ++n) (n < levels ? above : rest) += names[n] + "/";
-  outWalk = WalkPath(from, above, flags & kMakeFolders);
+  outWalk = WalkPath(from, above, 0);
   if (!outWalk.Reached() || !SameFile(outWalk.Last().reached, decider.reached)) {
     outReason = !outWalk.Reached() ? Told(outWalk)
                                    : "its path leads the account " + std::to_string(FileSystemUser()) + " that owns " +
