@@ -110,25 +110,19 @@ class SdlGlWindow final : public GlWindow {
     SDL_DisableScreenSaver();
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    int depthBits = kPreferredDepthBits;
-    RequestContextAttributes(depthBits);
-    window_ = SDL_CreateWindow(config.title.c_str(), config.left, config.top, config.width, config.height, flags);
-    if (!window_) {
-      // Some visuals offer no 24-bit depth buffer at all; try 16 before giving up.
-      depthBits = kFallbackDepthBits;
+    // Some visuals offer no 24-bit depth buffer: the window, then its context, try 16 before giving up.
+    for (const int depthBits : {kPreferredDepthBits, kFallbackDepthBits}) {
+      if (context_) break;
       RequestContextAttributes(depthBits);
-      window_ = SDL_CreateWindow(config.title.c_str(), config.left, config.top, config.width, config.height, flags);
+      if (!window_) {
+        window_ = SDL_CreateWindow(config.title.c_str(), config.left, config.top, config.width, config.height, flags);
+        WatchWindowForDestruction(window_);
+      }
+      if (window_) context_ = SDL_GL_CreateContext(window_);
     }
     // Refused for its size, the window may still be made at another one;
     // any other refusal is the driver's.
     if (!window_) return Fail(LargerThanAnyWindow(config) ? GlWindowError::SizeRefused : GlWindowError::CreateWindow);
-    WatchWindowForDestruction(window_);
-
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_ && depthBits != kFallbackDepthBits) {
-      RequestContextAttributes(kFallbackDepthBits);
-      context_ = SDL_GL_CreateContext(window_);
-    }
     if (!context_) return Fail(GlWindowError::CreateContext);
     if (SDL_GL_MakeCurrent(window_, context_) != 0) return Fail(GlWindowError::MakeCurrent);
 
