@@ -26,6 +26,7 @@
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/PrivateXServer.h"
 #include "platform/tests/support/TempFolder.h"
+#include "platform/tests/support/TextCount.h"
 #include "support/ScriptedKeyboardRun.h"
 
 namespace {
@@ -130,13 +131,6 @@ int RunFramed(const FrameCase& c, const std::string& user, std::string& report) 
   return status;
 }
 
-// Counts the lines holding the text.
-int LinesWith(const std::string& terminal, const std::string& text) {
-  int count = 0;
-  for (size_t at = terminal.find(text); at != std::string::npos; at = terminal.find(text, at + 1)) ++count;
-  return count;
-}
-
 TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
   const std::string userBefore = std::getenv("VYRE_USER_DIR") != nullptr ? std::getenv("VYRE_USER_DIR") : "";
   const std::string registryBefore = std::getenv("VYRE_REGISTRY") != nullptr ? std::getenv("VYRE_REGISTRY") : "";
@@ -223,13 +217,13 @@ TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
         platform::RunInChild([&](std::string& report) { return RunFramed(c, user.Path(), report); }, options);
     EXPECT_EQ(end.ended, c.ending == Ending::LoseTheDisplay ? "exit 1" : "exit 0") << end.report << end.terminal;
     EXPECT_EQ(end.report, "") << end.terminal;
-    EXPECT_EQ(LinesWith(end.terminal, "[MessageBox]"), c.box ? 1 : 0) << end.terminal;
+    EXPECT_EQ(platform::CountOf(end.terminal, "[MessageBox]"), c.box ? 1 : 0) << end.terminal;
     // Each line names the part of the screen the desktop leaves for windows
     // and the frame, however the window came to be judged.
     const std::string room = " with its frame, more than the " + std::to_string(c.screenWidth) + " x " +
                              std::to_string(c.screenHeight) + " the screen leaves for windows: playing in a window of ";
-    EXPECT_EQ(LinesWith(end.terminal, room), c.fitLines) << end.terminal;
-    EXPECT_EQ(LinesWith(end.terminal, "playing in a window of"), c.fitLines) << end.terminal;
+    EXPECT_EQ(platform::CountOf(end.terminal, room), c.fitLines) << end.terminal;
+    EXPECT_EQ(platform::CountOf(end.terminal, "playing in a window of"), c.fitLines) << end.terminal;
     // The next start reads the chosen size, never the fitted one.
     UseUserFolder(user.Path());
     PrepareFreshSettings();
