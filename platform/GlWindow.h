@@ -89,13 +89,14 @@ class GlWindow {
   virtual std::string LastErrorText() const = 0;
 
   // Switches to the exclusive full-screen mode closest to width x height x
-  // bits; false when the display offers no mode of that size or refuses
-  // to switch to one it offers. A window opened hidden shows as it
-  // switches, and is hidden again when the switch is refused after it
-  // showed.
+  // bits; false when the display offers no mode of that size, refuses to
+  // switch to one it offers, or the window does not show. A window opened
+  // hidden shows as it switches, and is hidden again when the switch is
+  // refused after it showed.
   virtual bool EnterFullscreen(int width, int height, int bitsPerPixel) = 0;
   // Covers the desktop without changing the display mode; the window takes
-  // the desktop's size, and shows if it was opened hidden.
+  // the desktop's size, and shows if it was opened hidden. False while it
+  // does not show: it covers the desktop once it does.
   virtual bool EnterDesktopFullscreen() = 0;
   // Back to a normal window.
   virtual void LeaveFullscreen() = 0;

@@ -133,7 +133,7 @@ void WatchWindowForDestruction(SDL_Window* window) {
   g_watchedDisplay = info.info.x11.display;
 }
 
-bool MapWatchedWindow() {
+bool MapWatchedWindow(bool wait) {
   if (g_watchedWindow == 0) return true;
   XMapRaised(g_watchedDisplay, g_watchedWindow);
   const Uint64 due = SDL_GetTicks64() + kMapWaitSeconds * 1000;
@@ -141,6 +141,7 @@ bool MapWatchedWindow() {
   XWindowAttributes attributes;
   while (XGetWindowAttributes(g_watchedDisplay, g_watchedWindow, &attributes) == 0 ||
          attributes.map_state == IsUnmapped) {
+    if (!wait) return false;
     if (SDL_GetTicks64() >= due) {
       const std::string late = "The window manager has not shown the window after " + std::to_string(kMapWaitSeconds);
       DebugOutput((late + " s: playing on, it shows once mapped.\n").c_str(), Severity::Warning);

@@ -20,6 +20,7 @@ void WatchWindowForDestruction(SDL_Window* window);
 
 // Maps the watched window and waits, a while at most, for the map (SDL's
 // own show waits with no end): false, told, when it has not come by then.
-bool MapWatchedWindow();
+// Not asked to wait, false unless the window is mapped at once.
+bool MapWatchedWindow(bool wait);
 
 }  // namespace platform

@@ -110,25 +110,19 @@ class SdlGlWindow final : public GlWindow {
     SDL_DisableScreenSaver();
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    int depthBits = kPreferredDepthBits;
-    RequestContextAttributes(depthBits);
-    window_ = SDL_CreateWindow(config.title.c_str(), config.left, config.top, config.width, config.height, flags);
-    if (!window_) {
-      // Some visuals offer no 24-bit depth buffer at all; try 16 before giving up.
-      depthBits = kFallbackDepthBits;
+    // Some visuals offer no 24-bit depth buffer: the window, then its context, try 16 before giving up.
+    for (const int depthBits : {kPreferredDepthBits, kFallbackDepthBits}) {
+      if (context_) break;
       RequestContextAttributes(depthBits);
-      window_ = SDL_CreateWindow(config.title.c_str(), config.left, config.top, config.width, config.height, flags);
+      if (!window_) {
+        window_ = SDL_CreateWindow(config.title.c_str(), config.left, config.top, config.width, config.height, flags);
+        WatchWindowForDestruction(window_);
+      }
+      if (window_) context_ = SDL_GL_CreateContext(window_);
     }
     // Refused for its size, the window may still be made at another one;
     // any other refusal is the driver's.
     if (!window_) return Fail(LargerThanAnyWindow(config) ? GlWindowError::SizeRefused : GlWindowError::CreateWindow);
-    WatchWindowForDestruction(window_);
-
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_ && depthBits != kFallbackDepthBits) {
-      RequestContextAttributes(kFallbackDepthBits);
-      context_ = SDL_GL_CreateContext(window_);
-    }
     if (!context_) return Fail(GlWindowError::CreateContext);
     if (SDL_GL_MakeCurrent(window_, context_) != 0) return Fail(GlWindowError::MakeCurrent);
 
@@ -149,6 +143,8 @@ class SdlGlWindow final : public GlWindow {
     if (window_) {
       // From here on the window goes by our own hand: an error about it is no loss.
       WatchWindowForDestruction(nullptr);
+      // Once a window has shown (SDL saw its map in its events), the next map is waited for again.
+      if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0) mapHeld_ = false;
       Uint32 id = SDL_GetWindowID(window_);
       SDL_DestroyWindow(window_);
       window_ = nullptr;
@@ -178,14 +174,13 @@ class SdlGlWindow final : public GlWindow {
     const SDL_Rect place = Place();
     const bool hidden = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
     KeepToItsHead(display);
-    if (SDL_SetWindowDisplayMode(window_, &chosen) == 0) {
-      Show();
-      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) return true;
-    }
+    const bool switched = SDL_SetWindowDisplayMode(window_, &chosen) == 0 && Show() &&
+                          SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    if (switched) return true;
     // The window stays as it was, for a window instead: one that waited
     // unseen waits unseen again (a mode the display lists and then refuses
-    // to switch to), so no window of the chosen size stands behind the box
-    // that follows.
+    // to switch to, or a window the window manager does not show), so no
+    // window of the chosen size stands behind the box that follows.
     if (hidden) SDL_HideWindow(window_);
     SDL_SetWindowSize(window_, place.w, place.h);
     SDL_SetWindowPosition(window_, place.x, place.y);
@@ -202,8 +197,8 @@ class SdlGlWindow final : public GlWindow {
     if (!KeepToItsHead(display) && display >= 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
       SDL_SetWindowSize(window_, desktop.w, desktop.h);
     }
-    Show();
-    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    const bool shown = Show();
+    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 && shown;  // covers once shown
   }
 
   void LeaveFullscreen() override {
@@ -302,12 +297,15 @@ class SdlGlWindow final : public GlWindow {
 
  private:
   // Shows a window (each opens hidden) once mapped, raised to take the
-  // keyboard. SDL switches a hidden window to full screen only once it
-  // shows, where a failure would go untold: it shows first.
-  void Show() {
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0 || !MapWatchedWindow()) return;
+  // keyboard; false while unseen. SDL switches a hidden window to full
+  // screen only once it shows, where a failure would go untold: it shows first.
+  bool Show() {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0) return true;
+    mapHeld_ = !MapWatchedWindow(!mapHeld_);
+    if (mapHeld_) return false;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
+    return true;
   }
 
   bool StartVideo() {
@@ -388,6 +386,7 @@ class SdlGlWindow final : public GlWindow {
   SDL_GLContext context_ = nullptr;
   WindowFrame frame_;  // the last frame a window of ours had; none until one is known
   bool videoStarted_ = false;
+  bool mapHeld_ = false;  // a map was held past the wait and no window shown since: none is waited for
   GlWindowError error_ = GlWindowError::None;
   std::string errorText_;
 };

@@ -227,7 +227,10 @@ TEST(ActingAccount, AnOrdinaryAccountThatMayChangeItsUserWorksAsItself) {
       return 2;
     }
     data[0].effective |= identity;
-    if (syscall(SYS_capset, &header, data) != 0) return 2;
+    if (syscall(SYS_capset, &header, data) != 0) {
+      report = std::string("the ordinary account cannot make its capabilities effective: ") + std::strerror(errno);
+      return 2;
+    }
     report = SaveInAFreshHome(home);
     return 0;
   });

@@ -17,6 +17,7 @@
 #include "platform/Events.h"
 #include "platform/GlWindow.h"
 #include "platform/Time.h"
+#include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/GameWindowRequests.h"
 #include "platform/tests/support/PrivateXServer.h"
 
@@ -84,9 +85,7 @@ enum class Loss { KillTheServer, DestroyTheWindow, FocusTheWindowUnmapped };
   std::exit(0);
 }
 
-TEST(DisplayLossDeathTest, EachLossIsReportedForWhatItIsAndEndsWithoutStaticDestructors) {
-  // A fresh process each: SDL must start its video on the private server.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(DisplayLossDevice, EachLossIsReportedForWhatItIsAndEndsWithoutStaticDestructors) {
   const struct {
     Loss loss;
     const char* report;
@@ -97,10 +96,14 @@ TEST(DisplayLossDeathTest, EachLossIsReportedForWhatItIsAndEndsWithoutStaticDest
       {Loss::FocusTheWindowUnmapped,
        "reported loss of :[0-9]+ \\(a refusal\\) \\[X error BadMatch \\(8\\) on request X_SetInputFocus \\(42\\)\\]"},
   };
+  // A process each, whose SDL starts its video on the private server.
+  const SharedChildTime time;
   for (const auto& c : cases) {
-    EXPECT_EXIT(
-        OpenAWindowAndLose(c.loss), testing::ExitedWithCode(kDisplayLostExitCode),
-        testing::AllOf(testing::ContainsRegex(c.report), testing::Not(testing::HasSubstr("a static destructor ran"))));
+    const ChildEnd end = RunInChild([&c](std::string&) -> int { OpenAWindowAndLose(c.loss); },
+                                    {.seconds = time.For(60), .captureTerminal = true});
+    EXPECT_EQ(end.ended, "exit " + std::to_string(kDisplayLostExitCode)) << end.terminal;
+    EXPECT_THAT(end.terminal, testing::AllOf(testing::ContainsRegex(c.report),
+                                             testing::Not(testing::HasSubstr("a static destructor ran"))));
   }
 }
 

@@ -430,6 +430,8 @@ TEST(MessageBoxQuit, ABoxThatCannotComeUpIsAnsweredUnattendedAndTheTerminalSaysW
       {"an X server without core fonts", Lacking::Fonts},
       {"no /proc", Lacking::Proc},
   };
+  const SharedChildTime time;
+  std::string notTried;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<PrivateXServer> fontless;
@@ -458,7 +460,7 @@ TEST(MessageBoxQuit, ABoxThatCannotComeUpIsAnsweredUnattendedAndTheTerminalSaysW
           if (c.lacking == Lacking::Proc &&
               (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                mount("none", "/proc", "tmpfs", 0, nullptr) != 0)) {
-            report = "cannot hide /proc (root needed)\n";
+            report = "needs root to hide /proc from the box (the case with no /proc)";
             return 3;
           }
           const MessageBoxReply reply =
@@ -467,10 +469,15 @@ TEST(MessageBoxQuit, ABoxThatCannotComeUpIsAnsweredUnattendedAndTheTerminalSaysW
           if (reply.playersOwn) report += "an answer taken for the player counts as theirs\n";
           return 0;
         },
-        {.seconds = 60, .captureTerminal = true});
-    if (end.ended == "exit 3") GTEST_SKIP() << end.report;
+        {.seconds = time.For(60), .captureTerminal = true});
+    if (end.ended == "exit 3") {
+      notTried = end.report;
+      continue;
+    }
     ExpectEndedTelling(end, told.c_str());
   }
+  // Out of the case's trace, the reason is the skip's one line.
+  if (!notTried.empty()) GTEST_SKIP() << notTried;
 }
 
 // Where X11 shows no box, SDL tries another back-end: on Wayland it starts
@@ -488,6 +495,7 @@ TEST(MessageBoxQuit, ABoxShownByZenityAnswersItsButtonOrGoesWithoutOne) {
       {"Yes pressed", "#!/bin/sh\necho Yes\nexit 1\n", MessageBoxAnswer::Yes, nullptr},
       {"zenity killed", "#!/bin/sh\nkill -KILL $$\n", MessageBoxAnswer::No, " -> No (closed: its window went)\n"},
   };
+  const SharedChildTime time;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedTempFolder bin("zenity");
@@ -507,7 +515,7 @@ TEST(MessageBoxQuit, ABoxShownByZenityAnswersItsButtonOrGoesWithoutOne) {
           if (reply.playersOwn != (c.told == nullptr)) report += "the answer's owner is not as it arrived\n";
           return 0;
         },
-        {.seconds = 60, .captureTerminal = true});
+        {.seconds = time.For(60), .captureTerminal = true});
     ExpectEndedTelling(end, c.told);
   }
 }

@@ -74,10 +74,11 @@ TEST(ScreenHeadsDevice, FullScreenCoversTheLargestHeadHoldingTheWindow) {
       {"cloned, the smaller head's size", {"1024x768x24", "800x600x24"}, Cover::Mode, 800, 600, false, 1024, 768},
       {"cloned, the desktop covered", {"1024x768x24", "800x600x24"}, Cover::Desktop, 0, 0, true, 1024, 768},
   };
+  const SharedChildTime time;
   for (const HeadsCase& c : cases) {
     SCOPED_TRACE(c.name);
     ChildOptions options;
-    options.seconds = 60;
+    options.seconds = time.For(60);
     const ChildEnd end = RunInChild([&c](std::string& report) { return CoverTheScreen(c, report); }, options);
     EXPECT_EQ(end.ended, "exit 0") << end.report;
     EXPECT_EQ(end.report, "");

@@ -26,6 +26,7 @@
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/PrivateXServer.h"
 #include "platform/tests/support/TempFolder.h"
+#include "platform/tests/support/TextCount.h"
 #include "support/ScriptedKeyboardRun.h"
 
 namespace {
@@ -130,11 +131,31 @@ int RunFramed(const FrameCase& c, const std::string& user, std::string& report) 
   return status;
 }
 
-// Counts the lines holding the text.
-int LinesWith(const std::string& terminal, const std::string& text) {
-  int count = 0;
-  for (size_t at = terminal.find(text); at != std::string::npos; at = terminal.find(text, at + 1)) ++count;
-  return count;
+// Runs the case in a child of its own, within what is left of the test's
+// time, and checks its lines and the size the next start reads.
+void ExpectFramedRun(const FrameCase& c, const platform::SharedChildTime& time) {
+  platform::ScopedTempFolder user{"vyre-window-frame"};
+  if (c.ini != nullptr) std::ofstream(user / "Settings.ini") << c.ini;
+  platform::ChildOptions options;
+  options.seconds = time.For(120);
+  options.captureTerminal = true;
+  const platform::ChildEnd end =
+      platform::RunInChild([&](std::string& report) { return RunFramed(c, user.Path(), report); }, options);
+  EXPECT_EQ(end.ended, c.ending == Ending::LoseTheDisplay ? "exit 1" : "exit 0") << end.report << end.terminal;
+  EXPECT_EQ(end.report, "") << end.terminal;
+  EXPECT_EQ(platform::CountOf(end.terminal, "[MessageBox]"), c.box ? 1 : 0) << end.terminal;
+  // Each line names the part of the screen the desktop leaves for windows
+  // and the frame, however the window came to be judged.
+  const std::string room = " with its frame, more than the " + std::to_string(c.screenWidth) + " x " +
+                           std::to_string(c.screenHeight) + " the screen leaves for windows: playing in a window of ";
+  EXPECT_EQ(platform::CountOf(end.terminal, room), c.fitLines) << end.terminal;
+  EXPECT_EQ(platform::CountOf(end.terminal, "playing in a window of"), c.fitLines) << end.terminal;
+  // The next start reads the chosen size, never the fitted one.
+  UseUserFolder(user.Path());
+  PrepareFreshSettings();
+  EXPECT_EQ(GetSettings()->width, c.chosenWidth);
+  EXPECT_EQ(GetSettings()->height, c.chosenHeight);
+  EXPECT_EQ(GetSettings()->fullscreen, c.chosenFullscreen);
 }
 
 TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
@@ -214,28 +235,7 @@ TEST(WindowFrameDevice, EveryWindowFitsWithItsFrameAndTheChosenSizeStays) {
   const platform::SharedChildTime time;
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::ScopedTempFolder user{"vyre-window-frame"};
-    if (c.ini != nullptr) std::ofstream(user / "Settings.ini") << c.ini;
-    platform::ChildOptions options;
-    options.seconds = time.For(120);
-    options.captureTerminal = true;
-    const platform::ChildEnd end =
-        platform::RunInChild([&](std::string& report) { return RunFramed(c, user.Path(), report); }, options);
-    EXPECT_EQ(end.ended, c.ending == Ending::LoseTheDisplay ? "exit 1" : "exit 0") << end.report << end.terminal;
-    EXPECT_EQ(end.report, "") << end.terminal;
-    EXPECT_EQ(LinesWith(end.terminal, "[MessageBox]"), c.box ? 1 : 0) << end.terminal;
-    // Each line names the part of the screen the desktop leaves for windows
-    // and the frame, however the window came to be judged.
-    const std::string room = " with its frame, more than the " + std::to_string(c.screenWidth) + " x " +
-                             std::to_string(c.screenHeight) + " the screen leaves for windows: playing in a window of ";
-    EXPECT_EQ(LinesWith(end.terminal, room), c.fitLines) << end.terminal;
-    EXPECT_EQ(LinesWith(end.terminal, "playing in a window of"), c.fitLines) << end.terminal;
-    // The next start reads the chosen size, never the fitted one.
-    UseUserFolder(user.Path());
-    PrepareFreshSettings();
-    EXPECT_EQ(GetSettings()->width, c.chosenWidth);
-    EXPECT_EQ(GetSettings()->height, c.chosenHeight);
-    EXPECT_EQ(GetSettings()->fullscreen, c.chosenFullscreen);
+    ExpectFramedRun(c, time);
   }
   setenv("VYRE_USER_DIR", userBefore.c_str(), 1);
   setenv("VYRE_REGISTRY", registryBefore.c_str(), 1);
