@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -486,6 +487,65 @@ TEST(AccountDecidedOnce, WhatThePlayerPutsAtANameAsTheTakeIsAboutToMakeItIsDecid
         EXPECT_EQ(platform::NamesIn(scratch / "rootOnly/p"), std::vector<std::string>{});
       }
     }
+  }
+}
+
+// A user folder removed while a run as root plays in it, and another
+// account's folder put at its name in the very moment the save that finds
+// it gone makes it again: whom the run acts as was decided at the take, and
+// a folder of another account's is never taken in its place. The save says
+// so, nothing more is saved, and nothing is written in that folder: not
+// root's files in the player's folder, not the player's in a third
+// account's.
+std::function<void()> gPutWhereMadeAgain;  // played once, as the walk finds "user" missing
+
+TEST(AccountDecidedOnce, AFolderOfAnotherAccountsPutWhereTheFolderIsMadeAgainIsNeverTaken) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
+  constexpr uid_t kPlayer2 = 4244;
+  const struct {
+    const char* what;
+    uid_t folderOwner;  // of the user folder, and whom the run acts as
+    uid_t putBy;        // whose folder is put at its name
+  } rows[] = {
+      {"the player's folder, a third account's put in its place", kPlayer, kPlayer2},
+      {"root's own folder, the player's put in its place", 0, kPlayer},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::ScopedTempFolder scratch("vyre-put-where-made-again");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    platform::MakeFolderOf(scratch / "above", 0, 01777);
+    const std::string user = scratch / "above/user";
+    platform::MakeFolderOf(user, row.folderOwner);
+    // Put by root, whom the walk's thread acts as then, in the other's place.
+    gPutWhereMadeAgain = [&] {
+      const uid_t actingAs = static_cast<uid_t>(setfsuid(0));
+      platform::MakeFolderOf(user, row.putBy);
+      setfsuid(actingAs);
+    };
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+      if (!platform::SaveSettings("first") || !platform::RemoveTree(user)) report += "not saved, or not removed\n";
+      const platform::FileAnswers race = {.openFolder = [](int at, const char* name, int flags) {
+        const int fd = openat(at, name, flags);
+        if (fd < 0 && errno == ENOENT && std::strcmp(name, "user") == 0 && gPutWhereMadeAgain) {
+          std::exchange(gPutWhereMadeAgain, nullptr)();
+          errno = ENOENT;
+        }
+        return fd;
+      }};
+      platform::SetFileAnswers(&race);
+      if (platform::SaveSettings("second")) report += "saved in the folder put in its place\n";
+      platform::SetFileAnswers(nullptr);
+      if (gPutWhereMadeAgain) report += "never raced\n";
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, platform::SavesEndLine(user,
+                                                   "cannot be locked again (it was removed and cannot be made again: "
+                                                   "cannot make the folder " +
+                                                       user + ": a folder of another account's was put in its place)"));
+    EXPECT_EQ(platform::NamesIn(user), std::vector<std::string>{});
   }
 }
 

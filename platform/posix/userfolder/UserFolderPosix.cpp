@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/DebugOutput.h"
@@ -117,17 +118,15 @@ std::string HomeFolder() {
   // relative HOME, which would put the player's files below whatever folder
   // the program starts in: the account still has its home.
   const passwd* account = getpwuid(getuid());
-  const bool known = account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/';
+  const std::string own =
+      account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/' ? account->pw_dir : "";
   static std::string toldOf;  // the relative HOME a line was given for
-  if (!home.empty() && home != toldOf) {
-    toldOf = home;
-    DebugOutput(("HOME (" + home + ") is not an absolute path, so it is not used; " +
-                 (known ? std::string("the account's home ") + account->pw_dir + " is used instead.\n"
-                        : std::string("the account has no home folder.\n")))
+  if (!home.empty() && std::exchange(toldOf, home) != home)
+    DebugOutput(("HOME (" + home + ") is not an absolute path, so it is not used" +
+                 (own.empty() ? "" : "; the account's home " + own + " is used instead") + ".\n")
                     .c_str(),
                 Severity::Warning);
-  }
-  return known ? account->pw_dir : std::string();
+  return own;
 }
 
 std::string UserFolder() {
