@@ -388,6 +388,22 @@ TEST(AccountDecidedOnce, AStoreInAThirdAccountsFolderIsWorkedOnAsThatAccount) {
   EXPECT_EQ(platform::OwnerOf(scratch / "roots/Novaliths"), 0u);
 }
 
+// What a test puts in place at a name, in the very moment a walk finds it
+// missing: played once, as root, whatever account the walk acts as then.
+std::string gMissingName;
+std::function<void()> gPutInPlace;
+
+const platform::FileAnswers kPutInPlaceAsFoundMissing = {.openFolder = [](int at, const char* name, int flags) {
+  const int fd = openat(at, name, flags);
+  if (fd < 0 && errno == ENOENT && name == gMissingName && gPutInPlace) {
+    const uid_t actingAs = static_cast<uid_t>(setfsuid(0));
+    std::exchange(gPutInPlace, nullptr)();
+    setfsuid(actingAs);
+    errno = ENOENT;
+  }
+  return fd;
+}};
+
 // What the player puts at a name of the path in the very moment a run as
 // root is about to make it there (the player's loop racing the start: a
 // folder made, or its link renamed in): the take's walk meets it as it
@@ -397,8 +413,6 @@ TEST(AccountDecidedOnce, AStoreInAThirdAccountsFolderIsWorkedOnAsThatAccount) {
 // nowhere, so the folder is not taken, a line says why, and nothing is made
 // through the link. So for the user folder and the registry store's, in a
 // folder of root's all may write in (as /tmp is) and in one only root may.
-std::function<void()> gPutInPlace;  // played once, as the walk finds "q" missing
-
 TEST(AccountDecidedOnce, WhatThePlayerPutsAtANameAsTheTakeIsAboutToMakeItIsDecidedOn) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root while the player races it";
   for (const bool store : {false, true}) {
@@ -441,15 +455,8 @@ TEST(AccountDecidedOnce, WhatThePlayerPutsAtANameAsTheTakeIsAboutToMakeItIsDecid
         const platform::ChildEnd end = platform::RunInChild(
             [&](std::string& report) {
               asTheRunsNamedIt();
-              const platform::FileAnswers race = {.openFolder = [](int at, const char* name, int flags) {
-                const int fd = openat(at, name, flags);
-                if (fd < 0 && errno == ENOENT && std::strcmp(name, "q") == 0 && gPutInPlace) {
-                  std::exchange(gPutInPlace, nullptr)();
-                  errno = ENOENT;
-                }
-                return fd;
-              }};
-              platform::SetFileAnswers(&race);
+              gMissingName = "q";
+              platform::SetFileAnswers(&kPutInPlaceAsFoundMissing);
               platform::UserFolderLock lock;
               platform::TakeAsNamed(lock, report);
               platform::SetFileAnswers(nullptr);
@@ -497,7 +504,6 @@ TEST(AccountDecidedOnce, WhatThePlayerPutsAtANameAsTheTakeIsAboutToMakeItIsDecid
 // so, nothing more is saved, and nothing is written in that folder: not
 // root's files in the player's folder, not the player's in a third
 // account's.
-std::function<void()> gPutWhereMadeAgain;  // played once, as the walk finds "user" missing
 
 TEST(AccountDecidedOnce, AFolderOfAnotherAccountsPutWhereTheFolderIsMadeAgainIsNeverTaken) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
@@ -517,26 +523,14 @@ TEST(AccountDecidedOnce, AFolderOfAnotherAccountsPutWhereTheFolderIsMadeAgainIsN
     platform::MakeFolderOf(scratch / "above", 0, 01777);
     const std::string user = scratch / "above/user";
     platform::MakeFolderOf(user, row.folderOwner);
-    // Put by root, whom the walk's thread acts as then, in the other's place.
-    gPutWhereMadeAgain = [&] {
-      const uid_t actingAs = static_cast<uid_t>(setfsuid(0));
-      platform::MakeFolderOf(user, row.putBy);
-      setfsuid(actingAs);
-    };
+    gMissingName = "user";
+    gPutInPlace = [&] { platform::MakeFolderOf(user, row.putBy); };
     const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
       if (!platform::SaveSettings("first") || !platform::RemoveTree(user)) report += "not saved, or not removed\n";
-      const platform::FileAnswers race = {.openFolder = [](int at, const char* name, int flags) {
-        const int fd = openat(at, name, flags);
-        if (fd < 0 && errno == ENOENT && std::strcmp(name, "user") == 0 && gPutWhereMadeAgain) {
-          std::exchange(gPutWhereMadeAgain, nullptr)();
-          errno = ENOENT;
-        }
-        return fd;
-      }};
-      platform::SetFileAnswers(&race);
+      platform::SetFileAnswers(&kPutInPlaceAsFoundMissing);
       if (platform::SaveSettings("second")) report += "saved in the folder put in its place\n";
       platform::SetFileAnswers(nullptr);
-      if (gPutWhereMadeAgain) report += "never raced\n";
+      if (gPutInPlace) report += "never raced\n";
       return 0;
     });
     EXPECT_EQ(end.ended, "exit 0");
