@@ -80,12 +80,17 @@ bool ReadThreadGroups(std::vector<gid_t>& outGroups) {
 // answers the identity it has.
 gid_t FileSystemGroup() { return static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1))); }
 
+// Whether a run works as the owner of a folder of that status.
+bool ActsAsOwnerOf(const struct stat& folder) {
+  return geteuid() == 0 && folder.st_uid != 0 && NamespaceMaps(folder.st_uid);
+}
+
 }  // namespace
 
 uid_t FileSystemUser() { return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))); }
 
 std::optional<Acting> AccountToActAsIn(const struct stat& folder) {
-  if (geteuid() != 0 || folder.st_uid == 0 || !NamespaceMaps(folder.st_uid)) return std::nullopt;
+  if (!ActsAsOwnerOf(folder)) return std::nullopt;
   Acting account{folder.st_uid, OverflowGroup(), {}};
   KnownAccount(folder.st_uid, account);
   account.mayTake = (prctl(PR_GET_SECUREBITS) & SECBIT_NO_SETUID_FIXUP) == 0;
@@ -93,9 +98,8 @@ std::optional<Acting> AccountToActAsIn(const struct stat& folder) {
 }
 
 bool WorksAsAnotherIn(const struct stat& folder, uid_t actingAs) {
-  if (folder.st_uid == actingAs) return false;
-  const std::optional<Acting> account = AccountToActAsIn(folder);
-  return (account ? account->user : geteuid()) != actingAs;
+  // The account's groups are not looked up: its user alone decides.
+  return folder.st_uid != actingAs && (ActsAsOwnerOf(folder) ? folder.st_uid : geteuid()) != actingAs;
 }
 
 ActingScope::ActingScope(const Acting* as) {
