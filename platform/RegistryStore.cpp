@@ -24,6 +24,7 @@ constexpr const char* kHeaderLine = "; Vyre registry store";
 // editor that keeps no final line end, ends in a line that is whole, never
 // in a value that might have been cut.
 constexpr const char* kEndLine = "; end of store";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void DefaultDiagnostic(Severity severity, const char* line) {
   DebugOutput(line, severity);
@@ -76,29 +77,26 @@ std::vector<std::string> SplitKeyPath(std::string_view path) {
   return parts;
 }
 
-std::string JoinKeyPath(const std::vector<std::string>& parts) {
+std::string NormaliseKeyPath(std::string_view path) {
   std::string joined;
-  for (const std::string& part : parts) {
+  for (const std::string& part : SplitKeyPath(path)) {
     if (!joined.empty()) joined += '\\';
     joined += part;
   }
   return joined;
 }
 
-std::string NormaliseKeyPath(std::string_view path) { return JoinKeyPath(SplitKeyPath(path)); }
-
 // Percent-encodes control bytes, bytes above 0x7E, '%' and the extra
 // characters that would confuse the line syntax at that place.
 std::string Encode(std::string_view text, std::string_view extra) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte > 0x7E || c == '%' || extra.find(c) != std::string_view::npos) {
       out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+      out += kHexDigits[byte >> 4];
+      out += kHexDigits[byte & 0xF];
     } else {
       out += c;
     }
@@ -143,12 +141,11 @@ bool DecodeHex(std::string_view text, std::string* out) {
 }
 
 std::string EncodeHex(std::string_view bytes) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : bytes) {
     unsigned char byte = static_cast<unsigned char>(c);
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0xF];
   }
   return out;
 }
@@ -169,16 +166,12 @@ Value* FindValue(Key& key, std::string_view name) {
 
 Key& FindOrAddKey(Store& store, const std::string& path) {
   if (Key* key = FindKey(store, path)) return *key;
-  store.keys.push_back(Key{path, {}});
-  return store.keys.back();
+  return store.keys.emplace_back(Key{path, {}});
 }
 
 void SetValue(Key& key, const std::string& name, RegistryValueType type, std::string bytes) {
   Value* value = FindValue(key, name);
-  if (!value) {
-    key.values.push_back(Value{name, type, {}});
-    value = &key.values.back();
-  }
+  if (!value) value = &key.values.emplace_back(Value{name, type, {}});
   value->type = type;
   value->bytes = std::move(bytes);
 }
@@ -202,12 +195,11 @@ bool ParseValueLine(std::string_view line, std::string* name, RegistryValueType*
   return false;
 }
 
-enum class LoadResult { Loaded, Missing, Unusable };
-
-// Reads the store file. A missing file is an empty store. A file that cannot
-// be read, is far too large, holds nothing of a store or was cut short inside
-// a line is refused (outUnused says why), so that no save replaces what the
-// player may still mend; malformed lines of a store are noted and skipped.
+// Reads the store file into an empty store; false where it is refused. A
+// missing file is an empty store. A file that cannot be read, is far too large,
+// holds nothing of a store or was cut short inside a line is refused (outUnused
+// says why), so that no save replaces what the player may still mend;
+// malformed lines of a store are noted and skipped.
 //
 // The writer ends every line and writes the whole file at once, so a last
 // line without its end comes from an editor or a hand. It is read when it
@@ -215,23 +207,22 @@ enum class LoadResult { Loaded, Missing, Unusable };
 // of one value (a text read shorter, a number its reader refuses for its
 // size), while refusing the store loses every value for good. A last line
 // that does not read is taken for one cut short.
-LoadResult Parse(const std::string& path, Store* store, Unused& outUnused) {
-  store->keys.clear();
+bool Parse(const std::string& path, Store* store, Unused& outUnused) {
   std::string text;
   std::string reason;
   // One byte past the largest store tells a store that is too large.
   switch (ReadFileBytes(path, static_cast<size_t>(kMaxStoreBytes) + 1, text, reason, &outUnused.seen)) {
     case FileRead::Missing:
-      return LoadResult::Missing;
+      return true;
     case FileRead::Unreadable:
       outUnused.problem = "cannot be read: " + reason;
-      return LoadResult::Unusable;
+      return false;
     case FileRead::Read:
       break;
   }
   if (static_cast<long>(text.size()) > kMaxStoreBytes) {
     outUnused.problem = "is larger than " + std::to_string(kMaxStoreBytes) + " bytes";
-    return LoadResult::Unusable;
+    return false;
   }
 
   // Line numbers of the malformed lines, noted only once the file is known
@@ -272,20 +263,18 @@ LoadResult Parse(const std::string& path, Store* store, Unused& outUnused) {
   }
 
   if (!isStore && !malformed.empty()) {
-    store->keys.clear();
     outUnused.problem = "is not a registry store";
-    return LoadResult::Unusable;
+    return false;
   }
   const bool lastLineUnended = !text.empty() && text.back() != '\n';
   if (lastLineUnended && !malformed.empty() && malformed.back().first == lineNumber) {
-    store->keys.clear();
     outUnused.problem = "is truncated at line " + std::to_string(lineNumber);
-    return LoadResult::Unusable;
+    return false;
   }
   // A malformed line of a store that is read all the same is a note.
   for (const auto& [number, what] : malformed)
     Say(Severity::Info, "Registry store '" + path + "': " + what + " at line " + std::to_string(number));
-  return LoadResult::Loaded;
+  return true;
 }
 
 // The value the store file holds now, read into the store: null where it
@@ -294,11 +283,11 @@ LoadResult Parse(const std::string& path, Store* store, Unused& outUnused) {
 const Value* ValueIn(Store& store, std::string_view keyPath, std::string_view valueName) {
   const std::string path = RegistryFileFor(keyPath);
   Unused unused;
-  const LoadResult result = Parse(path, &store, unused);
-  if (result == LoadResult::Unusable)
+  const bool usable = Parse(path, &store, unused);
+  if (!usable)
     Say(Severity::Warning, "Registry store '" + path + "' " + unused.problem + "; its values are ignored" +
                                (unused.seen ? " and the file is kept as it is" : ""));
-  Key* key = result == LoadResult::Loaded ? FindKey(store, NormaliseKeyPath(keyPath)) : nullptr;
+  Key* key = usable ? FindKey(store, NormaliseKeyPath(keyPath)) : nullptr;
   return key != nullptr ? FindValue(*key, valueName) : nullptr;
 }
 
@@ -333,16 +322,13 @@ std::string ConfigFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return xdg;
   const std::string home = HomeFolder();
-  if (!home.empty()) return home + "/.config";
-  return std::string();
+  return home.empty() ? home : home + "/.config";
 }
 
 // A title may hold characters a file name cannot.
 std::string FileNameFor(std::string_view title) {
   std::string name(title);
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
+  std::ranges::replace(name, '/', '_');
   if (name == "." || name == "..") name = "_";
   return name;
 }
@@ -355,8 +341,7 @@ std::string StoreFolder() {
   if (!user.empty()) return user + "/";
   const std::string config = ConfigFolder();
   // Never a folder of the working directory: without a home there is no store.
-  if (config.empty()) return std::string();
-  return config + "/" + kVendorFolder + "/";
+  return config.empty() ? config : config + "/" + kVendorFolder + "/";
 }
 
 }  // namespace
@@ -383,16 +368,14 @@ uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void
   const Value* value = ValueIn(store, keyPath, valueName);
   if (!value) return 0;
 
+  // Text keeps a byte for its terminator.
+  const bool text = value->type == RegistryValueType::Text;
+  const size_t length = std::min<size_t>(value->bytes.size(), capacity - (text ? 1 : 0));
   char* destination = static_cast<char*>(out);
-  if (value->type == RegistryValueType::Text) {
-    size_t length = std::min<size_t>(value->bytes.size(), capacity - 1);
-    std::memcpy(destination, value->bytes.data(), length);
-    destination[length] = '\0';
-    return static_cast<uint32_t>(length + 1);
-  }
-  size_t length = std::min<size_t>(value->bytes.size(), capacity);
   std::memcpy(destination, value->bytes.data(), length);
-  return static_cast<uint32_t>(length);
+  if (!text) return static_cast<uint32_t>(length);
+  destination[length] = '\0';
+  return static_cast<uint32_t>(length + 1);
 }
 
 bool RegistryValueTypeOf(std::string_view keyPath, std::string_view valueName, RegistryValueType* outType) {
@@ -414,7 +397,7 @@ bool RegistryWrite(std::string_view keyPath, std::string_view valueName, Registr
   const std::string notSaved = "Registry store '" + path + "' was not saved: ";
   Store store;
   Unused unused;
-  if (Parse(path, &store, unused) == LoadResult::Unusable) {
+  if (!Parse(path, &store, unused)) {
     Say(Severity::Warning, notSaved + "it " + unused.problem + (unused.seen ? "; the file is kept as it is" : ""));
     return false;
   }
