@@ -9,6 +9,7 @@ namespace platform {
 uint32_t TickCountMs();
 
 // Monotonic high-resolution counter, in HighResFrequency() units per second.
+// Safe inside a signal handler.
 uint64_t HighResCounter();
 
 // Units of HighResCounter per second.

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "platform/QuitSignals.h"
+#include "platform/Time.h"
 #include "platform/posix/OwnDescriptors.h"
 #include "platform/posix/SameFile.h"
 
@@ -46,21 +47,9 @@ std::atomic<bool> gOwnDescriptionsAllowed{true};
 // kept a write waiting; 0 before. Under the lock.
 int64_t gGiveUpAt = 0;
 
-// The monotonic clock, in microseconds and in milliseconds. Safe inside a
-// signal handler.
-int64_t NowMicroseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
+// The monotonic clock, in microseconds and in milliseconds.
+int64_t NowMicroseconds() { return static_cast<int64_t>(HighResCounter() / (HighResFrequency() / 1000000)); }
 int64_t NowMilliseconds() { return NowMicroseconds() / 1000; }
-
-// What is left of the terminal's grace after a quit signal, counted from the
-// first write that had to wait for it. Under the lock.
-int64_t GraceLeftMilliseconds() {
-  if (gGiveUpAt == 0) gGiveUpAt = NowMilliseconds() + kAfterQuitMilliseconds;
-  return gGiveUpAt - NowMilliseconds();
-}
 
 // The patience of one write, counted: every way the terminal can keep the
 // write waiting (a look that finds no room, a write that takes part of what
@@ -93,7 +82,8 @@ class PatienceLeft {
     // A terminal that has kept no write waiting since the quit has not
     // started its grace: a write to it is bounded as before the quit.
     if (!keptWaiting && gGiveUpAt == 0) return kQuitLookMilliseconds;
-    return GraceLeftMilliseconds();
+    if (gGiveUpAt == 0) gGiveUpAt = NowMilliseconds() + kAfterQuitMilliseconds;
+    return gGiveUpAt - NowMilliseconds();
   }
 
   const Patience patience_;
@@ -105,10 +95,8 @@ enum class WaitEnd {
   Room,
   // The patience ran out, or the wait itself failed.
   GaveUp,
-  // The stream answered without room that it has failed: a hang-up (the
-  // master side of a terminal whose slave side nobody holds) or an error (a
-  // full pipe whose reader has gone). Until it has room again without either,
-  // a write to it could wait for good.
+  // The stream answered without room that it has failed (see
+  // OwnDescription::failed): a write to it could wait for good.
   Failed,
   // The descriptor written through is no longer open: other code closed it.
   // That says nothing of the stream.
@@ -124,9 +112,8 @@ std::optional<WaitEnd> EndOf(short answer) {
   return std::nullopt;
 }
 
-// True when a stream that said it has failed has room again and tells of no
-// failure: a FIFO's new reader has emptied it, a terminal's slave side was
-// opened again and read. One look that waits for nothing.
+// True when a stream that said it has failed has come back (see
+// OwnDescription::failed). One look that waits for nothing.
 bool HasComeBack(int fd) {
   pollfd look{fd, POLLOUT, 0};
   return poll(&look, 1, 0) == 1 && (look.revents & POLLOUT) != 0 &&
@@ -158,13 +145,13 @@ WaitEnd WaitToWrite(int fd, PatienceLeft& patience) {
   }
 }
 
-// Copies into chunk what the next write to a pipe, terminal or socket
-// sends, and returns the count of its pieces: every byte, up to PIPE_BUF of
-// them; of more, the lines that end within the first PIPE_BUF bytes, or the
-// first PIPE_BUF bytes of a line longer than that. A pipe that polls
-// writable has room for PIPE_BUF bytes and takes them whole, at once, in
-// one piece that no other program's write cuts into.
-int NextChunk(const iovec* pieces, int count, iovec* chunk) {
+// Copies into chunk what the next write to a pipe, terminal or socket sends,
+// counts its pieces in outCount and returns its bytes: every byte, up to
+// PIPE_BUF of them; of more, the lines that end within the first PIPE_BUF
+// bytes, or the first PIPE_BUF bytes of a line longer than that. A pipe that
+// polls writable has room for PIPE_BUF bytes and takes them whole, at once,
+// in one piece that no other program's write cuts into.
+size_t NextChunk(const iovec* pieces, int count, iovec* chunk, int& outCount) {
   size_t total = 0;
   size_t lastLineEnd = 0;
   for (int i = 0; i < count && total < PIPE_BUF; ++i) {
@@ -176,13 +163,13 @@ int NextChunk(const iovec* pieces, int count, iovec* chunk) {
     total += pieces[i].iov_len;
   }
   const size_t limit = total <= PIPE_BUF ? total : lastLineEnd > 0 ? lastLineEnd : PIPE_BUF;
-  int taken = 0;
-  for (size_t bytes = 0; taken < count && bytes < limit; ++taken) {
-    chunk[taken] = pieces[taken];
-    if (chunk[taken].iov_len > limit - bytes) chunk[taken].iov_len = limit - bytes;
-    bytes += chunk[taken].iov_len;
+  outCount = 0;
+  for (size_t bytes = 0; outCount < count && bytes < limit; ++outCount) {
+    chunk[outCount] = pieces[outCount];
+    if (chunk[outCount].iov_len > limit - bytes) chunk[outCount].iov_len = limit - bytes;
+    bytes += chunk[outCount].iov_len;
   }
-  return taken;
+  return limit;
 }
 
 // The number of the terminal whose master side the descriptor is, else -1.
@@ -345,12 +332,6 @@ ssize_t WriteOnce(int fd, bool socket, iovec* pieces, int count) {
   return sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
-size_t BytesIn(const iovec* pieces, int count) {
-  size_t bytes = 0;
-  for (int i = 0; i < count; ++i) bytes += pieces[i].iov_len;
-  return bytes;
-}
-
 // Moves the pieces past what a write took.
 void Skip(size_t written, iovec*& pieces, int& count) {
   while (count > 0 && written >= pieces->iov_len) {
@@ -372,13 +353,6 @@ void WriteToFile(int fd, iovec* pieces, int count) {
     if (written <= 0) return;
     Skip(static_cast<size_t>(written), pieces, count);
   }
-}
-
-// The stream said it has failed (see WaitEnd::Failed): from now on its
-// lines go nowhere, without a wait, until it comes back (see HasComeBack) or
-// the stream's descriptor names something else.
-void MarkFailed(TerminalStream& stream, const struct stat& status, int master) {
-  if (SameObject(stream.own, status, master)) stream.own.failed.store(true);
 }
 
 // The descriptor written through was found closed: where it was the
@@ -407,7 +381,10 @@ void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience 
   if (S_ISREG(status.st_mode)) return WriteToFile(stream.fd, pieces, count);
   const int master = MasterNumber(stream.fd, status);
   const int fd = WritingFd(stream, status, master, patience);
-  if (SameObject(stream.own, status, master) && stream.own.failed.load()) {
+  // What the writer knows of the stream is of what it names now: in a crash's
+  // flush, which opens nothing, not always.
+  const bool known = SameObject(stream.own, status, master);
+  if (known && stream.own.failed.load()) {
     if (!HasComeBack(fd)) return;
     stream.own.failed.store(false);
   }
@@ -421,12 +398,14 @@ void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience 
       case WaitEnd::GaveUp:
         return;
       case WaitEnd::Failed:
-        return MarkFailed(stream, status, master);
+        if (known) stream.own.failed.store(true);
+        return;
       case WaitEnd::NotOpen:
         return LoseDescription(stream, fd, patience);
     }
     iovec chunk[kMostPieces];
-    const int chunkCount = NextChunk(pieces, count, chunk);
+    int chunkCount = 0;
+    const size_t chunkBytes = NextChunk(pieces, count, chunk, chunkCount);
     std::optional<WriteBound> bound;  // until the next look
     if (blocks) {
       bound.emplace(left.ForAWrite());
@@ -443,7 +422,7 @@ void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience 
     // stream takes nothing more.
     if (written == 0 || (written < 0 && error != EINTR && error != EAGAIN)) return;
     if (written > 0) Skip(static_cast<size_t>(written), pieces, count);
-    if (written > 0 && static_cast<size_t>(written) == BytesIn(chunk, chunkCount) && !late) continue;
+    if (written > 0 && static_cast<size_t>(written) == chunkBytes && !late) continue;
     // The stream kept the write waiting: it took part of the chunk, refused
     // it though its poll found room (another writer took the room first),
     // held it until the bound, or held it a while before taking it all.
