@@ -21,11 +21,6 @@ namespace {
 // end on a kernel without pidfd_open) looks again.
 constexpr int kLookAgainMs = 100;
 
-void Reap(pid_t child) {
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
 // True once the child has ended, whoever holds its answer pipe now: a box
 // process killed alone leaves the box SDL forked holding it. The child
 // stays unreaped (a zombie keeps its group's number from reuse until the
@@ -39,7 +34,8 @@ bool ChildEnded(pid_t child) {
 void KillGroup(pid_t child) {
   kill(-child, SIGKILL);
   kill(child, SIGKILL);  // in case it never made its group
-  Reap(child);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 // The child's side: its end tied to the program's, its own group, the
@@ -48,13 +44,10 @@ void KillGroup(pid_t child) {
 [[noreturn]] void RunChild(const std::function<void(int)>& ask, int answerFd, pid_t program) {
   EndWithParent(program);
   setpgid(0, 0);
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
   for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM}) {
     struct sigaction current {};
     if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-      sigaction(signalNumber, &standard, nullptr);
+      signal(signalNumber, SIG_DFL);
     }
   }
   sigset_t none;
