@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/DebugOutput.h"
 
@@ -15,9 +16,7 @@ bool g_ending = false;
 }  // namespace
 
 DisplayLostHandler SetDisplayLostHandler(DisplayLostHandler handler) {
-  const DisplayLostHandler previous = g_displayLostHandler;
-  g_displayLostHandler = handler;
-  return previous;
+  return std::exchange(g_displayLostHandler, handler);
 }
 
 void EndAfterDisplayLoss(const char* displayName, DisplayLoss what, const char* error) {

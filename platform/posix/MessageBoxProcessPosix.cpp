@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ChildAnswer.h"
@@ -65,13 +67,8 @@ pid_t gWatcher = -1;
 // Set once the first child the box was drawn in has ended.
 volatile sig_atomic_t gFirstBoxChildEnded = 0;
 
-[[noreturn]] void Report(char report) { _exit(write(kBoxAnswerFd, &report, 1) == 1 ? 0 : 1); }
-
-// The report of a box that could not be shown, and why, in one write: as
-// many whole characters of the why as an answer holds.
-[[noreturn]] void ReportNotShown(const std::string& why) {
-  std::string report = kBoxNotShown + why;
-  report.resize(CharacterBoundary(report, kMaxChildAnswerBytes));
+// Sends the report, in one write, and ends the box process.
+[[noreturn]] void Report(std::string_view report) {
   _exit(write(kBoxAnswerFd, report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
 }
 
@@ -127,7 +124,7 @@ void OnChildEnded(int, siginfo_t* ended, void*) {
   const bool endedByXlib = first && ended->si_code == CLD_EXITED && ended->si_status != 0;
   if (!killed && !endedByXlib) return;
   waitpid(ended->si_pid, nullptr, WNOHANG);  // unless SDL has already
-  Report(kBoxWindowWent);
+  Report({&kBoxWindowWent, 1});
 }
 
 void JudgeTheBoxChildren() {
@@ -232,11 +229,7 @@ BoxProcessReply ReplyFrom(const ChildAnswer& answer) {
 
 }  // namespace
 
-MessageBoxStandIn SetMessageBoxStandIn(MessageBoxStandIn standIn) {
-  const MessageBoxStandIn previous = gStandIn;
-  gStandIn = standIn;
-  return previous;
-}
+MessageBoxStandIn SetMessageBoxStandIn(MessageBoxStandIn standIn) { return std::exchange(gStandIn, standIn); }
 
 void ServeMessageBoxProcess(int argc, char** argv) {
   BoxRequest request;
@@ -253,8 +246,10 @@ void ServeMessageBoxProcess(int argc, char** argv) {
   gWatcher = StartWatcher();
   JudgeTheBoxChildren();
   std::string whyNotShown;
-  const char report = ShowBoxHere(request, &whyNotShown);
-  if (report == kBoxNotShown) ReportNotShown(whyNotShown);
+  std::string report(1, ShowBoxHere(request, &whyNotShown));
+  if (report[0] == kBoxNotShown) report += whyNotShown;
+  // As many whole characters of the why as an answer holds.
+  report.resize(CharacterBoundary(report, kMaxChildAnswerBytes));
   Report(report);
 }
 
