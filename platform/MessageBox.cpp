@@ -1,7 +1,3 @@
-// Message boxes: answered from VYRE_MESSAGEBOX in scripted runs, shown by a
-// box process otherwise, and told on the terminal whenever nobody pressed a
-// button.
-
 #include "platform/MessageBox.h"
 
 #include <strings.h>

@@ -1,5 +1,3 @@
-// The display-less window back-end.
-
 #include "platform/null/NullGlWindow.h"
 
 #include <climits>

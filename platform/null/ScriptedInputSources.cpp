@@ -1,5 +1,3 @@
-// Input sources driven by hand.
-
 #include "platform/null/ScriptedInputSources.h"
 
 #include <algorithm>

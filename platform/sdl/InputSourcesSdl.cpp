@@ -1,5 +1,3 @@
-// Keyboard, mouse and game-controller sources over SDL2.
-
 #include <SDL2/SDL.h>
 
 #include <algorithm>

@@ -1,5 +1,3 @@
-// The heads of the screen and the one a window belongs to.
-
 #include "platform/sdl/ScreenHeads.h"
 
 #include <SDL2/SDL_syswm.h>

@@ -1,5 +1,3 @@
-// Keyboard, mouse and focus state kept from SDL events.
-
 #include "platform/sdl/SdlInputState.h"
 
 #include <SDL2/SDL.h>
