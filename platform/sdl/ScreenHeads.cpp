@@ -4,8 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 namespace platform {
@@ -74,19 +74,13 @@ std::vector<SDL_Rect> WindowManagerHeads(SDL_Window* window) {
 
 int AreaOfWindow(const std::vector<SDL_Rect>& areas, const SDL_Rect& place) {
   const SDL_Point centre{place.x + place.w / 2, place.y + place.h / 2};
-  int found = -1;
-  int64_t foundArea = 0;
-  int64_t foundDistance = std::numeric_limits<int64_t>::max();
-  for (int i = 0; i < static_cast<int>(areas.size()); ++i) {
-    const int64_t distance = DistanceSquared(areas[i], centre);
-    const int64_t area = AreaOf(areas[i]);
-    if (distance < foundDistance || (distance == 0 && foundDistance == 0 && area > foundArea)) {
-      found = i;
-      foundArea = area;
-      foundDistance = distance;
-    }
-  }
-  return found;
+  // The nearest first; of those that hold the centre, the largest.
+  const auto rank = [&centre](const SDL_Rect& area) {
+    const int64_t distance = DistanceSquared(area, centre);
+    return std::pair(distance, distance == 0 ? -AreaOf(area) : 0);
+  };
+  const auto found = std::ranges::min_element(areas, {}, rank);
+  return found == areas.end() ? -1 : static_cast<int>(found - areas.begin());
 }
 
 bool UncoveredPart(const std::vector<SDL_Rect>& areas, int index, SDL_Rect* part) {
@@ -105,13 +99,9 @@ bool UncoveredPart(const std::vector<SDL_Rect>& areas, int index, SDL_Rect* part
     }
     pieces = std::move(left);
   }
-  bool found = false;
-  for (const SDL_Rect& piece : pieces) {
-    if (found && AreaOf(piece) <= AreaOf(*part)) continue;
-    *part = piece;
-    found = true;
-  }
-  return found;
+  if (pieces.empty()) return false;
+  *part = *std::ranges::max_element(pieces, {}, AreaOf);
+  return true;
 }
 
 }  // namespace platform
