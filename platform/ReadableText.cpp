@@ -3,19 +3,20 @@
 namespace platform {
 namespace {
 
-// The length of the UTF-8 character at the start of the text, or 0 when
-// its bytes are not one (a stray continuation byte, a form too long, a
-// surrogate, past U+10FFFF, or cut short).
-size_t CharacterLength(std::string_view text) {
+// The length of the UTF-8 character at the start of the text, its code point
+// put in code, or 0 when its bytes are not one (a stray continuation byte, a
+// form too long, a surrogate, past U+10FFFF, or cut short).
+size_t DecodeCharacter(std::string_view text, unsigned int& code) {
   const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
+  code = lead;
   if (lead < 0x80) return 1;
   const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
                         : lead >= 0xE0 && lead <= 0xEF ? 3
                         : lead >= 0xF0 && lead <= 0xF4 ? 4
                                                        : 0;
   if (length == 0 || text.size() < length) return 0;
-  unsigned int code = lead & (0x7F >> length);
+  code = lead & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) return 0;
     code = (code << 6) | (byte(i) & 0x3F);
@@ -26,25 +27,19 @@ size_t CharacterLength(std::string_view text) {
   return length;
 }
 
-bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
-
 }  // namespace
 
 std::string ReadableText(std::string_view text) {
   std::string readable;
   readable.reserve(text.size());
   while (!text.empty()) {
-    const size_t length = CharacterLength(text);
-    if (length == 0 || (length == 1 && IsControl(static_cast<unsigned char>(text[0])))) {
-      readable += '?';
-      text.remove_prefix(1);
-      continue;
-    }
-    // C1 controls (U+0080..U+009F) start escape sequences on some terminals.
-    const bool c1 =
-        length == 2 && static_cast<unsigned char>(text[0]) == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
-    readable += c1 ? std::string_view("?") : text.substr(0, length);
-    text.remove_prefix(length);
+    unsigned int code = 0;
+    const size_t length = DecodeCharacter(text, code);
+    // Every control character: C0, delete and C1 (U+0080..U+009F), which
+    // starts escape sequences on some terminals.
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    readable += length == 0 || control ? std::string_view("?") : text.substr(0, length);
+    text.remove_prefix(length == 0 ? 1 : length);
   }
   return readable;
 }
