@@ -80,12 +80,8 @@ int Watch(void*, SDL_Event* event) {
       break;
     }
     case SDL_WINDOWEVENT:
-      if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) gState.focused = true;
-      if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        gState.focused = false;
-        // Keys released while another window has the focus never reach us.
-        ClearHeldInput();
-      }
+      if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetSdlInputFocus(true);
+      if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetSdlInputFocus(false);
       break;
     default:
       break;
@@ -105,6 +101,7 @@ void StartSdlInputState() {
 
 void SetSdlInputFocus(bool focused) {
   gState.focused = focused;
+  // Keys released while another window has the focus never reach us.
   if (!focused) ClearHeldInput();
 }
 
