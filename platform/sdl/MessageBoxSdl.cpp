@@ -38,15 +38,14 @@ std::string WhyNoBoxOnX() {
 }  // namespace
 
 char ShowBoxHere(const BoxRequest& request, std::string* whyNotShown) {
-  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-  if (request.icon == MessageBoxIcon::Exclamation) flags = SDL_MESSAGEBOX_WARNING;
-  if (request.icon == MessageBoxIcon::Error) flags = SDL_MESSAGEBOX_ERROR;
   const SDL_MessageBoxButtonData okButtons[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
   const SDL_MessageBoxButtonData yesNoButtons[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
                                                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "No"}};
   SDL_MessageBoxData data{};
-  data.flags = flags;
+  data.flags = SDL_MESSAGEBOX_INFORMATION;
+  if (request.icon == MessageBoxIcon::Exclamation) data.flags = SDL_MESSAGEBOX_WARNING;
+  if (request.icon == MessageBoxIcon::Error) data.flags = SDL_MESSAGEBOX_ERROR;
   data.title = request.title.c_str();
   data.message = request.text.c_str();
   const bool yesNo = request.buttons == MessageBoxButtons::YesNo;
