@@ -18,10 +18,8 @@ namespace {
 
 std::atomic<bool> gEveryLine{false};
 
-// A line is held back until its end arrives, so that it goes out in one
-// write: the two streams often share one file or pipe (">file 2>&1"), and
-// neither may cut into a line of the other. Longer pieces without a line end
-// go out as they come.
+// The most of a line held back until its end arrives (see DebugOutput.h);
+// longer pieces without a line end go out as they come.
 constexpr size_t kHeldBytes = 2048;
 // Each thread holds its own unfinished line, so that the pieces of two
 // threads never join into one line. A thread that finds every place taken
