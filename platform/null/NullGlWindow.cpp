@@ -11,7 +11,6 @@ bool NullGlWindow::Open(const GlWindowConfig& config) {
   lastConfig = config;
   left = config.left;
   top = config.top;
-  cursorShown = config.showCursor;
   // As a real back-end does: each try says what went wrong in it, or nothing.
   error_ = GlWindowError::None;
   errorText_.clear();
@@ -89,7 +88,7 @@ void NullGlWindow::GetDrawableSize(int* width, int* height) const {
 
 bool NullGlWindow::GetWindowRoom(int, int, int, int, WindowRoom* room) {
   if (usableWidth <= 0 || usableHeight <= 0) return false;
-  room->display = roomDisplay;
+  room->display = 0;
   room->width = usableWidth;
   room->height = usableHeight;
   room->frame = frameTold_ ? frame : WindowFrame{};

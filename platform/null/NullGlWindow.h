@@ -21,12 +21,11 @@ class NullGlWindow final : public GlWindow {
   int largestSide = 0;
   int refreshHz = 60;
   // The room GetWindowRoom reports: the screen's part for windows (0 x 0:
-  // the display cannot tell), on the display of that place in the list, and
-  // the frame a window gets there, which is told (as a window manager tells
-  // it) only once a window has opened.
+  // the display cannot tell), on the first display, and the frame a window
+  // gets there, which is told (as a window manager tells it) only once a
+  // window has opened.
   int usableWidth = 0;
   int usableHeight = 0;
-  int roomDisplay = 0;
   WindowFrame frame;
   // The size a window covering the screen comes out at, as a window manager
   // that puts it on another head than the mode's gives it (0 x 0: the size
@@ -45,7 +44,6 @@ class NullGlWindow final : public GlWindow {
   bool fullscreen = false;
   bool desktopFullscreen = false;
   bool shown = false;  // opened shown, or shown as it went to full screen
-  bool cursorShown = false;
   int left = 0;
   int top = 0;
 
@@ -69,7 +67,7 @@ class NullGlWindow final : public GlWindow {
   void GetDrawableSize(int* width, int* height) const override;
   bool GetWindowRoom(int left, int top, int width, int height, WindowRoom* room) override;
   int LargestWindowSide() const override;
-  void ShowCursor(bool show) override { cursorShown = show; }
+  void ShowCursor(bool) override {}
   void SetTitle(const std::string& title) override { lastConfig.title = title; }
   std::vector<DisplayDevice> EnumerateDisplays() override { return displays_; }
 
