@@ -38,8 +38,7 @@ class SdlMouseSource final : public MouseSource {
 
 int32_t ScaleAxis(Sint16 value) {
   // SDL reports -32768..32767; the engine works in -128..128.
-  int32_t scaled = static_cast<int32_t>(value) * kPadAxisRange / 32767;
-  return std::clamp(scaled, -kPadAxisRange, kPadAxisRange);
+  return std::clamp(static_cast<int32_t>(value) * kPadAxisRange / 32767, -kPadAxisRange, kPadAxisRange);
 }
 
 class SdlPadSource final : public PadSource {
