@@ -1,7 +1,6 @@
 #include "platform/RegistryStore.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
