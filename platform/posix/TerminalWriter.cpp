@@ -277,10 +277,9 @@ bool BoundHandlerInstalled() {
   if (sigaction(kBoundSignal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0) return false;
   if (current.sa_handler == &OnBoundSignal) return true;
   if (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN) return false;
-  struct sigaction action {};
+  struct sigaction action {};  // no SA_RESTART: the write is to end
   action.sa_handler = &OnBoundSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: the write is to end
   return sigaction(kBoundSignal, &action, nullptr) == 0;
 }
 

@@ -13,14 +13,12 @@
 
 namespace platform {
 
-// How long a write waits for a terminal that takes no bytes.
+// How long a write waits for a terminal that takes no bytes (see
+// DebugOutput.h).
 enum class Patience {
-  // Until a quit signal has come, as long as the terminal needs, as for any
-  // program. After it the program is ending: the terminal has a short while
-  // in all, from the first time it keeps a write waiting (finds no room,
-  // takes part of a write, refuses it or holds it), and what it does not
-  // take then is dropped, so the quit ends the program and saves what a
-  // quit saves.
+  // As long as the terminal needs until a quit signal has come; after it, a
+  // short while in all, from the first time the terminal keeps a write
+  // waiting (finds no room, takes part of a write, refuses it or holds it).
   UntilQuit,
   // The flush of a fatal signal: a moment, so that a reader a little behind
   // still gets the last words and a crash still ends as a crash.
