@@ -291,28 +291,18 @@ const Value* ValueIn(Store& store, std::string_view keyPath, std::string_view va
 }
 
 std::string Serialise(const Store& store) {
-  std::string text = kHeaderLine;
-  text += '\n';
+  std::string text = std::string(kHeaderLine) + "\n";
   for (const Key& key : store.keys) {
-    text += '[';
-    text += Encode(key.path, "[]");
-    text += "]\n";
+    text += "[" + Encode(key.path, "[]") + "]\n";
     for (const Value& value : key.values) {
       // A name that began with ';' or '#' would read back as a comment.
       text += Encode(value.name, "=[;#");
-      if (value.type == RegistryValueType::Text) {
-        text += "=s:";
-        text += Encode(value.bytes, "");
-      } else {
-        text += "=b:";
-        text += EncodeHex(value.bytes);
-      }
+      const bool isText = value.type == RegistryValueType::Text;
+      text += isText ? "=s:" + Encode(value.bytes, "") : "=b:" + EncodeHex(value.bytes);
       text += '\n';
     }
   }
-  text += kEndLine;
-  text += '\n';
-  return text;
+  return text + kEndLine + "\n";
 }
 
 // The XDG configuration folder (a relative XDG_CONFIG_HOME is ignored);
