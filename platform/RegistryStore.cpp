@@ -1,6 +1,7 @@
 #include "platform/RegistryStore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -85,6 +86,20 @@ std::string NormaliseKeyPath(std::string_view path) {
   return joined;
 }
 
+// The byte as two hex digits.
+std::string Hex(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+}
+
+// The byte that the text spells in two hex digits, or -1 where it spells none.
+int HexByte(std::string_view text) {
+  unsigned int byte = 0;
+  const char* end = text.data() + text.size();
+  if (text.size() != 2 || std::from_chars(text.data(), end, byte, 16).ptr != end) return -1;
+  return static_cast<int>(byte);
+}
+
 // Percent-encodes control bytes, bytes above 0x7E, '%' and the extra
 // characters that would confuse the line syntax at that place.
 std::string Encode(std::string_view text, std::string_view extra) {
@@ -93,21 +108,12 @@ std::string Encode(std::string_view text, std::string_view extra) {
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte > 0x7E || c == '%' || extra.find(c) != std::string_view::npos) {
-      out += '%';
-      out += kHexDigits[byte >> 4];
-      out += kHexDigits[byte & 0xF];
+      out += '%' + Hex(c);
     } else {
       out += c;
     }
   }
   return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 bool Decode(std::string_view text, std::string* out) {
@@ -117,35 +123,27 @@ bool Decode(std::string_view text, std::string* out) {
       *out += text[i];
       continue;
     }
-    if (i + 2 >= text.size()) return false;
-    int high = HexDigit(text[i + 1]);
-    int low = HexDigit(text[i + 2]);
-    if (high < 0 || low < 0) return false;
-    *out += static_cast<char>(high * 16 + low);
+    const int byte = HexByte(text.substr(i + 1, 2));
+    if (byte < 0) return false;
+    *out += static_cast<char>(byte);
     i += 2;
   }
   return true;
 }
 
 bool DecodeHex(std::string_view text, std::string* out) {
-  if (text.size() % 2 != 0) return false;
   out->clear();
   for (size_t i = 0; i < text.size(); i += 2) {
-    int high = HexDigit(text[i]);
-    int low = HexDigit(text[i + 1]);
-    if (high < 0 || low < 0) return false;
-    *out += static_cast<char>(high * 16 + low);
+    const int byte = HexByte(text.substr(i, 2));
+    if (byte < 0) return false;
+    *out += static_cast<char>(byte);
   }
   return true;
 }
 
 std::string EncodeHex(std::string_view bytes) {
   std::string out;
-  for (char c : bytes) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    out += kHexDigits[byte >> 4];
-    out += kHexDigits[byte & 0xF];
-  }
+  for (char c : bytes) out += Hex(c);
   return out;
 }
 
