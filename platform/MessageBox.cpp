@@ -48,7 +48,6 @@ bool ScriptedMessageBoxAnswer(MessageBoxButtons buttons, MessageBoxAnswer* answe
 
 MessageBoxReply ShowMessageBox(const std::string& title, const std::string& text, MessageBoxButtons buttons,
                                MessageBoxIcon icon) {
-  // The answer VYRE_MESSAGEBOX gives: the player's own, told as such.
   MessageBoxAnswer scripted;
   if (ScriptedMessageBoxAnswer(buttons, &scripted)) return Told(title, text, {scripted, true}, "");
   // A box nobody could see: the first button, taken for this run only.
@@ -66,7 +65,6 @@ MessageBoxReply ShowMessageBox(const std::string& title, const std::string& text
     case ChildAnswerEnd::QuitWhileAsking:
       return escape(" (closed by a request to quit)");
     case ChildAnswerEnd::NoAnswer:
-      // Its process ended without a word (killed alone, say).
       return escape(" (closed: its process ended)");
     case ChildAnswerEnd::NotStarted:
       return unseen("cannot start the box process: " + reply.why);
@@ -82,7 +80,6 @@ MessageBoxReply ShowMessageBox(const std::string& title, const std::string& text
     case kBoxWindowWent:
       return escape(" (closed: its window went)");
     case kBoxNotShown:
-      // No display could show it: its process says why.
       return unseen(reply.why);
     default:
       return unseen("the box process's report could not be read");

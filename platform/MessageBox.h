@@ -34,9 +34,7 @@ enum class MessageBoxAnswer { Ok, Yes, No };
 // What came of a box.
 struct MessageBoxReply {
   MessageBoxAnswer answer = MessageBoxAnswer::Ok;
-  // The player gave it: pressed at the box shown, or scripted. An answer
-  // taken for them (the box could not be shown, or went without a button)
-  // serves this run only.
+  // The player gave it (see above); an answer taken for them serves this run only.
   bool playersOwn = false;
 };
 
