@@ -28,18 +28,17 @@ struct ChildAnswer {
 };
 
 // Runs ask in a forked child, in a process group of its own (so what the
-// child starts in turn goes with it), and waits for the answer it writes
-// to the descriptor it is given: at most kMaxChildAnswerBytes, in one write
-// (a pipe keeps so short a write whole). The wait also ends when the child
-// ends without an answer, even while something it started still holds the
-// descriptor (a child killed alone). A quit signal (QuitSignals.h) while it
-// waits ends it too, and one that came before makes no child at all; the
-// quit request stays pending for the event poll. However the wait ends,
-// the child's group is killed and the child reaped; and should the program
-// end while it waits, however it ends (killed outright, say), the kernel
-// kills the child, through an exec too (what the child starts in turn is
-// its own to end). In the child, ask runs just after fork: only
-// async-signal-safe calls (it may exec).
+// child starts in turn goes with it), and waits for the answer it writes to
+// the descriptor it is given: at most kMaxChildAnswerBytes, in one write. The
+// wait also ends when the child ends without an answer, even while something
+// it started still holds the descriptor (a child killed alone). A quit signal
+// (QuitSignals.h) while it waits ends it too, and one that came before makes
+// no child at all; the quit request stays pending for the event poll.
+// However the wait ends, the child's group is killed and the child reaped;
+// and should the program end while it waits, however it ends (killed
+// outright, say), the kernel kills the child, through an exec too (what the
+// child starts in turn is its own to end). In the child, ask runs just after
+// fork: only async-signal-safe calls (it may exec).
 ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask);
 
 }  // namespace platform
