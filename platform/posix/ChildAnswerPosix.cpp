@@ -12,6 +12,7 @@ extern "C" {
 
 #include "platform/ChildAnswer.h"
 #include "platform/QuitSignals.h"
+#include "platform/posix/Descriptor.h"
 #include "platform/posix/ParentDeath.h"
 
 namespace platform {
@@ -70,28 +71,27 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
     result.error = errno;
     return result;
   }
+  Descriptor answer(ends[0]);
+  Descriptor childsEnd(ends[1]);
   // This thread waits until the child is killed, so the child's tie to it
   // ends the child only with the program.
   const pid_t program = getpid();
   const pid_t child = fork();
   if (child < 0) {
     result.error = errno;
-    close(ends[0]);
-    close(ends[1]);
     return result;
   }
   if (child == 0) {
-    close(ends[0]);
-    RunChild(ask, ends[1], program);
+    answer.Reset();
+    RunChild(ask, childsEnd.Get(), program);
   }
   setpgid(child, child);  // both sides, so the group exists before any kill
   result.end = ChildAnswerEnd::NoAnswer;
-  close(ends[1]);
-  const int answerFd = ends[0];
+  childsEnd.Reset();
   // Read without blocking: the poll may wake for the child's end alone.
-  fcntl(answerFd, F_SETFL, O_NONBLOCK);
-  const int childEndFd = pidfd_open(child, 0);
-  pollfd waits[3] = {{answerFd, POLLIN, 0}, {childEndFd, POLLIN, 0}, {QuitWakeUpDescriptor(), POLLIN, 0}};
+  fcntl(answer.Get(), F_SETFL, O_NONBLOCK);
+  const Descriptor childEnded(pidfd_open(child, 0));
+  pollfd waits[3] = {{answer.Get(), POLLIN, 0}, {childEnded.Get(), POLLIN, 0}, {QuitWakeUpDescriptor(), POLLIN, 0}};
   // Without either descriptor the quit or the child's end is still seen, a
   // little later.
   const int lookAgainMs = waits[1].fd >= 0 && waits[2].fd >= 0 ? -1 : kLookAgainMs;
@@ -104,7 +104,7 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
     // written just before the end is then never missed.
     const bool ended = ChildEnded(child);
     char bytes[kMaxChildAnswerBytes];
-    const ssize_t got = read(answerFd, bytes, sizeof bytes);
+    const ssize_t got = read(answer.Get(), bytes, sizeof bytes);
     if (got > 0) {
       result.end = ChildAnswerEnd::Answered;
       result.answer.assign(bytes, static_cast<size_t>(got));
@@ -115,8 +115,6 @@ ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
     if (poll(waits, 3, lookAgainMs) < 0 && errno != EINTR) break;
   }
   KillGroup(child);
-  if (childEndFd >= 0) close(childEndFd);
-  close(answerFd);
   return result;
 }
 

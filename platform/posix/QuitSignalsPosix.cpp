@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/QuitSignals.h"
+#include "platform/posix/Descriptor.h"
 #include "platform/posix/OwnDescriptors.h"
 
 namespace platform {
@@ -66,14 +67,11 @@ void TreatQuitSignalsAsQuit() {
   if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
     // Never where a stream the program was started without should be: the
     // stream's lines would fill the pipe and wake every wait on it.
-    const int readEnd = MoveAboveStandardStreams(ends[0]);
-    const int writeEnd = MoveAboveStandardStreams(ends[1]);
-    if (readEnd >= 0 && writeEnd >= 0) {
-      gWakeUpRead.store(readEnd);
-      gWakeUpWrite.store(writeEnd);
-    } else {
-      if (readEnd >= 0) close(readEnd);
-      if (writeEnd >= 0) close(writeEnd);
+    Descriptor readEnd(MoveAboveStandardStreams(ends[0]));
+    Descriptor writeEnd(MoveAboveStandardStreams(ends[1]));
+    if (readEnd.IsOpen() && writeEnd.IsOpen()) {
+      gWakeUpRead.store(readEnd.Release());
+      gWakeUpWrite.store(writeEnd.Release());
     }
   }
   for (const int signalNumber : kQuitSignals) {
