@@ -33,12 +33,6 @@ struct InputState {
 
 InputState gState;
 
-void ClearHeldInput() {
-  std::memset(gState.keys, 0, sizeof gState.keys);
-  gState.keyEventCount = 0;
-  gState.mouse = MouseRawState{};
-}
-
 void RecordKey(uint8_t code, bool down) {
   gState.keys[code] = down ? kDownBit : 0;
   if (gState.keyEventCount < kMaxKeyEvents) gState.keyEvents[gState.keyEventCount++] = KeyEvent{code, down};
@@ -102,7 +96,10 @@ void StartSdlInputState() {
 void SetSdlInputFocus(bool focused) {
   gState.focused = focused;
   // Keys released while another window has the focus never reach us.
-  if (!focused) ClearHeldInput();
+  if (focused) return;
+  std::memset(gState.keys, 0, sizeof gState.keys);
+  gState.keyEventCount = 0;
+  gState.mouse = MouseRawState{};
 }
 
 bool SdlInputHasFocus() { return gState.focused; }
