@@ -38,7 +38,8 @@ MessageBoxStandIn SetMessageBoxStandIn(MessageBoxStandIn standIn);
 namespace {
 
 // The box process's request, in its environment, and where its answer goes.
-constexpr char kBoxFormVariable[] = "VYRE_MESSAGEBOX_PROCESS";  // buttons and icon, one digit each
+// Buttons and icon, one digit each: their places in their enums.
+constexpr char kBoxFormVariable[] = "VYRE_MESSAGEBOX_PROCESS";
 constexpr char kBoxTitleVariable[] = "VYRE_MESSAGEBOX_TITLE";
 constexpr char kBoxTextVariable[] = "VYRE_MESSAGEBOX_TEXT";
 constexpr char kBoxVariablePrefix[] = "VYRE_MESSAGEBOX_";
@@ -145,10 +146,8 @@ bool TakeBoxRequest(int argc, char** argv, BoxRequest* request) {
     return false;
   }
   request->buttons = form[0] == '1' ? MessageBoxButtons::YesNo : MessageBoxButtons::Ok;
-  const char iconDigit = form[0] != '\0' ? form[1] : '\0';
-  request->icon = iconDigit == '1'   ? MessageBoxIcon::Exclamation
-                  : iconDigit == '2' ? MessageBoxIcon::Error
-                                     : MessageBoxIcon::Information;
+  const char icon = form[0] != '\0' ? form[1] : '\0';
+  if (icon == '1' || icon == '2') request->icon = static_cast<MessageBoxIcon>(icon - '0');
   const char* title = std::getenv(kBoxTitleVariable);
   const char* text = std::getenv(kBoxTextVariable);
   request->title = title != nullptr ? title : "";
@@ -172,11 +171,8 @@ class BoxProcessLaunch {
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
       if (std::strncmp(*entry, kBoxVariablePrefix, sizeof kBoxVariablePrefix - 1) != 0) environment_.push_back(*entry);
     }
-    const char form[] = {request.buttons == MessageBoxButtons::YesNo ? '1' : '0',
-                         request.icon == MessageBoxIcon::Exclamation ? '1'
-                         : request.icon == MessageBoxIcon::Error     ? '2'
-                                                                     : '0',
-                         '\0'};
+    const char form[] = {static_cast<char>('0' + static_cast<int>(request.buttons)),
+                         static_cast<char>('0' + static_cast<int>(request.icon)), '\0'};
     environment_.push_back(std::string(kBoxFormVariable) + "=" + form);
     environment_.push_back(std::string(kBoxTitleVariable) + "=" + request.title);
     environment_.push_back(std::string(kBoxTextVariable) + "=" + request.text);
@@ -255,9 +251,8 @@ void ServeMessageBoxProcess(int argc, char** argv) {
 
 BoxProcessReply ShowInBoxProcess(const BoxRequest& request) {
   if (const MessageBoxStandIn standIn = gStandIn) {
-    const MessageBoxButtons buttons = request.buttons;
-    return ReplyFrom(WaitForChildAnswer([standIn, buttons](int answerFd) {
-      const char report = standIn(buttons);
+    return ReplyFrom(WaitForChildAnswer([standIn, &request](int answerFd) {
+      const char report = standIn(request.buttons);
       [[maybe_unused]] const ssize_t written = write(answerFd, &report, 1);
     }));
   }
