@@ -33,13 +33,12 @@ void WaitForEvent(uint32_t timeoutMs) {
 }
 
 bool PollEvent(Event* event) {
-  if (TakeQuitRequest()) {
-    *event = Event{};
-    event->type = EventType::Quit;
-    return true;
-  }
   SDL_Event sdl;
-  if (!SDL_PollEvent(&sdl)) return false;
+  if (TakeQuitRequest()) {
+    sdl.type = SDL_QUIT;
+  } else if (!SDL_PollEvent(&sdl)) {
+    return false;
+  }
   *event = Event{};
   event->type = EventType::Other;
   switch (sdl.type) {
