@@ -15,7 +15,7 @@ uint64_t HighResCounter();
 // Units of HighResCounter per second.
 uint64_t HighResFrequency();
 
-// Suspends the thread for a number of milliseconds.
+// Suspends the thread for a number of milliseconds; safe inside a signal handler.
 void SleepMs(uint32_t milliseconds);
 
 // A local calendar time, month 1..12, hour 0..23.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/DebugOutput.h"
+#include "platform/Time.h"
 #include "platform/posix/FatalSignals.h"
 #include "platform/posix/TerminalWriter.h"
 
@@ -213,11 +214,10 @@ constexpr int kSignalWaitMilliseconds = 100;
 void FlushFromFatalSignal() {
   bool taken = false;
   if (!tHoldsLock.load(std::memory_order_relaxed)) {
-    const timespec millisecond{0, 1000000};
     for (int waited = 0; waited < kSignalWaitMilliseconds; ++waited) {
       taken = !gLock.test_and_set(std::memory_order_acquire);
       if (taken) break;
-      nanosleep(&millisecond, nullptr);
+      SleepMs(1);
     }
   }
   SendEveryHeld(Patience::Crash);

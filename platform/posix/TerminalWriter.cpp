@@ -380,8 +380,6 @@ void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience 
   if (S_ISREG(status.st_mode)) return WriteToFile(stream.fd, pieces, count);
   const int master = MasterNumber(stream.fd, status);
   const int fd = WritingFd(stream, status, master, patience);
-  // What the writer knows of the stream is of what it names now: in a crash's
-  // flush, which opens nothing, not always.
   const bool known = SameObject(stream.own, status, master);
   if (known && stream.own.failed.load()) {
     if (!HasComeBack(fd)) return;
@@ -427,10 +425,7 @@ void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience 
     // held it until the bound, or held it a while before taking it all.
     // Refused, it gets a moment's pause, so the writer never spins.
     if (left.AfterAWait() <= 0) return;
-    if (error == EAGAIN) {
-      const timespec millisecond{0, 1000000};
-      nanosleep(&millisecond, nullptr);
-    }
+    if (error == EAGAIN) SleepMs(1);
   }
 }
 
