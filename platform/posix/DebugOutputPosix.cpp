@@ -202,15 +202,14 @@ void WriteShown(Stream& stream, const char* text, Severity severity) {
 constexpr int kSignalWaitMilliseconds = 100;
 
 // The flush of a fatal signal: async-signal-safe calls only. The lock is
-// only tried, for a bounded time: held by this thread, the signal came
-// inside a write and the lock would never come free, so it is not tried at
-// all; held by another thread, that thread finishes its copy or write
+// only tried, for a bounded time, and not at all where this thread holds it
+// (see tHoldsLock); another thread that holds it finishes its copy or write
 // within a moment, unless it waits for a terminal that takes nothing. Either
 // way the held pieces go out in the end (as far as the terminal takes them
-// within a moment), without the lock if need be: the writer
-// keeps them true at every step, so the worst that can happen in a dying
-// process is a piece sent twice, never bytes out of bounds, and a lost
-// piece is the greater harm.
+// within a moment), without the lock if need be: the writer keeps them true
+// at every step (see HeldLine::size), so the worst that can happen in a dying
+// process is a piece sent twice, never bytes out of bounds, and a lost piece
+// is the greater harm.
 void FlushFromFatalSignal() {
   bool taken = false;
   if (!tHoldsLock.load(std::memory_order_relaxed)) {
@@ -251,13 +250,9 @@ void OpenMissingStandardStreams() {
     if (fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
     // The lowest free number is this stream's: those below it are open.
     int fd = open("/dev/null", O_RDWR | O_NOCTTY);
-    if (fd < 0) {
-      // No /dev/null (an empty /dev, as in a bare container): a descriptor
-      // that can be neither read nor written holds the number instead. Its
-      // access mode reads as read-only, and the writer writes nothing to a
-      // stream open for reading only: the stream is never written.
-      fd = open("/", O_PATH | O_DIRECTORY);
-    }
+    // No /dev/null (an empty /dev, as in a bare container): an O_PATH
+    // descriptor, whose access mode reads as read-only (see WriteToTerminal).
+    if (fd < 0) fd = open("/", O_PATH | O_DIRECTORY);
     if (fd >= 0 && fd != stream) {
       dup2(fd, stream);
       close(fd);
