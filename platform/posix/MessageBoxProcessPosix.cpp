@@ -128,14 +128,6 @@ void OnChildEnded(int, siginfo_t* ended, void*) {
   Report({&kBoxWindowWent, 1});
 }
 
-void JudgeTheBoxChildren() {
-  struct sigaction judge {};
-  judge.sa_sigaction = OnChildEnded;
-  judge.sa_flags = SA_SIGINFO | SA_NOCLDSTOP | SA_RESTART;
-  sigemptyset(&judge.sa_mask);
-  sigaction(SIGCHLD, &judge, nullptr);
-}
-
 // True when this process was started to show a box: its name, its request
 // and its answer pipe, as BoxProcessLaunch leaves them.
 bool TakeBoxRequest(int argc, char** argv, BoxRequest* request) {
@@ -240,7 +232,11 @@ void ServeMessageBoxProcess(int argc, char** argv) {
   // Refused only short of memory: the watcher then stands alone.
   [[maybe_unused]] const int tied = pthread_atfork(nullptr, nullptr, &TieToTheBoxProcess);
   gWatcher = StartWatcher();
-  JudgeTheBoxChildren();
+  struct sigaction judge {};
+  judge.sa_sigaction = OnChildEnded;
+  judge.sa_flags = SA_SIGINFO | SA_NOCLDSTOP | SA_RESTART;
+  sigemptyset(&judge.sa_mask);
+  sigaction(SIGCHLD, &judge, nullptr);
   std::string whyNotShown;
   std::string report(1, ShowBoxHere(request, &whyNotShown));
   if (report[0] == kBoxNotShown) report += whyNotShown;
