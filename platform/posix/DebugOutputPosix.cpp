@@ -129,18 +129,16 @@ void SendEveryHeld(Patience patience) {
   }
 }
 
-HeldLine* LineOfThisThread(Stream& stream) {
+// This thread's held line, else a line that holds nothing; null when every
+// line holds another thread's piece. Under the lock.
+HeldLine* LineForThisThread(Stream& stream) {
+  HeldLine* free = nullptr;
   for (HeldLine& line : stream.lines) {
-    if (line.size.load(std::memory_order_relaxed) > 0 && line.thread == ThisThread()) return &line;
+    const size_t held = line.size.load(std::memory_order_relaxed);
+    if (held > 0 && line.thread == ThisThread()) return &line;
+    if (held == 0 && free == nullptr) free = &line;
   }
-  return nullptr;
-}
-
-HeldLine* FreeLine(Stream& stream) {
-  for (HeldLine& line : stream.lines) {
-    if (line.size.load(std::memory_order_relaxed) == 0) return &line;
-  }
-  return nullptr;
+  return free;
 }
 
 void FlushFromFatalSignal();
@@ -151,17 +149,16 @@ struct SendHeldAtThreadEnd {
   ~SendHeldAtThreadEnd() {
     TerminalLock lock;
     for (Stream* stream : {&gOutput, &gError}) {
-      if (HeldLine* line = LineOfThisThread(*stream)) SendWithHeld(*stream, line, "", 0);
+      if (HeldLine* line = LineForThisThread(*stream)) SendWithHeld(*stream, line, "", 0);
     }
   }
 };
 thread_local SendHeldAtThreadEnd tSendHeldAtThreadEnd;
 
-// Adds the piece to this thread's held line (line: null when it has none).
-// Under the lock.
+// Adds the piece to the line LineForThisThread gave (null: sent as it
+// comes). Under the lock.
 void Hold(Stream& stream, HeldLine* line, const char* text, size_t length) {
   if (length == 0) return;
-  if (line == nullptr) line = FreeLine(stream);
   const size_t held = line != nullptr ? line->size.load(std::memory_order_relaxed) : 0;
   if (line == nullptr || held + length > kHeldBytes) {
     SendWithHeld(stream, line, text, length);
@@ -183,7 +180,7 @@ void Write(Stream& stream, const char* text) {
   const size_t length = std::strlen(text);
   const void* lastEnd = memrchr(text, '\n', length);
   TerminalLock lock;
-  HeldLine* line = LineOfThisThread(stream);
+  HeldLine* line = LineForThisThread(stream);
   if (lastEnd == nullptr) {
     Hold(stream, line, text, length);
     return;
