@@ -28,8 +28,7 @@ constexpr const char* kEndLine = "; end of store";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void DefaultDiagnostic(Severity severity, const char* line) {
-  DebugOutput(line, severity);
-  DebugOutput("\n", severity);
+  DebugOutput((std::string(line) + "\n").c_str(), severity);
 }
 RegistryDiagnostic gDiagnostic = DefaultDiagnostic;
 
