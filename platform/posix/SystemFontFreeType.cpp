@@ -86,8 +86,7 @@ bool RasteriseSystemFont(const SystemFontRequest& request, int first, int count,
     if (face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO && face->glyph->bitmap.buffer != nullptr) continue;
     CopyGlyph(face->glyph, out[size_t(i)]);
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
+  FT_Done_FreeType(library);  // with its face
   return true;
 }
 
