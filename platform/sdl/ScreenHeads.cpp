@@ -42,12 +42,8 @@ void AddPiecesBeside(const SDL_Rect& part, const SDL_Rect& cut, std::vector<SDL_
 }  // namespace
 
 std::vector<SDL_Rect> DisplayBounds() {
-  std::vector<SDL_Rect> bounds;
-  for (int d = 0, count = SDL_GetNumVideoDisplays(); d < count; ++d) {
-    SDL_Rect rect{};
-    SDL_GetDisplayBounds(d, &rect);
-    bounds.push_back(rect);
-  }
+  std::vector<SDL_Rect> bounds(std::max(SDL_GetNumVideoDisplays(), 0));
+  for (size_t d = 0; d < bounds.size(); ++d) SDL_GetDisplayBounds(static_cast<int>(d), &bounds[d]);
   return bounds;
 }
 
