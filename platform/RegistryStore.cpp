@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <ranges>
 #include <set>
 #include <vector>
 
@@ -67,8 +66,12 @@ struct Store {
 // "A\\B\" and "A\B" name the same key.
 std::vector<std::string> SplitKeyPath(std::string_view path) {
   std::vector<std::string> parts;
-  for (const auto part : std::views::split(path, '\\')) {
-    if (!part.empty()) parts.emplace_back(part.begin(), part.end());
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
   }
   return parts;
 }
@@ -224,8 +227,12 @@ bool Parse(const std::string& path, Store* store, Unused& outUnused) {
   bool isStore = false;
   Key* current = nullptr;
   long lineNumber = 0;
-  for (const auto part : std::views::split(text, '\n')) {
-    std::string_view line(part.begin(), part.end());
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    start = end + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (lineNumber == 1 && line == kHeaderLine) isStore = true;
