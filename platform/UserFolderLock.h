@@ -94,8 +94,8 @@ class UserFolderLock {
   // - a folder on another disk than the one held (the disk it was, or one
   //   of its path, no longer at its path): Lost;
   // - a folder this copy's other take (`other`: the user folder's, or the
-  //   registry store's folder's) holds, or made: this copy's own, taken as
-  //   made again;
+  //   registry store's folder's) holds, or made, as the account this one
+  //   acts as: this copy's own, taken as made again;
   // - anything else: Replaced, never saved in.
   // A lock file replaced by another file (or made where none could be had)
   // may have let in a copy that saved since: Shared. A held folder or file

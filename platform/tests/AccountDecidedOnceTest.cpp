@@ -388,17 +388,26 @@ TEST(AccountDecidedOnce, AStoreInAThirdAccountsFolderIsWorkedOnAsThatAccount) {
   EXPECT_EQ(platform::OwnerOf(scratch / "roots/Novaliths"), 0u);
 }
 
-// What a test puts in place at a name, in the very moment a walk finds it
-// missing: played once, as root, whatever account the walk acts as then.
-std::string gMissingName;
+// What a test puts in place at a name as a walk goes there: played once, as
+// root, whatever account the walk acts as then, in the very moment the walk
+// finds the name missing (before it makes the folder), or, after the
+// making, once it has made it (before it opens it).
+std::string gNameRaced;
+bool gAfterTheMaking = false;
+int gOpensOfTheName = 0;
 std::function<void()> gPutInPlace;
 
-const platform::FileAnswers kPutInPlaceAsFoundMissing = {.openFolder = [](int at, const char* name, int flags) {
-  const int fd = openat(at, name, flags);
-  if (fd < 0 && errno == ENOENT && name == gMissingName && gPutInPlace) {
+const platform::FileAnswers kPutInPlaceAsTheWalkGoes = {.openFolder = [](int at, const char* name, int flags) {
+  const bool raced = name == gNameRaced && gPutInPlace;
+  const auto play = [] {
     const uid_t actingAs = static_cast<uid_t>(setfsuid(0));
     std::exchange(gPutInPlace, nullptr)();
     setfsuid(actingAs);
+  };
+  if (raced && gAfterTheMaking && ++gOpensOfTheName == 2) play();
+  const int fd = openat(at, name, flags);
+  if (raced && !gAfterTheMaking && fd < 0 && errno == ENOENT) {
+    play();
     errno = ENOENT;
   }
   return fd;
@@ -413,86 +422,102 @@ const platform::FileAnswers kPutInPlaceAsFoundMissing = {.openFolder = [](int at
 // nowhere, so the folder is not taken, a line says why, and nothing is made
 // through the link. So for the user folder and the registry store's, in a
 // folder of root's all may write in (as /tmp is) and in one only root may.
+// Where the folder above has no sticky bit, the player may swap the folder
+// root has just made for one of its own: that is never taken either.
 TEST(AccountDecidedOnce, WhatThePlayerPutsAtANameAsTheTakeIsAboutToMakeItIsDecidedOn) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root while the player races it";
+  enum class Put { Folder, Link, FolderForTheOneMade };
+  const struct {
+    const char* what;
+    mode_t tmpMode;
+    Put put;
+  } rows[] = {
+      {"tmp open to all and sticky, the player's folder put at q", 01777, Put::Folder},
+      {"tmp open to all and sticky, the player's link to a folder only root may enter put at q", 01777, Put::Link},
+      {"tmp root's alone, the player's folder put at q", 0755, Put::Folder},
+      {"tmp root's alone, the player's link put at q", 0755, Put::Link},
+      {"tmp open to all, not sticky, the folder root made at q swapped for the player's", 0777,
+       Put::FolderForTheOneMade},
+  };
   for (const bool store : {false, true}) {
-    for (const mode_t tmpMode : {mode_t{01777}, mode_t{0755}}) {
-      for (const bool link : {false, true}) {
-        SCOPED_TRACE(std::string(store ? "the store's folder" : "the user folder") + " below tmp/q, tmp " +
-                     (tmpMode == 0755 ? "root's alone" : "open to all") + ", the player's " +
-                     (link ? "link to a folder only root may enter" : "folder") + " put at q");
-        platform::ScopedTempFolder scratch("vyre-raced-at-the-start");
-        ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-        platform::MakeFolderOf(scratch / "tmp", 0, tmpMode);
-        platform::MakeFolderOf(scratch / "home", kPlayer);
-        platform::MakeFolderOf(scratch / "rootOnly", 0, 0700);
-        platform::MakeFolderOf(scratch / "rootOnly/p", kPlayer);
-        const std::string q = scratch / "tmp/q";
-        const std::string folder = store ? q + "/cfg/Velk Software Studio" : q + "/data/Novaliths";
-        const auto asTheRunsNamedIt = [&] {
-          unsetenv("VYRE_USER_DIR");
-          unsetenv("VYRE_REGISTRY");
-          unsetenv("XDG_DATA_HOME");
-          unsetenv("XDG_CONFIG_HOME");
-          setenv("HOME", (scratch / "home").c_str(), 1);
-          setenv(store ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME", (q + (store ? "/cfg" : "/data")).c_str(), 1);
-        };
-        const auto saved = [store] {
-          const char profile[] = "amy";
-          return store ? platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
-                                                 platform::RegistryValueType::Text, profile, sizeof profile)
-                       : platform::SaveSettings("saved");
-        };
-        gPutInPlace = [&] {
-          if (link) {
-            platform::MakeLinkOf(scratch / "rootOnly/p", q, kPlayer);
-          } else {
-            platform::MakeFolderOf(q, kPlayer);
-          }
-        };
-        platform::ChildOptions options;
-        options.captureTerminal = true;
-        const platform::ChildEnd end = platform::RunInChild(
-            [&](std::string& report) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(store ? "the store's folder" : "the user folder") + " below tmp/q, " + row.what);
+      platform::ScopedTempFolder scratch("vyre-raced-at-the-start");
+      ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+      platform::MakeFolderOf(scratch / "tmp", 0, row.tmpMode);
+      platform::MakeFolderOf(scratch / "home", kPlayer);
+      platform::MakeFolderOf(scratch / "rootOnly", 0, 0700);
+      platform::MakeFolderOf(scratch / "rootOnly/p", kPlayer);
+      const std::string q = scratch / "tmp/q";
+      const std::string folder = store ? q + "/cfg/Velk Software Studio" : q + "/data/Novaliths";
+      const auto asTheRunsNamedIt = [&] {
+        unsetenv("VYRE_USER_DIR");
+        unsetenv("VYRE_REGISTRY");
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("HOME", (scratch / "home").c_str(), 1);
+        setenv(store ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME", (q + (store ? "/cfg" : "/data")).c_str(), 1);
+      };
+      const auto saved = [store] {
+        const char profile[] = "amy";
+        return store ? platform::RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile",
+                                               platform::RegistryValueType::Text, profile, sizeof profile)
+                     : platform::SaveSettings("saved");
+      };
+      gNameRaced = "q";
+      gAfterTheMaking = row.put == Put::FolderForTheOneMade;
+      gOpensOfTheName = 0;
+      gPutInPlace = [&] {
+        if (row.put == Put::Link) {
+          platform::MakeLinkOf(scratch / "rootOnly/p", q, kPlayer);
+          return;
+        }
+        if (row.put == Put::FolderForTheOneMade) rename(q.c_str(), (q + ".roots").c_str());
+        platform::MakeFolderOf(q, kPlayer);
+      };
+      platform::ChildOptions options;
+      options.captureTerminal = true;
+      const platform::ChildEnd end = platform::RunInChild(
+          [&](std::string& report) {
+            asTheRunsNamedIt();
+            platform::SetFileAnswers(&kPutInPlaceAsTheWalkGoes);
+            platform::UserFolderLock lock;
+            platform::TakeAsNamed(lock, report);
+            platform::SetFileAnswers(nullptr);
+            if (gPutInPlace) report += "never raced\n";
+            report += saved() ? "saved\n" : "not saved\n";
+            return 0;
+          },
+          options);
+      EXPECT_EQ(end.ended, "exit 0");
+      const std::string refused =
+          row.put == Put::Link
+              ? q + " is a link to " + scratch / "rootOnly/p" + ", which leads where this account may not go"
+              : "cannot make the folder " + q + ": another folder was put in its place";
+      if (row.put == Put::Folder) {
+        EXPECT_EQ(end.report, "saved\n");
+        EXPECT_EQ(end.terminal, "");
+        EXPECT_EQ(platform::NotOwnedBy(q, kPlayer), "");
+        const std::string playersRun = platform::ReportFromChild(
+            [&]() -> std::string {
               asTheRunsNamedIt();
-              gMissingName = "q";
-              platform::SetFileAnswers(&kPutInPlaceAsFoundMissing);
+              std::string report;
               platform::UserFolderLock lock;
               platform::TakeAsNamed(lock, report);
-              platform::SetFileAnswers(nullptr);
-              if (gPutInPlace) report += "never raced\n";
-              report += saved() ? "saved\n" : "not saved\n";
-              return 0;
+              return report + (saved() ? "" : "the player's run did not save\n");
             },
-            options);
-        EXPECT_EQ(end.ended, "exit 0");
-        const std::string refused =
-            q + " is a link to " + scratch / "rootOnly/p" + ", which leads where this account may not go";
-        if (!link) {
-          EXPECT_EQ(end.report, "saved\n");
-          EXPECT_EQ(end.terminal, "");
-          EXPECT_EQ(platform::NotOwnedBy(q, kPlayer), "");
-          const std::string playersRun = platform::ReportFromChild(
-              [&]() -> std::string {
-                asTheRunsNamedIt();
-                std::string report;
-                platform::UserFolderLock lock;
-                platform::TakeAsNamed(lock, report);
-                return report + (saved() ? "" : "the player's run did not save\n");
-              },
-              &kPlayer);
-          EXPECT_EQ(playersRun, "");
-        } else if (store) {
-          EXPECT_EQ(end.report, "not saved\n");
-          EXPECT_EQ(end.terminal,
-                    platform::SavesEndLine(folder, "cannot be used (" + refused + ")", platform::kStoreFolderLines));
-        } else {
-          EXPECT_EQ(end.report, "not held: " + refused + "\nnot saved\n");
-          EXPECT_EQ(end.terminal, "");
-        }
-        EXPECT_EQ(platform::RootsInOthersFolders(scratch / "tmp"), "");
-        EXPECT_EQ(platform::NamesIn(scratch / "rootOnly/p"), std::vector<std::string>{});
+            &kPlayer);
+        EXPECT_EQ(playersRun, "");
+      } else if (store) {
+        EXPECT_EQ(end.report, "not saved\n");
+        EXPECT_EQ(end.terminal,
+                  platform::SavesEndLine(folder, "cannot be used (" + refused + ")", platform::kStoreFolderLines));
+      } else {
+        EXPECT_EQ(end.report, "not held: " + refused + "\nnot saved\n");
+        EXPECT_EQ(end.terminal, "");
       }
+      EXPECT_EQ(platform::RootsInOthersFolders(scratch / "tmp"), "");
+      EXPECT_EQ(platform::NamesIn(scratch / "rootOnly/p"), std::vector<std::string>{});
     }
   }
 }
@@ -504,7 +529,6 @@ TEST(AccountDecidedOnce, WhatThePlayerPutsAtANameAsTheTakeIsAboutToMakeItIsDecid
 // so, nothing more is saved, and nothing is written in that folder: not
 // root's files in the player's folder, not the player's in a third
 // account's.
-
 TEST(AccountDecidedOnce, AFolderOfAnotherAccountsPutWhereTheFolderIsMadeAgainIsNeverTaken) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as root in another account's folder";
   constexpr uid_t kPlayer2 = 4244;
@@ -523,11 +547,12 @@ TEST(AccountDecidedOnce, AFolderOfAnotherAccountsPutWhereTheFolderIsMadeAgainIsN
     platform::MakeFolderOf(scratch / "above", 0, 01777);
     const std::string user = scratch / "above/user";
     platform::MakeFolderOf(user, row.folderOwner);
-    gMissingName = "user";
+    gNameRaced = "user";
+    gAfterTheMaking = false;
     gPutInPlace = [&] { platform::MakeFolderOf(user, row.putBy); };
     const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
       if (!platform::SaveSettings("first") || !platform::RemoveTree(user)) report += "not saved, or not removed\n";
-      platform::SetFileAnswers(&kPutInPlaceAsFoundMissing);
+      platform::SetFileAnswers(&kPutInPlaceAsTheWalkGoes);
       if (platform::SaveSettings("second")) report += "saved in the folder put in its place\n";
       platform::SetFileAnswers(nullptr);
       if (gPutInPlace) report += "never raced\n";

@@ -4,6 +4,7 @@
 // another's save in progress for a killed one's leftovers.
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,17 +47,19 @@ std::string ReadWhole(const std::string& path) {
 // folder. The folder a row removes at the menu is made again by the next
 // save of the settings, which is this copy's own: the store's next save
 // goes into it, told as made again, never as another copy's or as a
-// replacement.
+// replacement. So is the user folder held, where a link to it is put at the
+// store folder's path.
 TEST(StoreFolder, OneCopysTwoFoldersAreEachOthersOwn) {
   const struct {
     const char* what;
     const char* data;     // XDG_DATA_HOME below the home; the user folder is its Novaliths
     const char* linked;   // the store's folder, below the home, is a link to this folder below it; null: none
-    const char* removed;  // below the home, at the menu
+    const char* removed;  // below the home, at the menu; null: the store's folder is linked to the user folder then
   } rows[] = {
       {"the store's folder a link to the user folder", "data", "data/Novaliths", "data/Novaliths"},
       {"the user folder inside the store's folder", ".config/Velk Software Studio/data", nullptr,
        ".config/Velk Software Studio"},
+      {"the store's folder replaced by a link to the user folder", "data", nullptr, nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -79,7 +82,10 @@ TEST(StoreFolder, OneCopysTwoFoldersAreEachOthersOwn) {
           platform::UserFolderLock lock;
           platform::TakeAsNamed(lock, report);
           if (!SaveProfile("amy") || !platform::SaveSettings("first")) report += "the first saves failed\n";
-          if (!platform::RemoveTree(home + "/" + row.removed)) report += "not removed\n";
+          const bool changed = row.removed != nullptr ? platform::RemoveTree(home + "/" + row.removed)
+                                                      : rename(store.c_str(), (store + ".old").c_str()) == 0 &&
+                                                            symlink(user.c_str(), store.c_str()) == 0;
+          if (!changed) report += "not changed at the menu\n";
           if (!platform::SaveSettings("second")) report += "the settings were not saved again\n";
           if (!SaveProfile("bob")) report += "the store was not saved again\n";
           return 0;
@@ -87,8 +93,8 @@ TEST(StoreFolder, OneCopysTwoFoldersAreEachOthersOwn) {
         options);
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
-    EXPECT_EQ(end.terminal,
-              platform::MadeAgainLine(user) + platform::MadeAgainLine(store, platform::kStoreFolderLines));
+    EXPECT_EQ(end.terminal, (row.removed != nullptr ? platform::MadeAgainLine(user) : "") +
+                                platform::MadeAgainLine(store, platform::kStoreFolderLines));
     EXPECT_NE(ReadWhole(store + "/Novaliths.reg").find("bob"), std::string::npos);
     EXPECT_EQ(ReadWhole(user + "/Settings.ini"), "second");
   }
@@ -96,9 +102,9 @@ TEST(StoreFolder, OneCopysTwoFoldersAreEachOthersOwn) {
 
 // Copies of two user folders share one store's folder. The second one's
 // start, which clears what saves killed mid-way left there, clears only
-// what no save holds: the first one's save in progress is not touched and
-// lands whole; a killed save's leftover goes. One that holds no byte yet
-// may be a save's that has not locked it: it stays.
+// what no save holds: the first one's save in progress, its bytes written,
+// is not touched and lands whole; a killed save's leftover goes. One that
+// holds no byte yet may be a save's that has not locked it: it stays.
 std::string gSecondsStart;  // the second copy's user folder, started as the first one writes
 std::vector<std::string> gClearedByTheSecond;
 
@@ -114,6 +120,7 @@ TEST(StoreFolder, ACopysStartClearsOnlyTemporariesNoSaveHolds) {
       scratch / "first",
       [&](std::string& report) {
         const platform::FileAnswers secondStarts = {.writeBytes = [](int fd, const void* bytes, size_t count) {
+          const ssize_t written = write(fd, bytes, count);
           if (!gSecondsStart.empty()) {
             const std::string second = std::exchange(gSecondsStart, std::string());
             const platform::ChildEnd cleared = platform::RunInChildThatTookTheFolder(second, [](std::string& said) {
@@ -122,7 +129,7 @@ TEST(StoreFolder, ACopysStartClearsOnlyTemporariesNoSaveHolds) {
             });
             gClearedByTheSecond = {cleared.ended, cleared.report, cleared.terminal};
           }
-          return write(fd, bytes, count);
+          return written;
         }};
         platform::SetFileAnswers(&secondStarts);
         if (!SaveProfile("amy")) report += "the first copy's save failed\n";

@@ -73,11 +73,9 @@ int MakeTemporary(int folder, const std::string& name, const Access* replaced, s
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
     outTemp = name + kTemporaryMark;
     for (unsigned char r : random) outTemp += kLetters[r % (sizeof kLetters - 1)];
+    // Locked from its making: another copy's start clears only temporaries
+    // no save holds (see RemoveTemporariesIn).
     const int fd = MakeNewFile(folder, outTemp, replaced);
-    // Locked before its first byte, as every save's is: another copy's start
-    // clears only temporaries no save holds (see RemoveTemporariesIn). One
-    // that clears may hold it a moment: it is waited for.
-    if (fd >= 0) flock(fd, LOCK_EX);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -103,7 +101,11 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
     if (name.compare(tail - kMarkLength, kMarkLength, kTemporaryMark) != 0 ||
         !std::all_of(name.begin() + tail, name.end(), isLetter))
       continue;
-    const Descriptor temporary(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // Opened for writing where it may: a network file system locks only a
+    // file open so, and meets a lock another machine holds.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Descriptor temporary(openat(folder, name.c_str(), O_RDWR | flags));
+    if (!temporary.IsOpen()) temporary = Descriptor(openat(folder, name.c_str(), O_RDONLY | flags));
     struct stat info;
     if (temporary.IsOpen() && flock(temporary.Get(), LOCK_EX | LOCK_NB) == 0 && fstat(temporary.Get(), &info) == 0 &&
         S_ISREG(info.st_mode) && info.st_size > 0 && unlinkat(folder, name.c_str(), 0) == 0)

@@ -33,10 +33,13 @@ bool ReadAccess(int folder, const std::string& name, Access& outAccess);
 // account never opens it where it could not open that file. A group it
 // cannot keep gets no more than others had. Without like, it gets what the
 // umask or a default ACL of the folder leaves of 0666, as any new file, and
-// belongs to whom the thread acts as (see ActingAccount.h). -1, with errno,
-// when it cannot be made (EEXIST: the name is taken). Where the access list
-// of like could not be read, none is given, and the group gets no more than
-// others.
+// belongs to whom the thread acts as (see ActingAccount.h). Either way it
+// is locked (a flock, which its close lets go) from before its first byte,
+// where the lock can be had at once or after a few milliseconds: a save's
+// temporary is cleared as a killed save's only where no save holds it. -1,
+// with errno, when it cannot be made (EEXIST: the name is taken). Where the
+// access list of like could not be read, none is given, and the group gets
+// no more than others.
 int MakeNewFile(int folder, const std::string& name, const Access* like);
 
 // Writes all the bytes; false, with errno, when a write fails or takes

@@ -333,7 +333,7 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
     walk.name = names.back();
     names.pop_back();
   }
-  const bool oneStep = (flags & (kLastFolderOnly | kMakeFolders | kStayOnDisk)) == kLastFolderOnly;
+  const bool oneStep = (flags & (kLastFolderOnly | kMakeFolders | kStayOnDisk | kDecides)) == kLastFolderOnly;
   // Only a run as root ever works as another account: whom the thread acts
   // as is asked once.
   const bool decides = (flags & kDecides) != 0 && geteuid() == 0;
@@ -342,8 +342,10 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
     for (const std::string& wanted : names) {
       WalkedFolder next;
       if (!Enter(walk, wanted, flags, links, next)) return walk;
-      if (decides && !next.made && WorksAsAnotherIn(next.reached, actingAs)) {
-        StopAt(walk, Stop::AnotherAccount, 0, next);
+      // A folder just made is the account's own: another account's there
+      // was put in its place.
+      if (decides && WorksAsAnotherIn(next.reached, actingAs)) {
+        StopAt(walk, next.made ? Stop::PutInPlace : Stop::AnotherAccount, next.made ? EEXIST : 0, next);
         return walk;
       }
       walk.folders.push_back(std::move(next));

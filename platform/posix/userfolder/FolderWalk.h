@@ -44,7 +44,8 @@ inline constexpr unsigned kLastFolderOnly = 1u << 4;
 // A folder met that stood already (not one the walk made), in which a run
 // works as another account than the thread acts as (see AccountToActAsIn),
 // ends the walk there (Stop::AnotherAccount): whom to act as is decided
-// again on that folder, as held.
+// again on that folder, as held. Such a folder found where the walk has just
+// made one was put in its place (Stop::PutInPlace).
 inline constexpr unsigned kDecides = 1u << 6;
 
 // One folder of a path as a walk found it.

@@ -492,13 +492,11 @@ struct UserFolderLock::State {
     return Standing::Shared;
   }
 
-  // Whether this take holds the folder of that status, or held it and holds
-  // it still, or its walk made it.
-  bool HoldsOrMade(const struct stat& folder) const {
-    const auto isIt = [&folder](const Holding& holding) { return SameFile(holding.folder.info, folder); };
+  // Whether this take holds the folder of that status, or its walk made it,
+  // as the account given.
+  bool HoldsOrMade(const struct stat& folder, const std::optional<Acting>& as) const {
     const auto madeIt = [&folder](const WalkedFolder& walk) { return walk.made && SameFile(walk.reached, folder); };
-    return isIt(held) || std::any_of(former.begin(), former.end(), isIt) ||
-           std::any_of(walked.begin(), walked.end(), madeIt);
+    return as == account && (SameFile(held.folder.info, folder) || std::any_of(walked.begin(), walked.end(), madeIt));
   }
 
   // Lets go of the former folders that were removed (they cannot be put
@@ -604,7 +602,7 @@ struct UserFolderLock::State {
     const WalkedFolder& there = now.Last();
     const size_t place = FormerAt(there.reached);
     if (place < former.size()) return HoldAgain(place, now, outReason);
-    if (other != nullptr && other->HoldsOrMade(there.reached)) return TakeOwn(now, outReason);
+    if (other != nullptr && other->HoldsOrMade(there.reached, account)) return TakeOwn(now, outReason);
     // A copy started since made the folder again, or took the one put in
     // its place.
     if (AnotherCopyHolds(there.folder.Get())) {

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <utility>
+#include <mutex>
 #include <vector>
 
 #include "platform/DebugOutput.h"
@@ -120,12 +120,15 @@ std::string HomeFolder() {
   const passwd* account = getpwuid(getuid());
   const std::string own =
       account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/' ? account->pw_dir : "";
-  static std::string toldOf;  // the relative HOME a line was given for
-  if (!home.empty() && std::exchange(toldOf, home) != home)
-    DebugOutput(("HOME (" + home + ") is not an absolute path, so it is not used" +
-                 (own.empty() ? "" : "; the account's home " + own + " is used instead") + ".\n")
-                    .c_str(),
-                Severity::Warning);
+  static std::once_flag told;  // any thread may ask
+  if (!home.empty()) {
+    std::call_once(told, [&] {
+      DebugOutput(("HOME (" + home + ") is not an absolute path, so it is not used" +
+                   (own.empty() ? "" : "; the account's home " + own + " is used instead") + ".\n")
+                      .c_str(),
+                  Severity::Warning);
+    });
+  }
   return own;
 }
 
