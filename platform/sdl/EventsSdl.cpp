@@ -33,7 +33,7 @@ void WaitForEvent(uint32_t timeoutMs) {
 }
 
 bool PollEvent(Event* event) {
-  SDL_Event sdl;
+  SDL_Event sdl{};
   if (TakeQuitRequest()) {
     sdl.type = SDL_QUIT;
   } else if (!SDL_PollEvent(&sdl)) {

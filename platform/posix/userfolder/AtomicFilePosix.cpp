@@ -101,12 +101,15 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
     if (name.compare(tail - kMarkLength, kMarkLength, kTemporaryMark) != 0 ||
         !std::all_of(name.begin() + tail, name.end(), isLetter))
       continue;
+    // Only what stood there as a file is opened (a device is never opened
+    // for it), and what is opened is judged again through its descriptor.
     // Opened for writing where it may: a network file system locks only a
     // file open so, and meets a lock another machine holds.
+    struct stat info;
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     Descriptor temporary(openat(folder, name.c_str(), O_RDWR | flags));
     if (!temporary.IsOpen()) temporary = Descriptor(openat(folder, name.c_str(), O_RDONLY | flags));
-    struct stat info;
     if (temporary.IsOpen() && flock(temporary.Get(), LOCK_EX | LOCK_NB) == 0 && fstat(temporary.Get(), &info) == 0 &&
         S_ISREG(info.st_mode) && info.st_size > 0 && unlinkat(folder, name.c_str(), 0) == 0)
       ++removed;
