@@ -156,12 +156,13 @@ bool WalkedInOneStep(FolderWalk& walk, const std::vector<std::string>& names) {
 // where the walk stays on its own.
 bool TakeFolderOpened(FolderWalk& walk, Descriptor folder, unsigned flags, WalkedFolder& next) {
   next.atName = next.reached;
+  // Held where the walk stops there too: the caller may know the folder.
+  next.folder = SharedDescriptor(std::move(folder));
   // A folder just made holds nothing: one that holds anything was put in
   // its place (a folder restored from a backup, say).
-  if (next.made && !HoldsNothing(folder.Get())) return StopAt(walk, Stop::PutInPlace, EEXIST, next);
+  if (next.made && !HoldsNothing(next.folder.Get())) return StopAt(walk, Stop::PutInPlace, EEXIST, next);
   if ((flags & kStayOnDisk) != 0 && !OnOneDisk(next, walk.folders.front()))
     return StopAt(walk, Stop::OtherDisk, EXDEV, next);
-  next.folder = SharedDescriptor(std::move(folder));
   return true;
 }
 

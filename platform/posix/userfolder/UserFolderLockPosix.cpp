@@ -162,7 +162,8 @@ struct LockFileMet {
 // locked all the same: another account's copy, or one through a mount,
 // locks it. Only a regular file serves: a link is not followed (it may lead
 // into another folder, or nowhere), and what is no file is never waited on.
-// The file is never written.
+// The file is never written. One that another holds is handed back all the
+// same, unlocked: this copy may hold it through another descriptor.
 LockFileMet LockFileIn(int folderFd, bool shared, Held& outFile) {
   const char* name = UserFolderLock::kFileName;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -191,10 +192,9 @@ LockFileMet LockFileIn(int folderFd, bool shared, Held& outFile) {
   // still meets a copy through a mount that forwards locks.
   if (taken == Try::Held && !shared && TakeRecordLock(file.fd.Get(), met.readOnly, error) == Try::Busy)
     taken = Try::Busy;
-  if (taken == Try::Busy) return failed(FileLock::Busy, nullptr, 0);
   if (taken == Try::Unsupported) return failed(FileLock::NotHad, "locked", error);
   outFile = std::move(file);
-  return failed(FileLock::Held, nullptr, 0);
+  return failed(taken == Try::Busy ? FileLock::Busy : FileLock::Held, nullptr, 0);
 }
 
 // Why the lock file was not held, as lines tell it: of "Novaliths.lock", or
@@ -223,8 +223,18 @@ struct Holding {
   // be known again (its inode is not reused while it is open).
   Descriptor nameWithoutFile;
   // Its lock files removed and taken again: a copy that opened one just
-  // before its removal still meets this one there.
-  std::vector<Descriptor> formerFiles;
+  // before its removal still meets this one there, and one put back is
+  // this copy's still.
+  std::vector<Held> formerFiles;
+};
+
+// What this copy holds of a folder or a file that a check meets (see
+// OwnOf): the descriptor that holds it, and the folder it belongs to.
+struct Own {
+  Holding* holding = nullptr;  // the folder held, or one held before
+  Held* held = nullptr;        // that folder's own, its lock file, or a lock file it held before
+  bool asTaken = false;        // the very one taken, not one a FUSE mount shows at its path now
+  bool locked = false;         // held with its lock
 };
 
 // The path below a walk's start as it found it: its folders and the name it
@@ -297,28 +307,21 @@ struct UserFolderLock::State {
     former.clear();
   }
 
-  // Takes the folder that `below` ("a/b/") names under the folder `from`
-  // (the one of the path at the place `keep` in walked, or the root): made
-  // with the folders between where missing and locked, as the take's kind
-  // asks. The folders walked to it become walked. Whom the run acts as is
-  // decided by the first take's walk, on the folders it holds: the account
-  // of `from`, then of each folder met that stood already and is another
-  // account's to work in. The path is then walked again from `from` as that
-  // account, which must reach that very folder, and on below it; where it
-  // does not, the take is refused, and the account decided before stands
-  // (a run as root that decided on another never reads as itself). A folder
-  // made again is taken as the account decided, and a folder of another
-  // account's met on the way is never taken.
-  Outcome TakeBelow(WalkedFolder from, size_t keep, const std::string& below, bool madeAgain, std::string& outReason) {
-    // The first take finds each name as the disk spells it; a folder made
-    // again takes each as that take found it: one of another spelling is
-    // another folder (the folder renamed, say). Folders made again stand
-    // where the ones that went stood.
-    // A folder this account may not look into holds nothing it could lock:
-    // its path led it there, which the line names.
-    const unsigned making = taking != Taking::Found ? kMakeFolders : 0;
-    const unsigned flags = kEnterLast | kDecides | making | (madeAgain ? kAsWritten | kStayOnDisk : 0);
-    if (!madeAgain) account = AccountToActAsIn(from.reached);
+  // Takes the folder that `below` ("a/b/") names under the root (`from`):
+  // made with the folders between where missing and locked, as the take's
+  // kind asks. The folders walked to it become walked. Whom the run acts as
+  // is decided by this walk, on the folders it holds: the account of the
+  // root, then of each folder met that stood already and is another
+  // account's to work in. The path is then walked again from the root as
+  // that account, which must reach that very folder, and on below it; where
+  // it does not, the take is refused, and the account decided before
+  // stands (a run as root that decided on another never reads as itself).
+  Outcome TakeBelow(const WalkedFolder& from, const std::string& below, std::string& outReason) {
+    // Each name is found as the disk spells it. A folder this account may
+    // not look into holds nothing it could lock: its path led it there,
+    // which the line names.
+    const unsigned flags = kEnterLast | kDecides | Making();
+    account = AccountToActAsIn(from.reached);
     std::optional<Acting> before;  // the account decided before the last decision
     WalkedFolder decider = from;   // the folder that decided last, as the walk held it
     size_t levels = 0;             // the names of the path down to it
@@ -331,33 +334,40 @@ struct UserFolderLock::State {
       }
       FolderWalk walk;
       const bool through = WalkThrough(from, below, levels, decider, flags, walk, outReason);
-      // The first take names the folder from here on, held or not: every line
-      // and the reads of a copy kept out.
-      if (!madeAgain && !walk.folders.empty()) path = SpelledAsFound(walk, below);
+      // The take names the folder from here on, held or not: every line and
+      // the reads of a copy kept out.
+      if (!walk.folders.empty()) path = SpelledAsFound(walk, below);
       if (!through) {
         if (before) account = std::move(before);
         return Outcome::Failed;
       }
-      if (!madeAgain && walk.stop == Stop::AnotherAccount) {
-        before = std::exchange(account, AccountToActAsIn(walk.at.reached));
-        decider = walk.at;
-        levels = walk.folders.size();
-        continue;
-      }
-      const Outcome outcome = walk.Reached() ? LockFolder(walk.Folder(), outReason) : Outcome::Failed;
-      if (outcome == Outcome::Failed) outReason = Told(walk, outReason);
-      if (outcome != Outcome::Held) return outcome;
-      // The folders of the path are the ones this walk opened: the same ones
-      // above the place it started from.
-      walked.resize(keep);
-      for (WalkedFolder& opened : walk.folders) walked.push_back(std::move(opened));
-      return Outcome::Held;
+      if (walk.stop != Stop::AnotherAccount) return HoldWalkedTo(walk, 0, outReason);
+      before = std::exchange(account, AccountToActAsIn(walk.at.reached));
+      decider = walk.at;
+      levels = walk.folders.size();
     }
   }
 
-  // Holds the folder a walk reached (open at `reached`, which may only name
-  // it), with its locks where the take asks for them: the folder's own, and
-  // its lock file, as its file system calls for.
+  // Whether a take makes the folders missing on its path: only a run that
+  // keeps out of the folder makes none.
+  unsigned Making() const { return taking != Taking::Found ? kMakeFolders : 0; }
+
+  // Holds the folder the walk reached, with its locks where the take asks
+  // for them: the folders of its path become walked, after the first
+  // `keep`, where the walk started. Failed, with the walk's line, where it
+  // stopped short.
+  Outcome HoldWalkedTo(FolderWalk& walk, size_t keep, std::string& outReason) {
+    const Outcome outcome = walk.Reached() ? LockFolder(walk.Folder(), outReason) : Outcome::Failed;
+    if (outcome == Outcome::Failed) outReason = Told(walk, outReason);
+    if (outcome != Outcome::Held) return outcome;
+    walked.resize(keep);
+    for (WalkedFolder& opened : walk.folders) walked.push_back(std::move(opened));
+    return Outcome::Held;
+  }
+
+  // Holds the folder open at `reached` (which may only name it), with its
+  // locks where the take asks for them: the folder's own, and its lock
+  // file, as its file system calls for.
   Outcome LockFolder(int reached, std::string& outReason) {
     // A folder opens for reading whoever owns what stands in it, and a lock
     // needs no write access, so a read-only folder is locked all the same.
@@ -379,7 +389,7 @@ struct UserFolderLock::State {
     // cannot lock a folder, the lock file stands in for it.
     int error = 0;
     const Try folderLock = readable && Locks() ? TakeFlock(folder.fd.Get(), error) : Try::Unsupported;
-    if (folderLock == Try::Busy && !HoldsFolderLockOn(folder.fd.Get())) return Outcome::Busy;
+    if (folderLock == Try::Busy && !OwnOf(folder.info).locked) return Outcome::Busy;
     const bool folderLocked = folderLock != Try::Unsupported;
     // Another machine that shares the folder sees no lock of this one's.
     const bool onShared = Answered(&FileAnswers::isShared, SystemSaysShared)(folder.fd.Get());
@@ -390,7 +400,7 @@ struct UserFolderLock::State {
     // changes nothing; one that another account's copy may hold keeps the
     // folder from being locked.
     Held file;
-    const LockFileMet met = Locks() ? LockFileIn(folder.fd.Get(), onShared, file) : LockFileMet{FileLock::Held};
+    const LockFileMet met = Locks() ? TakeLockFile(folder.fd.Get(), onShared, file) : LockFileMet{FileLock::Held};
     if (met.how == FileLock::Busy) return Outcome::Busy;  // closing the folder lets go of its lock with it
     if (met.how == FileLock::Forbidden || (met.how == FileLock::NotHad && (!folderLocked || onShared))) {
       outReason = LockFileTold(met, false);
@@ -407,6 +417,28 @@ struct UserFolderLock::State {
     return Outcome::Held;
   }
 
+  // Takes the lock file in the open folder, as LockFileIn does; one this
+  // copy holds already (put back at its name) is its own, held as it is.
+  LockFileMet TakeLockFile(int folder, bool onShared, Held& outFile) {
+    LockFileMet met = LockFileIn(folder, onShared, outFile);
+    if (met.how != FileLock::Busy) return met;
+    const Own own = OwnOf(outFile.info);
+    outFile = own.held != nullptr ? std::move(*own.held) : Held();
+    if (own.held != nullptr) met.how = FileLock::Held;
+    return met;
+  }
+
+  // Holds the lock file taken in the folder held (none: no regular file
+  // could be had at its name). The one held before stays held: a copy that
+  // opened it just before it went still meets this one there, and it may
+  // be put back.
+  void HoldLockFile(Held file) {
+    if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file));
+    std::erase_if(held.formerFiles, [](const Held& one) { return !one.fd.IsOpen(); });
+    held.file = std::move(file);
+    held.nameWithoutFile.Reset();
+  }
+
   // Whether the folder is taken with its locks: only a folder held without
   // them (the registry store's) is held all the same.
   bool Locks() const { return taking == Taking::MadeAndLocked; }
@@ -416,59 +448,76 @@ struct UserFolderLock::State {
     held.nameWithoutFile = Descriptor(openat(held.folder.fd.Get(), kFileName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
   }
 
-  // Whether this copy holds the lock of the folder open at the descriptor
-  // through another descriptor of it.
-  bool HoldsFolderLockOn(int fd) const {
-    struct stat info;
-    if (fstat(fd, &info) != 0) return false;
-    // Compared as the descriptors show their folders now: on a FUSE mount two
-    // descriptors of one folder of the kernel's show one folder at any time.
-    const auto locks = [&info](const Holding& holding) {
+  // What this copy holds now, or has held since earlier in the run, that a
+  // descriptor of its shows as `what`: a folder (with its locks), or a lock
+  // file. Every check asks here whether what it meets is its own, so that a
+  // lock of this copy's is never taken for another copy's. A folder counts
+  // as its descriptor shows it now, as the kernel locks it (a folder made
+  // again at the path of one removed from the disk below a FUSE mount is, to
+  // the kernel, the one held), the very one taken before any other; a lock
+  // file only as the very one taken.
+  Own OwnOf(const struct stat& what) {
+    const bool folder = S_ISDIR(what.st_mode);
+    const auto answer = folder ? &FileAnswers::examineHeldFolder : &FileAnswers::examineHeldFile;
+    Own own;
+    const auto look = [&](Holding& holding, Held& one) {
       struct stat now;
-      return holding.folderLocked && fstat(holding.folder.fd.Get(), &now) == 0 && SameFile(now, info);
+      if (own.asTaken || !one.fd.IsOpen() || (!folder && !SameFile(one.info, what)) ||
+          ExamineHeld(answer, one.fd.Get(), &now) != 0 || !SameFile(now, what))
+        return;
+      own = {&holding, &one, SameFile(one.info, now), !folder || holding.folderLocked};
     };
-    return locks(held) || std::any_of(former.begin(), former.end(), locks);
+    for (size_t place = 0; place <= former.size(); ++place) {
+      Holding& holding = place < former.size() ? former[place] : held;
+      if (folder) {
+        look(holding, holding.folder);
+        continue;
+      }
+      look(holding, holding.file);
+      for (Held& file : holding.formerFiles) look(holding, file);
+    }
+    return own;
   }
 
   // Whether another copy holds the lock of the folder at the path (reached,
   // a descriptor that may only name it).
-  bool AnotherCopyHolds(int reached) const {
+  bool AnotherCopyHolds(int reached) {
     const Descriptor readable = OpenForReading(reached);
+    struct stat info;
     int error = 0;
     // Taken for a moment when none holds it: a copy starting in that moment
     // says that one runs.
-    return readable.IsOpen() && TakeFlock(readable.Get(), error) == Try::Busy && !HoldsFolderLockOn(readable.Get());
+    return readable.IsOpen() && TakeFlock(readable.Get(), error) == Try::Busy && fstat(readable.Get(), &info) == 0 &&
+           !OwnOf(info).locked;
   }
 
-  // The place in former of the folder this copy held earlier in the run
-  // that stands at the path (its status there); former.size(): none.
-  size_t FormerAt(const struct stat& there) const {
-    for (size_t place = 0; place < former.size(); ++place) {
-      const Held& folder = former[place].folder;
-      struct stat info;
-      // Still the folder it opened (on a FUSE mount, the folder at its path
-      // now may be another), and the one at the path.
-      if (ExamineHeld(&FileAnswers::examineHeldFolder, folder.fd.Get(), &info) == 0 && SameFile(folder.info, info) &&
-          SameFile(folder.info, there))
-        return place;
-    }
-    return former.size();
-  }
-
-  // Keeps the folder held among the former ones, with its locks, and takes
-  // the one at the path (nothing stood there: it is made, where it may be),
-  // as the account decided at the take: MadeAgain, or what kept it from
-  // being taken. `now` is the path walked again.
+  // Takes the folder at the path again where nothing stood there (`now`, the
+  // path walked again): made where it may be, as the account decided at the
+  // take, and held with both its locks: MadeAgain, or what kept it from
+  // being taken. A folder this copy held before that stands there as it is
+  // made (moved back meanwhile, or in the place of the one just made) is
+  // held again: PutBack.
   Standing TakeAgain(const FolderWalk& now, std::string& outReason) {
     size_t start = 0;
     std::string below;
     if (!WhereToMakeAgain(walked, now, start, below, outReason)) return Standing::Lost;
+    // Each name as the take found it: one of another spelling is another
+    // folder (the folder renamed, say). Folders made again stand where the
+    // ones that went stood.
+    FolderWalk made = WalkPath(walked[start], below + "/", kEnterLast | kDecides | kAsWritten | kStayOnDisk | Making());
+    WalkedFolder& there = made.Reached() ? made.folders.back() : made.at;
+    const Own own = (made.Reached() ? !there.made : made.stop == Stop::PutInPlace) ? OwnOf(there.reached) : Own();
+    if (own.asTaken) {
+      if (!made.Reached()) made.folders.push_back(std::move(there));
+      made.folders.insert(made.folders.begin(), walked.begin(), walked.begin() + static_cast<ptrdiff_t>(start));
+      return HoldAgain(*own.holding, made, outReason);
+    }
     // What was held stays held, for a copy that opened it just before it
     // went, and in case it is put back: with what stood at its lock file's
     // name where none could be had, which the folder put back is judged by.
     former.push_back(std::move(held));
     held = Holding();
-    return TakenAgain(TakeBelow(walked[start], start, below + "/", true, outReason), outReason);
+    return TakenAgain(HoldWalkedTo(made, start, outReason), outReason);
   }
 
   // Keeps the folder held among the former ones, and takes the one at the
@@ -478,9 +527,7 @@ struct UserFolderLock::State {
   Standing TakeOwn(FolderWalk& now, std::string& outReason) {
     former.push_back(std::move(held));
     held = Holding();
-    const Outcome outcome = LockFolder(now.Folder(), outReason);
-    if (outcome == Outcome::Held) walked = std::move(now.folders);
-    return TakenAgain(outcome, outReason);
+    return TakenAgain(HoldWalkedTo(now, 0, outReason), outReason);
   }
 
   // What a take of the folder again tells: MadeAgain, or Shared where
@@ -492,11 +539,11 @@ struct UserFolderLock::State {
     return Standing::Shared;
   }
 
-  // Whether this take holds the folder of that status, or its walk made it,
-  // as the account given.
-  bool HoldsOrMade(const struct stat& folder, const std::optional<Acting>& as) const {
+  // Whether this take holds (or held) the folder of that status, or its walk
+  // made it, as the account given.
+  bool HoldsOrMade(const struct stat& folder, const std::optional<Acting>& as) {
     const auto madeIt = [&folder](const WalkedFolder& walk) { return walk.made && SameFile(walk.reached, folder); };
-    return as == account && (SameFile(held.folder.info, folder) || std::any_of(walked.begin(), walked.end(), madeIt));
+    return as == account && (OwnOf(folder).asTaken || std::any_of(walked.begin(), walked.end(), madeIt));
   }
 
   // Lets go of the former folders that were removed (they cannot be put
@@ -513,13 +560,14 @@ struct UserFolderLock::State {
     if (former.size() > kMostFormers) former.erase(former.begin(), former.end() - kMostFormers);
   }
 
-  // Holds again the former folder of that place in former, which stands at
-  // the path walked again now: PutBack, or what its lock file tells.
-  Standing HoldAgain(size_t place, FolderWalk& now, std::string& outReason) {
+  // Holds again a folder this copy held (`holding`: one of former, or the
+  // one held), which stands at the path walked again now: PutBack, or what
+  // its lock file tells.
+  Standing HoldAgain(Holding& holding, FolderWalk& now, std::string& outReason) {
     // Its locks were held throughout, so no other copy can have used it; its
     // lock file is looked at as any held folder's. The folders of the path
     // are the ones just walked to it.
-    std::swap(held, former[place]);
+    if (&holding != &held) std::swap(held, holding);
     walked = std::move(now.folders);
     const Standing standing = ConfirmLockFile(outReason);
     return standing == Standing::Holds ? Standing::PutBack : standing;
@@ -540,28 +588,36 @@ struct UserFolderLock::State {
                                        : name + " cannot be examined: " + std::strerror(namedError);
       return Standing::Lost;
     }
-    if (!held.file.fd.IsOpen()) {
-      // None could be had (on a local disk): what stood at its name then
-      // stands there still. A file made there since was made by a copy that
-      // could not meet this one's folder lock.
+    // What this copy knows stood at its name: the lock file held, or where
+    // none could be had (on a local disk), what stood there then. A file
+    // made there since was made by a copy that could not meet this one's
+    // folder lock.
+    bool known = held.file.fd.IsOpen();
+    if (known) {
+      struct stat now;
+      const int heldError = ExamineHeld(&FileAnswers::examineHeldFile, held.file.fd.Get(), &now);
+      if (heldError == 0 && SameFile(held.file.info, now) && SameFile(held.file.info, named.atName))
+        return Standing::Holds;
+      // A held file that is gone, or that shows another file now (FUSE), was
+      // removed: what stands at its name is another.
+      if (heldError != 0 && !IsGone(heldError)) {
+        outReason = name + " cannot be examined: " + std::strerror(heldError);
+        return Standing::Lost;
+      }
+    } else {
       struct stat stood;
-      const bool stoodThere = held.nameWithoutFile.IsOpen() && fstat(held.nameWithoutFile.Get(), &stood) == 0;
-      if (stoodThere && SameFile(named.atName, stood)) return Standing::Holds;
-      outReason = name + (stoodThere ? " was replaced by " + WhatStood(named) : " was made by another copy");
-      return Standing::Shared;
+      known = held.nameWithoutFile.IsOpen() && fstat(held.nameWithoutFile.Get(), &stood) == 0;
+      if (known && SameFile(named.atName, stood)) return Standing::Holds;
     }
-    struct stat now;
-    const int heldError = ExamineHeld(&FileAnswers::examineHeldFile, held.file.fd.Get(), &now);
-    if (heldError == 0 && SameFile(held.file.info, now) && SameFile(held.file.info, named.atName))
+    // Another file at its name: a lock file of this copy's put back there is
+    // held again; any other may have let another copy in.
+    const Own own = S_ISREG(named.atName.st_mode) ? OwnOf(named.atName) : Own();
+    if (own.held != nullptr) {
+      HoldLockFile(std::move(*own.held));
       return Standing::Holds;
-    // A held file that is gone, or that shows another file now (FUSE), was
-    // removed: what stands at its name is another.
-    if (heldError == 0 || IsGone(heldError)) {
-      outReason = name + " was replaced by " + WhatStood(named);
-      return Standing::Shared;
     }
-    outReason = name + " cannot be examined: " + std::strerror(heldError);
-    return Standing::Lost;
+    outReason = name + (known ? " was replaced by " + WhatStood(named) : " was made by another copy");
+    return Standing::Shared;
   }
 
   // Takes the lock file where nothing stands at its name now: one held
@@ -569,12 +625,10 @@ struct UserFolderLock::State {
   Standing TakeLockFileAgain(bool wasHeld, std::string& outReason) {
     const std::string name = kFileName;
     Held file;
-    const LockFileMet met = LockFileIn(held.folder.fd.Get(), shared, file);
+    const LockFileMet met = TakeLockFile(held.folder.fd.Get(), shared, file);
     switch (met.how) {
       case FileLock::Held:
-        if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file.fd));
-        held.file = std::move(file);
-        held.nameWithoutFile.Reset();
+        HoldLockFile(std::move(file));
         return Standing::Holds;
       case FileLock::Busy:
         outReason = name + (wasHeld ? " was removed and another copy holds it now" : " was made by another copy");
@@ -583,8 +637,7 @@ struct UserFolderLock::State {
         if (!held.folderLocked || shared) break;
         // As at the start, the folder's own lock holds alone; what stands at
         // the name is watched from here.
-        if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file.fd));
-        held.file = Held();
+        HoldLockFile(Held());
         NoteNameWithoutFile();
         return Standing::Holds;
       case FileLock::Forbidden:
@@ -598,10 +651,10 @@ struct UserFolderLock::State {
   // path, walked again to it (now): one this copy held before, put back;
   // one this copy's other take holds or made; one another copy holds; one
   // on another disk; or another, never saved in.
-  Standing ConfirmAnotherFolder(FolderWalk& now, const State* other, std::string& outReason) {
+  Standing ConfirmAnotherFolder(FolderWalk& now, State* other, std::string& outReason) {
     const WalkedFolder& there = now.Last();
-    const size_t place = FormerAt(there.reached);
-    if (place < former.size()) return HoldAgain(place, now, outReason);
+    const Own own = OwnOf(there.reached);
+    if (own.asTaken) return HoldAgain(*own.holding, now, outReason);
     if (other != nullptr && other->HoldsOrMade(there.reached, account)) return TakeOwn(now, outReason);
     // A copy started since made the folder again, or took the one put in
     // its place.
@@ -682,7 +735,7 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
     outReason = std::strerror(EINVAL);  // the user folder's path is always made absolute
     return Outcome::Failed;
   }
-  return state.TakeBelow(Root(), 0, folder.substr(1) + "/", false, outReason);
+  return state.TakeBelow(Root(), folder.substr(1) + "/", outReason);
 }
 
 void UserFolderLock::Release() {
