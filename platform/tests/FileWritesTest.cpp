@@ -303,7 +303,8 @@ TEST(AtomicFile, ATemporaryNeverLetsInMoreThanTheFileItReplaces) {
           std::string reason;
           if (!platform::ReplaceFileAtomically(root / c.name, "new", &reason)) return "not saved: " + reason + "\n";
           std::string said;
-          if (gModesMade.size() != 1 || gModesMade.begin()->first.rfind(file + ".tmp", 0) != 0)
+          // Made without a name, in the folder of the file.
+          if (gModesMade.size() != 1 || gModesMade.begin()->first != file.substr(0, file.rfind('/')) + "/.")
             return "not one temporary beside the file\n";
           const mode_t made = gModesMade.begin()->second;
           // A new file is as the kernel makes it; a temporary that takes
@@ -673,8 +674,15 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedFails) {
     gReplaceTemporary = c.replace;
     gAtTheRename = c.atTheRename;
     const std::string report = platform::ReportFromChild([&root, &c] {
+      // A temporary is given its name once it is whole, where the file
+      // system makes a file without one: at the write it has none, and the
+      // rows at the write play a file system that makes none.
       const platform::FileAnswers answers = {.makeFile =
                                                  [](int folder, const char* name, int flags, mode_t mode) {
+                                                   if ((flags & O_TMPFILE) == O_TMPFILE && !gAtTheRename) {
+                                                     errno = EOPNOTSUPP;
+                                                     return -1;
+                                                   }
                                                    gTemporary = PathIn(folder, name);
                                                    return openat(folder, name, flags, mode);
                                                  },
@@ -685,6 +693,7 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedFails) {
                                                  },
                                              .rename =
                                                  [](int folder, const char* from, const char* to) {
+                                                   gTemporary = PathIn(folder, from);
                                                    if (gAtTheRename) ReplaceTheTemporary();
                                                    return renameat(folder, from, folder, to) == 0 ? 0 : errno;
                                                  }};

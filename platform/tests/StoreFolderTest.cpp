@@ -3,12 +3,16 @@
 // two folders are never strangers to each other, and no copy's start takes
 // another's save in progress for a killed one's leftovers.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -144,6 +148,89 @@ TEST(StoreFolder, ACopysStartClearsOnlyTemporariesNoSaveHolds) {
   EXPECT_EQ(end.terminal, "");
   EXPECT_NE(ReadWhole(store).find("amy"), std::string::npos);
   EXPECT_EQ(platform::NamesIn(shared), (std::vector<std::string>{"Novaliths.reg", "Novaliths.reg.tmpNoByte"}));
+}
+
+// A save whose temporary another holds the lock of as it is made (a copy's
+// start that looks whether a save holds it, stalled on a busy machine) never
+// writes it unlocked, so the start that then clears the leftovers of killed
+// saves in the shared folder never takes it for one. Where the file system
+// makes a file without a name, the save's temporary has none until it is
+// whole and locked, and the save lands. Where it does not, the save that
+// cannot have its temporary's lock says so, and loses nothing: the store
+// stays as it was, and no temporary is left.
+std::optional<platform::HoldingChild> gLockHolder;  // holds the lock of the save's temporary as it is made
+bool gNamedOnly = false;                            // the file system makes no file without a name
+
+TEST(StoreFolder, ATemporaryIsNeverWrittenWithoutItsLock) {
+  for (const bool namedOnly : {false, true}) {
+    SCOPED_TRACE(namedOnly ? "a file system that makes no file without a name" : "a local disk");
+    platform::ScopedTempFolder scratch("vyre-temporary-lock");
+    const std::string shared = scratch / "shared";
+    ASSERT_TRUE(platform::MakeFolder(shared));
+    const std::string store = shared + "/Novaliths.reg";
+    std::ofstream(store) << "; the store as it was\n";
+    std::ofstream(store + ".tmpKiLLed") << "a killed save's";
+    gSecondsStart = scratch / "second";
+    gClearedByTheSecond.clear();
+    gNamedOnly = namedOnly;
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(
+        scratch / "first",
+        [&](std::string& report) {
+          const platform::FileAnswers held = {
+              .makeFile =
+                  [](int folder, const char* name, int flags, mode_t mode) {
+                    if ((flags & O_TMPFILE) == O_TMPFILE && gNamedOnly) {
+                      errno = EOPNOTSUPP;
+                      return -1;
+                    }
+                    const int fd = openat(folder, name, flags, mode);
+                    if (fd >= 0 && std::strstr(name, ".tmp") != nullptr) {
+                      gLockHolder.emplace([folder, name] {
+                        const int made = openat(folder, name, O_RDWR | O_CLOEXEC);
+                        return made >= 0 && flock(made, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+                      });
+                    }
+                    return fd;
+                  },
+              .writeBytes =
+                  [](int fd, const void* bytes, size_t count) {
+                    const ssize_t written = write(fd, bytes, count);
+                    gLockHolder.reset();
+                    if (!gSecondsStart.empty()) {
+                      const std::string second = std::exchange(gSecondsStart, std::string());
+                      const platform::ChildEnd cleared =
+                          platform::RunInChildThatTookTheFolder(second, [](std::string& said) {
+                            said = std::to_string(platform::RemoveStaleTemporaries(platform::RegistryStoreIsAt().file));
+                            return 0;
+                          });
+                      gClearedByTheSecond = {cleared.ended, cleared.report, cleared.terminal};
+                    }
+                    return written;
+                  }};
+          platform::SetFileAnswers(&held);
+          const bool saved = platform::RegistryWrite(kAppKey, "Profile", platform::RegistryValueType::Text, "amy", 4);
+          platform::SetFileAnswers(nullptr);
+          gLockHolder.reset();
+          if (saved == gNamedOnly) report += saved ? "saved\n" : "not saved\n";
+          if (!gNamedOnly && gClearedByTheSecond != std::vector<std::string>{"exit 0", "1", ""})
+            report += "the second copy's start: " + testing::PrintToString(gClearedByTheSecond) + "\n";
+          return 0;
+        },
+        store);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    if (namedOnly) {
+      EXPECT_EQ(end.terminal, "Registry store '" + store +
+                                  "' was not saved: its temporary file could not be locked: Resource temporarily "
+                                  "unavailable\n");
+      EXPECT_EQ(ReadWhole(store), "; the store as it was\n");
+      EXPECT_EQ(platform::NamesIn(shared), (std::vector<std::string>{"Novaliths.reg", "Novaliths.reg.tmpKiLLed"}));
+    } else {
+      EXPECT_EQ(end.terminal, "");
+      EXPECT_NE(ReadWhole(store).find("amy"), std::string::npos);
+      EXPECT_EQ(platform::NamesIn(shared), std::vector<std::string>{"Novaliths.reg"});
+    }
+  }
 }
 
 }  // namespace

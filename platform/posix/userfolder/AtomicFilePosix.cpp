@@ -61,24 +61,78 @@ int StandsAtItsName(int folder, const std::string& name, const struct stat& file
   return SameFile(named, file) ? 0 : EEXIST;
 }
 
-// Makes the temporary file a save writes ("<name>.tmpXXXXXX") in the open
-// folder, as a new file that takes the access of the file replaced when
-// there is one (see MakeNewFile). -1, with errno, when it cannot be made.
-int MakeTemporary(int folder, const std::string& name, const Access* replaced, std::string& outTemp) {
+// How often, and how far apart, a temporary's lock is asked for while
+// another holds it: a copy's start that looks whether a save holds one holds
+// it a moment itself.
+constexpr int kMostLockTries = 10;
+constexpr useconds_t kLockTryMicroseconds = 1000;
+
+// Finds a free name for a temporary beside the file ("<name>.tmp" and six
+// letters or digits, outTemp), which `take` makes or gives (0, or the
+// error): 0, or the error. Another save beside the same file may hold a
+// name: another is tried. Where none is had, outTemp is empty.
+template <typename Take>
+int TakeTemporaryName(const std::string& name, std::string& outTemp, Take take) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  // Another save beside the same file may hold a name: another is tried.
   constexpr int kMostTries = 100;
-  for (int tries = 0; tries < kMostTries; ++tries) {
+  int error = EEXIST;
+  for (int tries = 0; tries < kMostTries && error == EEXIST; ++tries) {
     unsigned char random[kTemporaryLetters];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return errno;
     outTemp = name + kTemporaryMark;
     for (unsigned char r : random) outTemp += kLetters[r % (sizeof kLetters - 1)];
-    // Locked from its making: another copy's start clears only temporaries
-    // no save holds (see RemoveTemporariesIn).
-    const int fd = MakeNewFile(folder, outTemp, replaced);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    error = take(outTemp);
   }
-  return -1;
+  if (error != 0) outTemp.clear();
+  return error;
+}
+
+// Makes the temporary file a save writes in the open folder, as a new file
+// that takes the access of the file replaced when there is one (see
+// MakeNewFile), locked before its first byte: a copy's start clears only
+// leftovers that no save holds (see RemoveTemporariesIn). Where the file
+// system allows, it has no name until it is whole (see NameTemporary), so
+// no start can meet it sooner; elsewhere it is made at its name
+// ("<name>.tmpXXXXXX", outTemp), and a save whose temporary's lock cannot
+// be had within a few milliseconds is not made. The descriptor, or -1 with
+// the reason.
+int MakeTemporary(int folder, const std::string& name, const Access* replaced, std::string& outTemp,
+                  std::string& outWhy) {
+  // A file without a name is given one through the system's name for its
+  // descriptor, which a container may lack.
+  static const bool namesUnnamed = access("/proc/self/fd", F_OK) == 0;
+  outTemp.clear();
+  int fd = namesUnnamed ? MakeNewFile(folder, std::string(), replaced) : -1;
+  if (fd < 0 && (!namesUnnamed || errno == EOPNOTSUPP || errno == EISDIR)) {
+    errno = TakeTemporaryName(name, outTemp, [&](const std::string& temp) {
+      fd = MakeNewFile(folder, temp, replaced);
+      return fd >= 0 ? 0 : errno;
+    });
+  }
+  if (fd < 0) {
+    outWhy = std::strerror(errno);
+    return -1;
+  }
+  for (int tries = 1; flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || tries == kMostLockTries) {
+      outWhy = std::string("its temporary file could not be locked: ") + std::strerror(errno);
+      if (!outTemp.empty()) unlinkat(folder, outTemp.c_str(), 0);
+      close(fd);
+      return -1;
+    }
+    usleep(kLockTryMicroseconds);
+  }
+  return fd;
+}
+
+// Gives the temporary made without a name (open at fd) a free name beside
+// the file in the open folder (outTemp): 0, or the error.
+int NameTemporary(int fd, int folder, const std::string& name, std::string& outTemp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return TakeTemporaryName(name, outTemp, [&](const std::string& temp) {
+    return linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  });
 }
 
 // Removes the temporaries of saves beside the files in the open folder whose
@@ -128,11 +182,13 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
   // player made private is never open to another account, not even while
   // its new bytes are written.
   std::string temp;
-  const int fd = MakeTemporary(folder, name, replaced, temp);
-  if (fd < 0) return Failed(outWhy, std::strerror(errno));
+  const int fd = MakeTemporary(folder, name, replaced, temp, outWhy);
+  if (fd < 0) return false;
   struct stat written;
   bool ok = WriteAllBytes(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
   int error = ok ? 0 : errno;
+  // Whole, it is given its name where it had none.
+  if (ok && temp.empty()) ok = (error = NameTemporary(fd, folder, name, temp)) == 0;
   // Held open until the last look at the file's name, so that no other file
   // is given its inode meanwhile and taken for it.
   const Descriptor pinned = DuplicateOf(fd);
@@ -157,7 +213,7 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
   }
   if (!ok) {
     // From the folder it was made in, wherever that folder stands now.
-    unlinkat(folder, temp.c_str(), 0);
+    if (!temp.empty()) unlinkat(folder, temp.c_str(), 0);
     return Failed(outWhy, error == ENOENT ? went(error) : std::strerror(error));
   }
   if (StandsAtItsName(folder, name, written) != 0) return Failed(outWhy, kReplaced);

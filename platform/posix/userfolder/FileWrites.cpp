@@ -1,7 +1,6 @@
 #include "platform/posix/userfolder/FileWrites.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -13,11 +12,6 @@
 
 namespace platform {
 namespace {
-
-// How often, and how far apart, a new file's lock is asked for while
-// another holds it.
-constexpr int kMostLockTries = 10;
-constexpr useconds_t kLockTryMicroseconds = 1000;
 
 // The access list beyond a file's permissions, as the kernel keeps it.
 constexpr const char kAccessList[] = "system.posix_acl_access";
@@ -152,17 +146,12 @@ int MakeNewFile(int folder, const std::string& name, const Access* like) {
   // the kernel made it. With like, it is open to its maker alone until it
   // lets in just whom the file it takes the bytes of let in: a default ACL
   // of the folder grants no one through a mask of nothing.
-  const int fd = Answered(&FileAnswers::makeFile, MakeFile)(folder, name.c_str(),
-                                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                                            like != nullptr ? like->info.st_mode & 0700 : 0666);
-  if (fd < 0) return fd;
-  // A copy's start that looks whether a save holds it holds it a moment
-  // itself; whatever holds it longer keeps such a start out all the same.
-  for (int tries = 0; tries < kMostLockTries; ++tries) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) break;
-    usleep(kLockTryMicroseconds);
-  }
-  if (like != nullptr) TakeAccessOf(fd, *like);
+  const bool named = !name.empty();
+  const int fd = Answered(&FileAnswers::makeFile, MakeFile)(
+      folder, named ? name.c_str() : ".",
+      named ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC : O_WRONLY | O_TMPFILE | O_CLOEXEC,
+      like != nullptr ? like->info.st_mode & 0700 : 0666);
+  if (fd >= 0 && like != nullptr) TakeAccessOf(fd, *like);
   return fd;
 }
 

@@ -26,20 +26,19 @@ struct Access {
 bool ReadAccess(int folder, const std::string& name, Access& outAccess);
 
 // Makes a new file at the name in the open folder, for writing (O_CREAT |
-// O_EXCL | O_NOFOLLOW | O_CLOEXEC). With like (the access of the file whose
-// bytes it is to hold), it is made open to its owner alone, then takes that
-// file's owner and group where this process may give them, its access list
-// (or none), and its permissions, all before a byte is written: another
-// account never opens it where it could not open that file. A group it
-// cannot keep gets no more than others had. Without like, it gets what the
-// umask or a default ACL of the folder leaves of 0666, as any new file, and
-// belongs to whom the thread acts as (see ActingAccount.h). Either way it
-// is locked (a flock, which its close lets go) from before its first byte,
-// where the lock can be had at once or after a few milliseconds: a save's
-// temporary is cleared as a killed save's only where no save holds it. -1,
-// with errno, when it cannot be made (EEXIST: the name is taken). Where the
-// access list of like could not be read, none is given, and the group gets
-// no more than others.
+// O_EXCL | O_NOFOLLOW | O_CLOEXEC); with no name, one without a name there
+// (O_TMPFILE), which its close removes unless a name is given to it first.
+// With like (the access of the file whose bytes it is to hold), it is made
+// open to its owner alone, then takes that file's owner and group where
+// this process may give them, its access list (or none), and its
+// permissions, all before a byte is written: another account never opens
+// it where it could not open that file. A group it cannot keep gets no more
+// than others had. Without like, it gets what the umask or a default ACL of
+// the folder leaves of 0666, as any new file, and belongs to whom the
+// thread acts as (see ActingAccount.h). -1, with errno, when it cannot be
+// made (EEXIST: the name is taken; EOPNOTSUPP: the file system makes no
+// file without a name). Where the access list of like could not be read,
+// none is given, and the group gets no more than others.
 int MakeNewFile(int folder, const std::string& name, const Access* like);
 
 // Writes all the bytes; false, with errno, when a write fails or takes
@@ -64,7 +63,8 @@ int AddName(int folder, const std::string& name, const std::string& newName);
 // stands on the disk at that very step and then let the system answer. A
 // member left null is the system's.
 struct FileAnswers {
-  // As openat(2) with O_CREAT: the descriptor, or -1 with errno.
+  // As openat(2) with O_CREAT, or O_TMPFILE at the name ".": the
+  // descriptor, or -1 with errno.
   int (*makeFile)(int folder, const char* name, int flags, mode_t mode) = nullptr;
   // As write(2).
   ssize_t (*writeBytes)(int fd, const void* bytes, size_t count) = nullptr;
