@@ -3,8 +3,10 @@
 # layer (`make check-layers`, scripts/check-layers.sh), that every C++ file
 # is formatted (`make check-format`) and that the documents' links hold
 # (`make check-docs`), then builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test, and after ctest's summary
-# lists the skipped tests with their reasons (scripts/skipped-tests.sh).
+# UndefinedBehaviorSanitizer, where a compiler warning fails the build (set
+# in CMakeLists.txt with the sanitizers; `make run`'s build only warns), and
+# runs every test, and after ctest's summary lists the skipped tests with
+# their reasons (scripts/skipped-tests.sh).
 # Both first install the Debian packages that are missing (`make deps`
 # alone: directly as root, through sudo as anyone else), then build as the
 # account that owns the checkout (scripts/as-owner.sh), so a `sudo make run`

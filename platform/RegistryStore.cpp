@@ -290,13 +290,13 @@ const Value* ValueIn(Store& store, std::string_view keyPath, std::string_view va
 std::string Serialise(const Store& store) {
   std::string text = std::string(kHeaderLine) + "\n";
   for (const Key& key : store.keys) {
-    text += "[" + Encode(key.path, "[]") + "]\n";
+    // Appended in steps: GCC 12 falsely warns (-Wrestrict) at "[" + a temporary.
+    text.append("[").append(Encode(key.path, "[]")).append("]\n");
     for (const Value& value : key.values) {
-      // A name that began with ';' or '#' would read back as a comment.
-      text += Encode(value.name, "=[;#");
       const bool isText = value.type == RegistryValueType::Text;
-      text += isText ? "=s:" + Encode(value.bytes, "") : "=b:" + EncodeHex(value.bytes);
-      text += '\n';
+      // A name that began with ';' or '#' would read back as a comment.
+      text.append(Encode(value.name, "=[;#")).append(isText ? "=s:" : "=b:");
+      text.append(isText ? Encode(value.bytes, "") : EncodeHex(value.bytes)).append("\n");
     }
   }
   return text + kEndLine + "\n";

@@ -267,6 +267,12 @@ END {
     printf "check-layers: %d place%s where the layers are broken\n", found, found == 1 ? "" : "s" > "/dev/stderr"
     exit 1
   }
-  printf "check-layers: the includes of %d files keep to the layers\n", fileCount
+  # The recorded tables (.inc) are counted apart: their includes are judged
+  # too, but the format check leaves them out as data, so the C++ files
+  # counted here are the ones it counts (untracked files aside).
+  tables = 0
+  for (i = 1; i <= fileCount; ++i) if (fileList[i] ~ /\.inc$/) ++tables
+  printf "check-layers: the includes of %d C++ files and %d recorded table%s (.inc) keep to the layers\n",
+         fileCount - tables, tables, tables == 1 ? "" : "s"
 }
 '

@@ -43,7 +43,14 @@ function tell(    i, from, last) {
   # gtest parts a skip inside SCOPED_TRACE from its trace with a blank line.
   for (i = from + 1; i <= last; i++) if (output[i] !~ /^[ \t]*$/) printf "\t    %s\n", output[i]
 }
-/<testcase / { name = attribute($0, "name"); skipped = 0; count = 0; inside = 0 }
+# gtest_discover_tests names a value-parameterised test with its value
+# after it ("Rows/Suite.Test/Root  # GetParam() = Root"): the listing leaves
+# that out, so that a line holds the name of the test and its reason alone.
+/<testcase / {
+  name = attribute($0, "name")
+  sub(/ +# GetParam\(\) = .*$/, "", name)
+  skipped = 0; count = 0; inside = 0
+}
 /<skipped message="SKIP_/ { skipped = 1 }
 !inside && /<system-out>/ { inside = 1; sub(/.*<system-out>/, "") }
 inside {

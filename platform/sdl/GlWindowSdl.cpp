@@ -177,10 +177,10 @@ class SdlGlWindow final : public GlWindow {
     const bool switched = SDL_SetWindowDisplayMode(window_, &chosen) == 0 && Show() &&
                           SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
     if (switched) return true;
-    // The window stays as it was, for a window instead: one that waited
-    // unseen waits unseen again (a mode the display lists and then refuses
-    // to switch to, or a window the window manager does not show), so no
-    // window of the chosen size stands behind the box that follows.
+    // The window goes back as it was, for a window instead: shown here for the
+    // switch, it hides again, so no window of the chosen size stands behind the
+    // box that follows; one whose map the window manager has yet to serve shows
+    // once served, at its old place and size: SDL, taking it for hidden, hides nothing.
     if (hidden) SDL_HideWindow(window_);
     SDL_SetWindowSize(window_, place.w, place.h);
     SDL_SetWindowPosition(window_, place.x, place.y);

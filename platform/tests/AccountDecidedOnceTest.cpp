@@ -1,11 +1,14 @@
-// Whom a run as root works as in the player's files is decided once, when it
-// takes the user folder: its owner, or the owner of the nearest folder of
-// its path that stands. Nothing decides it again: a folder made again or
-// put back, and every check before a save, is worked in as that account.
-// The registry store is decided the same way, by the folder it lies in. An
-// owner is another account wherever the run's user namespace maps it (the
-// real nobody included), and an account the password database does not
-// know acts with no group it was not given.
+// Whom a run as root works as in the player's files is decided once, by the
+// walk that takes the user folder, on the folders it holds: the folder it
+// starts from, then each it meets that stood already (one put at a name just
+// before the walk would have made it included) and is another account's to
+// work in; the path is walked again as that account, which must reach the
+// very folder held. Nothing decides it again: a folder made again or put
+// back, and every check before a save, is worked in as that account. The
+// registry store's folder is taken the same way. An owner is another account
+// wherever the run's user namespace maps it (the real nobody included), and
+// an account the password database does not know acts with no group it was
+// not given.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

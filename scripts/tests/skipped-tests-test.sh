@@ -2,8 +2,10 @@
 # scripts/skipped-tests.sh reads the JUnit report of a real ctest run:
 # stand-in tests print what a GoogleTest prints when it passes, fails or
 # skips (with a reason of one line, of two, or none, in characters XML
-# escapes, or inside a SCOPED_TRACE, whose trace follows a blank line), and
-# what a script test skipping with status 77 prints, under the skip rules
+# escapes, or inside a SCOPED_TRACE, whose trace follows a blank line; a
+# value-parameterised one under the name gtest_discover_tests gives it, with
+# "  # GetParam() = ..." after the test's own), and what a script test
+# skipping with status 77 prints, under the skip rules
 # gtest_discover_tests and the scripts' tests set; beside them a disabled
 # test and one whose program is missing, which ctest does not run either.
 # Only the skipped tests are listed, each with its reason as the test gave it.
@@ -33,6 +35,7 @@ case "$1" in
   two-lines) gtest Suite.TwoLines skip "$(printf 'cannot be made here:\nno FUSE')" ;;
   traced) gtest Suite.Traced skip "$(printf 'cannot hide /proc\n\nGoogle Test trace:\nx.cpp:4: no /proc')" ;;
   no-reason) printf 'Note: Google Test filter = Suite.NoReason\nx.cpp:9: Skipped\n\n\n[  SKIPPED ] Suite.NoReason (0 ms)\n' ;;
+  param) gtest Rows/Suite.Param/Root skip "needs root to work in a folder of another account's" ;;
   script) echo "needs root to make checkouts of other accounts'"; exit 77 ;;
   silent-script) exit 77 ;;
 esac
@@ -42,7 +45,9 @@ STAND_IN
   for test in passes fails one-line two-lines traced no-reason script silent-script; do
     echo "add_test($test bash $scratch/stand-in.sh $test)"
   done
-  echo 'set_tests_properties(passes fails one-line two-lines traced no-reason PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")'
+  echo "add_test([=[Rows/Suite.Param/Root  # GetParam() = Root]=] bash $scratch/stand-in.sh param)"
+  echo 'set_tests_properties(passes fails one-line two-lines traced no-reason [=[Rows/Suite.Param/Root  # GetParam() = Root]=]'
+  echo '  PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")'
   echo 'set_tests_properties(script silent-script PROPERTIES SKIP_RETURN_CODE 77)'
   echo "add_test(disabled bash $scratch/stand-in.sh passes)"
   echo 'set_tests_properties(disabled PROPERTIES DISABLED TRUE)'
@@ -61,7 +66,8 @@ expected=$(printf '%s\n' \
   $'\t    x.cpp:4: no /proc' \
   $'\tno-reason: (no reason given)' \
   $'\tscript: needs root to make checkouts of other accounts\'' \
-  $'\tsilent-script: (no reason given)')
+  $'\tsilent-script: (no reason given)' \
+  $'\tRows/Suite.Param/Root: needs root to work in a folder of another account\'s')
 got=$(bash "$skipped_tests" "$scratch/report.xml")
 if [[ $got != "$expected" ]]; then
   echo "the listing of a run with skips:"

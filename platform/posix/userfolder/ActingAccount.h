@@ -37,13 +37,13 @@ struct Acting {
   bool operator==(const Acting&) const = default;
 };
 
-// Whom a run works as in a folder of that status (the user folder, or the
-// nearest folder of its path that stands): its owner where the run is root
-// and the owner is another account its user namespace maps; null, the run
-// itself, for an ordinary account, in a folder of its own, and in one of
-// an owner its user namespace does not map (which shows as the overflow
-// user, as a rootless container sees /tmp). An owner the password database
-// does not know acts with the overflow group and no other.
+// Whom a run works as in a folder of that status, as the take's walk asks of
+// the folder it starts from and of each it meets that stood already and is
+// another account's (see UserFolderLock): its owner where the run is root and
+// the owner is another account its user namespace maps; null (the run itself)
+// for an ordinary account, in its own folder, and where the namespace does not
+// map the owner (the overflow user, as a rootless container sees /tmp). An
+// owner the password database does not know has the overflow group alone.
 std::optional<Acting> AccountToActAsIn(const struct stat& folder);
 
 // Whether a thread acting as the user in the file system works as another
