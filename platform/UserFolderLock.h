@@ -77,11 +77,13 @@ class UserFolderLock {
   // Whether the lock still holds the folder at its path, asked before a
   // save. The folders of the path are walked again as they were walked
   // when the folder was taken, and what stands at each name now is
-  // compared with what stood there then:
+  // compared with what stood there then. What this copy holds, or held
+  // earlier in the run, is its own wherever it meets it, and no lock of its
+  // own is a sign of another copy:
   // - the folder held, reached through links or not, its lock file too:
   //   Holds. A lock file removed since it was taken is made and taken again
   //   first (every copy makes the file and none removes it, so no other
-  //   copy can have used the folder);
+  //   copy can have used the folder); one it held, back at its name, is held;
   // - nothing: the folder was removed or moved away. Where the folder it was
   //   in still stands where it stood (or was removed too, and is made again
   //   with it), it is made again there, as the account decided at the
@@ -89,8 +91,8 @@ class UserFolderLock {
   //   made it first; NotMadeAgain where that account cannot make it). Where
   //   the path was a link, now leads onto another disk, or a folder of it
   //   was moved away, nothing is made: Lost;
-  // - a folder this copy held earlier in the run and never let go of (moved
-  //   away, then put back): held again, PutBack;
+  // - a folder this copy held earlier in the run (moved away, then put back,
+  //   also as it is made again): held again, PutBack;
   // - a folder on another disk than the one held (the disk it was, or one
   //   of its path, no longer at its path): Lost;
   // - a folder this copy's other take (`other`: the user folder's, or the

@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"
@@ -226,6 +231,60 @@ TEST(AtomicFile, StaleTemporariesOfMatchingFilesGoAndNothingElse) {
             "a.profile.tmp-b12Cd a.profile.tmpAb12C a.profile.tmpAb12Cde b.profile c.profile.tmpFolder/ "
             "notes.txt.tmpAb12Cd ");
   EXPECT_EQ(platform::RemoveStaleTemporaries(root / "missing/*.profile"), 0);
+}
+
+// What a copy's start opens among the leftovers of killed saves: only what
+// stands there as a file, opened for writing where it may (a network file
+// system locks only a file open so, and meets there a lock another machine
+// holds); a FIFO or a device at such a name is never opened. What it cannot
+// open, or a save holds, stays: it may be another account's save in
+// progress.
+TEST(AtomicFile, TheStartOpensOnlyFilesAmongTheLeftoversForWritingAndKeepsWhatItCannotOpen) {
+  platform::ScopedTempFolder root("vyre-stale-opened");
+  ASSERT_EQ(chmod(root.Path().c_str(), 0777), 0);
+  // Root's own permission bits would not stop it: the start runs as nobody.
+  const uid_t account = geteuid() == 0 ? platform::kOrdinaryAccount : geteuid();
+  const auto leftover = [&](const char* name, mode_t mode, uid_t owner) {
+    std::ofstream(root / name) << "a save's bytes";
+    ASSERT_EQ(chown((root / name).c_str(), owner, owner), 0);
+    ASSERT_EQ(chmod((root / name).c_str(), mode), 0);
+  };
+  leftover("a.profile.tmpKilled", 0644, account);
+  leftover("a.profile.tmpHeld01", 0644, account);
+  leftover("a.profile.tmpShut01", geteuid() == 0 ? 0600 : 0, geteuid());
+  ASSERT_EQ(mkfifo((root / "a.profile.tmpFifo01").c_str(), 0666), 0);
+  const bool device =
+      geteuid() == 0 && mknod((root / "a.profile.tmpDevc01").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const int save = open((root / "a.profile.tmpHeld01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(save, LOCK_EX | LOCK_NB), 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(inotify_add_watch(watch, root.Path().c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_DELETE), 0);
+  EXPECT_EQ(platform::ReportFromChild(
+                [&root] { return std::to_string(platform::RemoveStaleTemporaries(root / "*.profile")); }, &account),
+            "1");
+  // What befell each name: opened, closed after writing or after reading, removed.
+  std::map<std::string, std::string> seen;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0) {
+        std::string& befell = seen[event->name];
+        if ((event->mask & IN_OPEN) != 0) befell += "opened ";
+        if ((event->mask & IN_CLOSE_WRITE) != 0) befell += "closed after writing ";
+        if ((event->mask & IN_CLOSE_NOWRITE) != 0) befell += "closed after reading ";
+        if ((event->mask & IN_DELETE) != 0) befell += "removed ";
+      }
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  close(save);
+  EXPECT_EQ(seen,
+            (std::map<std::string, std::string>{{"a.profile.tmpHeld01", "opened closed after writing "},
+                                                {"a.profile.tmpKilled", "opened removed closed after writing "}}));
+  EXPECT_TRUE(platform::PathExists(root / "a.profile.tmpShut01"));
+  EXPECT_EQ(device, platform::PathExists(root / "a.profile.tmpDevc01"));
 }
 
 // Beside the file a link leads to (a disk another copy's folder may lead to

@@ -9,9 +9,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/OwnedPaths.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
@@ -101,6 +104,86 @@ TEST(StoreFolder, OneCopysTwoFoldersAreEachOthersOwn) {
                                 platform::MadeAgainLine(store, platform::kStoreFolderLines));
     EXPECT_NE(ReadWhole(store + "/Novaliths.reg").find("bob"), std::string::npos);
     EXPECT_EQ(ReadWhole(user + "/Settings.ini"), "second");
+  }
+}
+
+// What one of a copy's two takes holds or made is the other's own only as
+// one account, and only that: a folder the user folder's take merely walked
+// through, put at the store's path, is another folder; so is the player's
+// user folder at the path of root's own store (a run as root in the
+// player's home), which root's store never writes in. A folder the store's
+// take held before it took the user folder as its own stays held, and is
+// taken back when it is put back.
+TEST(StoreFolder, OnlyWhatTheOtherTakeMadeOrHoldsAsOneAccountIsItsOwn) {
+  struct Paths {
+    std::string home, user, store;
+  };
+  const struct {
+    const char* what;
+    bool asRoot;  // root runs in a player's home, with its own store
+    std::function<void(const Paths&)> change;
+    std::function<std::string(const Paths&)> said;
+  } rows[] = {
+      {"a link to a folder the user folder's take walked through", false,
+       [](const Paths& at) { ASSERT_EQ(symlink((at.home + "/data").c_str(), at.store.c_str()), 0); },
+       [](const Paths& at) {
+         return platform::SavesEndLine(at.store, "was replaced by a link to " + at.home + "/data",
+                                       platform::kStoreFolderLines);
+       }},
+      {"a link to the user folder, then its own folder put back", false,
+       [](const Paths& at) {
+         ASSERT_EQ(symlink(at.user.c_str(), at.store.c_str()), 0);
+         ASSERT_TRUE(SaveProfile("carl"));
+         ASSERT_EQ(unlink(at.store.c_str()), 0);
+         ASSERT_EQ(rename((at.store + ".old").c_str(), at.store.c_str()), 0);
+       },
+       [](const Paths& at) {
+         return platform::MadeAgainLine(at.store, platform::kStoreFolderLines) +
+                platform::PutBackLine(at.store, platform::kStoreFolderLines);
+       }},
+      {"root's store's folder, a link to the player's user folder", true,
+       [](const Paths& at) { ASSERT_EQ(symlink(at.user.c_str(), at.store.c_str()), 0); },
+       [](const Paths& at) {
+         return platform::SavesEndLine(at.store, "was replaced by a link to " + at.user, platform::kStoreFolderLines);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.asRoot && geteuid() != 0) {
+      std::printf("\"%s\" is not tried: it needs root.\n", row.what);
+      continue;
+    }
+    platform::ScopedTempFolder scratch("vyre-other-takes-own");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    const uid_t player = row.asRoot ? platform::kOrdinaryAccount : geteuid();
+    const Paths at{scratch / "home", scratch / "home/data/Novaliths",
+                   (row.asRoot ? scratch / "roots" : scratch / "home/.config") + "/Velk Software Studio"};
+    platform::MakeFolderOf(at.home, player);
+    platform::MakeFolderOf(at.home + "/data", player);
+    platform::MakeFolderOf(at.home + "/.config", player);
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          for (const char* name : {"VYRE_USER_DIR", "VYRE_REGISTRY", "XDG_CONFIG_HOME"}) unsetenv(name);
+          setenv("HOME", at.home.c_str(), 1);
+          setenv("XDG_DATA_HOME", (at.home + "/data").c_str(), 1);
+          if (row.asRoot) setenv("XDG_CONFIG_HOME", (scratch / "roots").c_str(), 1);
+          platform::UserFolderLock lock;
+          platform::TakeAsNamed(lock, report);
+          if (!SaveProfile("amy") || !platform::SaveSettings("first")) report += "the first saves failed\n";
+          if (rename(at.store.c_str(), (at.store + ".old").c_str()) != 0) report += "not moved away\n";
+          row.change(at);
+          SaveProfile("bob");
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, row.said(at));
+    EXPECT_EQ(ReadWhole(at.home + "/data/Novaliths.reg"), "");
+    EXPECT_EQ(ReadWhole(at.user + "/Novaliths.reg").find("bob"), std::string::npos);
+    EXPECT_EQ(platform::RootsInOthersFolders(at.home), "");
   }
 }
 

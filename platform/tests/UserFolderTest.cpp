@@ -662,6 +662,27 @@ TEST_F(UserFolderTest, ASaveWhoseFolderIsSomethingElseNamesTheFolderAndWhy) {
   }
 }
 
+// A user folder reached through two links, one below the other: a save
+// in it that fails names the last link of the path, the one that leads
+// into the folder held, which is what the player can mend.
+TEST_F(UserFolderTest, ASavesLineNamesTheLastLinkAboveTheFolderHeld) {
+  ASSERT_TRUE(platform::MakeFolder(scratch_ / "first") && platform::MakeFolder(scratch_ / "second"));
+  ASSERT_EQ(symlink("first", (scratch_ / "outer").c_str()), 0);
+  ASSERT_EQ(symlink("../second", (scratch_ / "first/inner").c_str()), 0);
+  const std::string folder = scratch_ / "outer/inner/user";
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+    std::ofstream(folder + "/Profiles") << "a file where the folder should be";
+    std::string reason;
+    if (platform::ReplaceFileAtomically(platform::UserWritePath("Profiles/bob.profile"), "x", &reason))
+      report += "saved\n";
+    report += reason;
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "cannot make the folder " + folder + "/Profiles: File exists; " +
+                            scratch_ / "outer/inner is a link to ../second");
+}
+
 // The numbers are the kernel's, as statfs reports them: written out here,
 // so a wrong one in the program cannot hide behind the header it came from.
 TEST_F(UserFolderTest, TheFileSystemsOtherMachinesShareAreKnownByTheirType) {

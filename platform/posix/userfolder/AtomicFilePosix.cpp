@@ -67,10 +67,9 @@ int StandsAtItsName(int folder, const std::string& name, const struct stat& file
 constexpr int kMostLockTries = 10;
 constexpr useconds_t kLockTryMicroseconds = 1000;
 
-// Finds a free name for a temporary beside the file ("<name>.tmp" and six
-// letters or digits, outTemp), which `take` makes or gives (0, or the
-// error): 0, or the error. Another save beside the same file may hold a
-// name: another is tried. Where none is had, outTemp is empty.
+// Finds a free name beside the file for a temporary ("<name>.tmp" and six
+// letters or digits, outTemp; empty where none is had), which `take` makes
+// or gives: 0, or the error. Another save beside it may hold a name.
 template <typename Take>
 int TakeTemporaryName(const std::string& name, std::string& outTemp, Take take) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -87,42 +86,36 @@ int TakeTemporaryName(const std::string& name, std::string& outTemp, Take take) 
   return error;
 }
 
-// Makes the temporary file a save writes in the open folder, as a new file
-// that takes the access of the file replaced when there is one (see
-// MakeNewFile), locked before its first byte: a copy's start clears only
-// leftovers that no save holds (see RemoveTemporariesIn). Where the file
-// system allows, it has no name until it is whole (see NameTemporary), so
-// no start can meet it sooner; elsewhere it is made at its name
-// ("<name>.tmpXXXXXX", outTemp), and a save whose temporary's lock cannot
-// be had within a few milliseconds is not made. The descriptor, or -1 with
-// the reason.
+// Makes the temporary a save writes in the open folder, as a new file that
+// takes the access of the file replaced when there is one (see MakeNewFile),
+// and locks it before its first byte: a copy's start clears only leftovers
+// no save holds (see RemoveTemporariesIn). Where the file system allows, it
+// has no name until it is whole (see NameTemporary), so no start ever meets
+// it sooner; elsewhere it is made at its name (outTemp), and the save is not
+// made where its lock cannot be had within a few milliseconds. -1, with the
+// reason, when it cannot be made.
 int MakeTemporary(int folder, const std::string& name, const Access* replaced, std::string& outTemp,
                   std::string& outWhy) {
-  // A file without a name is given one through the system's name for its
+  // A file without a name is named through the system's name for its
   // descriptor, which a container may lack.
   static const bool namesUnnamed = access("/proc/self/fd", F_OK) == 0;
-  outTemp.clear();
   int fd = namesUnnamed ? MakeNewFile(folder, std::string(), replaced) : -1;
   if (fd < 0 && (!namesUnnamed || errno == EOPNOTSUPP || errno == EISDIR)) {
     errno = TakeTemporaryName(name, outTemp, [&](const std::string& temp) {
-      fd = MakeNewFile(folder, temp, replaced);
-      return fd >= 0 ? 0 : errno;
+      return (fd = MakeNewFile(folder, temp, replaced)) >= 0 ? 0 : errno;
     });
   }
-  if (fd < 0) {
-    outWhy = std::strerror(errno);
+  for (int tries = 1; fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+    if ((errno == EWOULDBLOCK || errno == EINTR) && tries < kMostLockTries) {
+      usleep(kLockTryMicroseconds);
+      continue;
+    }
+    outWhy = std::string("its temporary file could not be locked: ") + std::strerror(errno);
+    if (!outTemp.empty()) unlinkat(folder, outTemp.c_str(), 0);
+    close(fd);
     return -1;
   }
-  for (int tries = 1; flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || tries == kMostLockTries) {
-      outWhy = std::string("its temporary file could not be locked: ") + std::strerror(errno);
-      if (!outTemp.empty()) unlinkat(folder, outTemp.c_str(), 0);
-      close(fd);
-      return -1;
-    }
-    usleep(kLockTryMicroseconds);
-  }
+  if (fd < 0) outWhy = std::strerror(errno);
   return fd;
 }
 

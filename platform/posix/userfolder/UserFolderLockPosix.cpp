@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -309,13 +310,13 @@ struct UserFolderLock::State {
 
   // Takes the folder that `below` ("a/b/") names under the root (`from`):
   // made with the folders between where missing and locked, as the take's
-  // kind asks. The folders walked to it become walked. Whom the run acts as
-  // is decided by this walk, on the folders it holds: the account of the
-  // root, then of each folder met that stood already and is another
-  // account's to work in. The path is then walked again from the root as
-  // that account, which must reach that very folder, and on below it; where
-  // it does not, the take is refused, and the account decided before
-  // stands (a run as root that decided on another never reads as itself).
+  // kind asks. Whom the run acts as is decided by this walk, on the folders
+  // it holds: the account of the root, then of each folder met that stood
+  // already and is another account's to work in. The path is then walked
+  // again from the root as that account, which must reach that very folder,
+  // and on below it; where it does not, the take is refused, and the
+  // account decided before stands (a run as root that decided on another
+  // never reads as itself).
   Outcome TakeBelow(const WalkedFolder& from, const std::string& below, std::string& outReason) {
     // Each name is found as the disk spells it. A folder this account may
     // not look into holds nothing it could lock: its path led it there,
@@ -348,15 +349,15 @@ struct UserFolderLock::State {
     }
   }
 
-  // Whether a take makes the folders missing on its path: only a run that
-  // keeps out of the folder makes none.
+  // The folders a take makes where missing: none for a run that keeps out.
   unsigned Making() const { return taking != Taking::Found ? kMakeFolders : 0; }
 
-  // Holds the folder the walk reached, with its locks where the take asks
-  // for them: the folders of its path become walked, after the first
-  // `keep`, where the walk started. Failed, with the walk's line, where it
-  // stopped short.
+  // Holds the folder the walk reached in place of the one held, which stays
+  // held among the former ones: the folders of its path become walked,
+  // after the first `keep`, where the walk started. Failed, with the walk's
+  // line, where it stopped short.
   Outcome HoldWalkedTo(FolderWalk& walk, size_t keep, std::string& outReason) {
+    if (held.folder.fd.IsOpen()) former.push_back(std::exchange(held, Holding()));
     const Outcome outcome = walk.Reached() ? LockFolder(walk.Folder(), outReason) : Outcome::Failed;
     if (outcome == Outcome::Failed) outReason = Told(walk, outReason);
     if (outcome != Outcome::Held) return outcome;
@@ -417,8 +418,8 @@ struct UserFolderLock::State {
     return Outcome::Held;
   }
 
-  // Takes the lock file in the open folder, as LockFileIn does; one this
-  // copy holds already (put back at its name) is its own, held as it is.
+  // Takes the lock file in the open folder as LockFileIn does: one this copy
+  // holds already (put back at its name) is held as it is.
   LockFileMet TakeLockFile(int folder, bool onShared, Held& outFile) {
     LockFileMet met = LockFileIn(folder, onShared, outFile);
     if (met.how != FileLock::Busy) return met;
@@ -428,10 +429,9 @@ struct UserFolderLock::State {
     return met;
   }
 
-  // Holds the lock file taken in the folder held (none: no regular file
-  // could be had at its name). The one held before stays held: a copy that
-  // opened it just before it went still meets this one there, and it may
-  // be put back.
+  // Holds the lock file taken (again) in the folder held; none where no
+  // regular file could be had at its name. The one held before stays held:
+  // a copy that opened it just before it went meets this one there.
   void HoldLockFile(Held file) {
     if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file));
     std::erase_if(held.formerFiles, [](const Held& one) { return !one.fd.IsOpen(); });
@@ -449,54 +449,48 @@ struct UserFolderLock::State {
   }
 
   // What this copy holds now, or has held since earlier in the run, that a
-  // descriptor of its shows as `what`: a folder (with its locks), or a lock
-  // file. Every check asks here whether what it meets is its own, so that a
-  // lock of this copy's is never taken for another copy's. A folder counts
-  // as its descriptor shows it now, as the kernel locks it (a folder made
-  // again at the path of one removed from the disk below a FUSE mount is, to
-  // the kernel, the one held), the very one taken before any other; a lock
-  // file only as the very one taken.
+  // descriptor of its shows as `what` (a folder, or a lock file): every
+  // check asks here whether what it meets is its own, so that no lock of
+  // its own is taken for another copy's. The very one it took comes first;
+  // a folder also counts as its descriptor shows it now, as the kernel locks
+  // it (a folder made again where one was removed below a FUSE mount).
   Own OwnOf(const struct stat& what) {
     const bool folder = S_ISDIR(what.st_mode);
-    const auto answer = folder ? &FileAnswers::examineHeldFolder : &FileAnswers::examineHeldFile;
     Own own;
     const auto look = [&](Holding& holding, Held& one) {
       struct stat now;
-      if (own.asTaken || !one.fd.IsOpen() || (!folder && !SameFile(one.info, what)) ||
-          ExamineHeld(answer, one.fd.Get(), &now) != 0 || !SameFile(now, what))
-        return;
-      own = {&holding, &one, SameFile(one.info, now), !folder || holding.folderLocked};
+      if (!own.asTaken && one.fd.IsOpen() && (folder || SameFile(one.info, what)) &&
+          ExamineHeld(folder ? &FileAnswers::examineHeldFolder : &FileAnswers::examineHeldFile, one.fd.Get(), &now) ==
+              0 &&
+          SameFile(now, what))
+        own = {&holding, &one, SameFile(one.info, now), !folder || holding.folderLocked};
     };
     for (size_t place = 0; place <= former.size(); ++place) {
       Holding& holding = place < former.size() ? former[place] : held;
-      if (folder) {
-        look(holding, holding.folder);
-        continue;
-      }
-      look(holding, holding.file);
-      for (Held& file : holding.formerFiles) look(holding, file);
+      look(holding, folder ? holding.folder : holding.file);
+      for (Held& file : folder ? std::span<Held>() : std::span<Held>(holding.formerFiles)) look(holding, file);
     }
     return own;
   }
 
   // Whether another copy holds the lock of the folder at the path (reached,
-  // a descriptor that may only name it).
-  bool AnotherCopyHolds(int reached) {
+  // a descriptor that may only name it): no lock of this take's, nor of
+  // this copy's other take (`other`), explains its lock.
+  bool AnotherCopyHolds(int reached, State* other) {
     const Descriptor readable = OpenForReading(reached);
     struct stat info;
     int error = 0;
     // Taken for a moment when none holds it: a copy starting in that moment
     // says that one runs.
     return readable.IsOpen() && TakeFlock(readable.Get(), error) == Try::Busy && fstat(readable.Get(), &info) == 0 &&
-           !OwnOf(info).locked;
+           !OwnOf(info).locked && (other == nullptr || !other->OwnOf(info).locked);
   }
 
-  // Takes the folder at the path again where nothing stood there (`now`, the
-  // path walked again): made where it may be, as the account decided at the
-  // take, and held with both its locks: MadeAgain, or what kept it from
-  // being taken. A folder this copy held before that stands there as it is
-  // made (moved back meanwhile, or in the place of the one just made) is
-  // held again: PutBack.
+  // Takes the folder again where nothing stood at its path (`now`, the path
+  // walked again): made where it may be, as the account decided at the
+  // take: MadeAgain, or what kept it from being taken. A folder this copy
+  // held that stands there as it is made (moved back meanwhile, or in the
+  // place of the one just made) is held again: PutBack.
   Standing TakeAgain(const FolderWalk& now, std::string& outReason) {
     size_t start = 0;
     std::string below;
@@ -507,27 +501,10 @@ struct UserFolderLock::State {
     FolderWalk made = WalkPath(walked[start], below + "/", kEnterLast | kDecides | kAsWritten | kStayOnDisk | Making());
     WalkedFolder& there = made.Reached() ? made.folders.back() : made.at;
     const Own own = (made.Reached() ? !there.made : made.stop == Stop::PutInPlace) ? OwnOf(there.reached) : Own();
-    if (own.asTaken) {
-      if (!made.Reached()) made.folders.push_back(std::move(there));
-      made.folders.insert(made.folders.begin(), walked.begin(), walked.begin() + static_cast<ptrdiff_t>(start));
-      return HoldAgain(*own.holding, made, outReason);
-    }
-    // What was held stays held, for a copy that opened it just before it
-    // went, and in case it is put back: with what stood at its lock file's
-    // name where none could be had, which the folder put back is judged by.
-    former.push_back(std::move(held));
-    held = Holding();
-    return TakenAgain(HoldWalkedTo(made, start, outReason), outReason);
-  }
-
-  // Keeps the folder held among the former ones, and takes the one at the
-  // path walked again (now), which this copy's other take holds or made: it
-  // is this copy's own (one folder for both, or a folder of the other's path
-  // that its take made again).
-  Standing TakeOwn(FolderWalk& now, std::string& outReason) {
-    former.push_back(std::move(held));
-    held = Holding();
-    return TakenAgain(HoldWalkedTo(now, 0, outReason), outReason);
+    if (!own.asTaken) return TakenAgain(HoldWalkedTo(made, start, outReason), outReason);
+    if (!made.Reached()) made.folders.push_back(std::move(there));
+    made.folders.insert(made.folders.begin(), walked.begin(), walked.begin() + static_cast<ptrdiff_t>(start));
+    return HoldAgain(*own.holding, made, outReason);
   }
 
   // What a take of the folder again tells: MadeAgain, or Shared where
@@ -588,18 +565,15 @@ struct UserFolderLock::State {
                                        : name + " cannot be examined: " + std::strerror(namedError);
       return Standing::Lost;
     }
-    // What this copy knows stood at its name: the lock file held, or where
-    // none could be had (on a local disk), what stood there then. A file
-    // made there since was made by a copy that could not meet this one's
-    // folder lock.
+    // What stood at its name: the lock file held (one that is gone, or that
+    // shows another file now through FUSE, was removed), or where none could
+    // be had (on a local disk), what stood there then.
     bool known = held.file.fd.IsOpen();
     if (known) {
       struct stat now;
       const int heldError = ExamineHeld(&FileAnswers::examineHeldFile, held.file.fd.Get(), &now);
       if (heldError == 0 && SameFile(held.file.info, now) && SameFile(held.file.info, named.atName))
         return Standing::Holds;
-      // A held file that is gone, or that shows another file now (FUSE), was
-      // removed: what stands at its name is another.
       if (heldError != 0 && !IsGone(heldError)) {
         outReason = name + " cannot be examined: " + std::strerror(heldError);
         return Standing::Lost;
@@ -610,7 +584,8 @@ struct UserFolderLock::State {
       if (known && SameFile(named.atName, stood)) return Standing::Holds;
     }
     // Another file at its name: a lock file of this copy's put back there is
-    // held again; any other may have let another copy in.
+    // held again. Any other may have let in a copy that could not meet this
+    // one's locks.
     const Own own = S_ISREG(named.atName.st_mode) ? OwnOf(named.atName) : Own();
     if (own.held != nullptr) {
       HoldLockFile(std::move(*own.held));
@@ -655,10 +630,11 @@ struct UserFolderLock::State {
     const WalkedFolder& there = now.Last();
     const Own own = OwnOf(there.reached);
     if (own.asTaken) return HoldAgain(*own.holding, now, outReason);
-    if (other != nullptr && other->HoldsOrMade(there.reached, account)) return TakeOwn(now, outReason);
+    if (other != nullptr && other->HoldsOrMade(there.reached, account))
+      return TakenAgain(HoldWalkedTo(now, 0, outReason), outReason);
     // A copy started since made the folder again, or took the one put in
     // its place.
-    if (AnotherCopyHolds(there.folder.Get())) {
+    if (AnotherCopyHolds(there.folder.Get(), other)) {
       outReason = kTakenByAnotherCopy;
       return Standing::Shared;
     }
