@@ -22,20 +22,18 @@ DisplayLostHandler SetDisplayLostHandler(DisplayLostHandler handler) {
 void EndAfterDisplayLoss(const char* displayName, DisplayLoss what, const char* error) {
   const char* name = displayName != nullptr ? displayName : "";
   const char* refusal = error != nullptr ? error : "";
-  if (!g_ending) {
-    g_ending = true;
-    if (g_displayLostHandler != nullptr) {
-      g_displayLostHandler(name, what, refusal);
-    } else {
-      // One line, which says what happened and nothing else.
-      if (what == DisplayLoss::WindowError) DebugOutput(refusal, Severity::Error);
-      DebugOutput(what == DisplayLoss::Connection ? "Lost the connection to display \""
-                  : what == DisplayLoss::Window   ? "Another program destroyed the program's window on display \""
-                                                  : " about the program's window on display \"",
-                  Severity::Error);
-      DebugOutput(name, Severity::Error);
-      DebugOutput("\"; the program ends.\n", Severity::Error);
-    }
+  const bool first = !std::exchange(g_ending, true);
+  if (first && g_displayLostHandler != nullptr) {
+    g_displayLostHandler(name, what, refusal);
+  } else if (first) {
+    // One line, which says what happened and nothing else.
+    if (what == DisplayLoss::WindowError) DebugOutput(refusal, Severity::Error);
+    DebugOutput(what == DisplayLoss::Connection ? "Lost the connection to display \""
+                : what == DisplayLoss::Window   ? "Another program destroyed the program's window on display \""
+                                                : " about the program's window on display \"",
+                Severity::Error);
+    DebugOutput(name, Severity::Error);
+    DebugOutput("\"; the program ends.\n", Severity::Error);
   }
   FlushTerminal();
   std::fflush(nullptr);

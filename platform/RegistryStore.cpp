@@ -118,14 +118,11 @@ std::string Encode(std::string_view text, std::string_view extra) {
 bool Decode(std::string_view text, std::string* out) {
   out->clear();
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      *out += text[i];
-      continue;
-    }
-    const int byte = HexByte(text.substr(i + 1, 2));
+    const bool escaped = text[i] == '%';
+    const int byte = escaped ? HexByte(text.substr(i + 1, 2)) : static_cast<unsigned char>(text[i]);
     if (byte < 0) return false;
     *out += static_cast<char>(byte);
-    i += 2;
+    if (escaped) i += 2;
   }
   return true;
 }
@@ -174,21 +171,13 @@ void SetValue(Key& key, const std::string& name, RegistryValueType type, std::st
 
 // Parses one value line, "name=s:text" or "name=b:hex". False when malformed.
 bool ParseValueLine(std::string_view line, std::string* name, RegistryValueType* type, std::string* bytes) {
-  size_t equals = line.find('=');
-  if (equals == std::string_view::npos || equals == 0) return false;
-  if (!Decode(line.substr(0, equals), name) || name->empty()) return false;
-  std::string_view rest = line.substr(equals + 1);
-  if (rest.size() < 2 || rest[1] != ':') return false;
-  std::string_view data = rest.substr(2);
-  if (rest[0] == 's') {
-    *type = RegistryValueType::Text;
-    return Decode(data, bytes);
-  }
-  if (rest[0] == 'b') {
-    *type = RegistryValueType::Binary;
-    return DecodeHex(data, bytes);
-  }
-  return false;
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos || !Decode(line.substr(0, equals), name) || name->empty()) return false;
+  const std::string_view rest = line.substr(equals + 1);
+  if (rest.size() < 2 || rest[1] != ':' || (rest[0] != 's' && rest[0] != 'b')) return false;
+  const bool text = rest[0] == 's';
+  *type = text ? RegistryValueType::Text : RegistryValueType::Binary;
+  return text ? Decode(rest.substr(2), bytes) : DecodeHex(rest.substr(2), bytes);
 }
 
 // Reads the store file into an empty store; false where it is refused. A
@@ -240,12 +229,9 @@ bool Parse(const std::string& path, Store* store, Unused& outUnused) {
 
     if (line[0] == '[') {
       std::string keyPath;
-      if (line.back() != ']' || !Decode(line.substr(1, line.size() - 2), &keyPath)) {
-        malformed.emplace_back(lineNumber, "bad key");
-        current = nullptr;
-        continue;
-      }
-      current = &FindOrAddKey(*store, NormaliseKeyPath(keyPath));
+      const bool wellFormed = line.back() == ']' && Decode(line.substr(1, line.size() - 2), &keyPath);
+      if (!wellFormed) malformed.emplace_back(lineNumber, "bad key");
+      current = wellFormed ? &FindOrAddKey(*store, NormaliseKeyPath(keyPath)) : nullptr;
       continue;
     }
     std::string name, bytes;
@@ -355,13 +341,12 @@ uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void
   if (!value) return 0;
 
   // Text keeps a byte for its terminator.
-  const bool text = value->type == RegistryValueType::Text;
-  const size_t length = std::min<size_t>(value->bytes.size(), capacity - (text ? 1 : 0));
+  const size_t terminator = value->type == RegistryValueType::Text ? 1 : 0;
+  const size_t length = std::min<size_t>(value->bytes.size(), capacity - terminator);
   char* destination = static_cast<char*>(out);
   std::memcpy(destination, value->bytes.data(), length);
-  if (!text) return static_cast<uint32_t>(length);
-  destination[length] = '\0';
-  return static_cast<uint32_t>(length + 1);
+  if (terminator > 0) destination[length] = '\0';
+  return static_cast<uint32_t>(length + terminator);
 }
 
 bool RegistryValueTypeOf(std::string_view keyPath, std::string_view valueName, RegistryValueType* outType) {
@@ -395,12 +380,10 @@ bool RegistryWrite(std::string_view keyPath, std::string_view valueName, Registr
   SetValue(FindOrAddKey(store, NormaliseKeyPath(keyPath)), std::string(valueName), type, std::move(bytes));
 
   std::string reason;
-  if (!ReplaceFileAtomically(path, Serialise(store), &reason)) {
-    // The check before the save that ends the store's saves says why.
-    if (!KeepsOutOfRegistryStore()) Say(Severity::Warning, notSaved + reason);
-    return false;
-  }
-  return true;
+  if (ReplaceFileAtomically(path, Serialise(store), &reason)) return true;
+  // The check before the save that ends the store's saves says why.
+  if (!KeepsOutOfRegistryStore()) Say(Severity::Warning, notSaved + reason);
+  return false;
 }
 
 void SetRegistryDiagnostic(RegistryDiagnostic sink) { gDiagnostic = sink ? sink : DefaultDiagnostic; }

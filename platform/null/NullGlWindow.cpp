@@ -88,10 +88,7 @@ void NullGlWindow::GetDrawableSize(int* width, int* height) const {
 
 bool NullGlWindow::GetWindowRoom(int, int, int, int, WindowRoom* room) {
   if (usableWidth <= 0 || usableHeight <= 0) return false;
-  room->display = 0;
-  room->width = usableWidth;
-  room->height = usableHeight;
-  room->frame = frameTold_ ? frame : WindowFrame{};
+  *room = {.display = 0, .width = usableWidth, .height = usableHeight, .frame = frameTold_ ? frame : WindowFrame{}};
   return true;
 }
 

@@ -34,10 +34,7 @@ bool ScriptedMouseSource::Read(MouseRawState* out) {
   return true;
 }
 
-std::string ScriptedPadSource::Name(int index) {
-  if (index < 0 || index >= Count()) return {};
-  return names[index];
-}
+std::string ScriptedPadSource::Name(int index) { return index < 0 || index >= Count() ? std::string() : names[index]; }
 
 bool ScriptedPadSource::Open(int index) {
   if (index < 0 || index >= Count()) return false;

@@ -61,32 +61,22 @@ void KillGroup(pid_t child) {
 }  // namespace
 
 ChildAnswer WaitForChildAnswer(const std::function<void(int answerFd)>& ask) {
-  ChildAnswer result;
-  if (QuitRequested()) {
-    result.end = ChildAnswerEnd::QuitBeforeAsking;
-    return result;
-  }
+  if (QuitRequested()) return {.end = ChildAnswerEnd::QuitBeforeAsking, .answer = {}, .error = 0};
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    result.error = errno;
-    return result;
-  }
+  if (pipe2(ends, O_CLOEXEC) != 0) return {.end = ChildAnswerEnd::NotStarted, .answer = {}, .error = errno};
   Descriptor answer(ends[0]);
   Descriptor childsEnd(ends[1]);
   // This thread waits until the child is killed, so the child's tie to it
   // ends the child only with the program.
   const pid_t program = getpid();
   const pid_t child = fork();
-  if (child < 0) {
-    result.error = errno;
-    return result;
-  }
+  if (child < 0) return {.end = ChildAnswerEnd::NotStarted, .answer = {}, .error = errno};
   if (child == 0) {
     answer.Reset();
     RunChild(ask, childsEnd.Get(), program);
   }
   setpgid(child, child);  // both sides, so the group exists before any kill
-  result.end = ChildAnswerEnd::NoAnswer;
+  ChildAnswer result{.end = ChildAnswerEnd::NoAnswer, .answer = {}, .error = 0};
   childsEnd.Reset();
   // Read without blocking: the poll may wake for the child's end alone.
   fcntl(answer.Get(), F_SETFL, O_NONBLOCK);

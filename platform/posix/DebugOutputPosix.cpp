@@ -160,10 +160,7 @@ thread_local SendHeldAtThreadEnd tSendHeldAtThreadEnd;
 void Hold(Stream& stream, HeldLine* line, const char* text, size_t length) {
   if (length == 0) return;
   const size_t held = line != nullptr ? line->size.load(std::memory_order_relaxed) : 0;
-  if (line == nullptr || held + length > kHeldBytes) {
-    SendWithHeld(stream, line, text, length);
-    return;
-  }
+  if (line == nullptr || held + length > kHeldBytes) return SendWithHeld(stream, line, text, length);
   if (held == 0) {
     line->thread = ThisThread();
     (void)&tSendHeldAtThreadEnd;  // its first use in a thread makes it, to be undone at the thread's end
@@ -174,25 +171,18 @@ void Hold(Stream& stream, HeldLine* line, const char* text, size_t length) {
   line->size.store(held + length, std::memory_order_release);
 }
 
-// Every whole line goes out at once with what this thread held before it; a
-// last piece without a line end is held.
-void Write(Stream& stream, const char* text) {
+// Text the terminal shows goes out a whole line at once, with what this thread
+// held before it; a last piece without a line end is held.
+void Write(Stream& stream, const char* text, Severity severity) {
+  if (text == nullptr || !TerminalShows(severity)) return;
   const size_t length = std::strlen(text);
   const void* lastEnd = memrchr(text, '\n', length);
   TerminalLock lock;
   HeldLine* line = LineForThisThread(stream);
-  if (lastEnd == nullptr) {
-    Hold(stream, line, text, length);
-    return;
-  }
+  if (lastEnd == nullptr) return Hold(stream, line, text, length);
   const size_t whole = static_cast<size_t>(static_cast<const char*>(lastEnd) - text) + 1;
   SendWithHeld(stream, line, text, whole);
   if (whole < length) Hold(stream, line, text + whole, length - whole);
-}
-
-// Writes the text when the terminal shows the severity.
-void WriteShown(Stream& stream, const char* text, Severity severity) {
-  if (text != nullptr && TerminalShows(severity)) Write(stream, text);
 }
 
 // How long a fatal signal waits for another thread to finish its write.
@@ -233,9 +223,9 @@ bool TerminalShowsEveryLine() { return gEveryLine.load(std::memory_order_relaxed
 
 bool TerminalShows(Severity severity) { return TerminalShowsEveryLine() || severity != Severity::Info; }
 
-void DebugOutput(const char* text, Severity severity) { WriteShown(gError, text, severity); }
+void DebugOutput(const char* text, Severity severity) { Write(gError, text, severity); }
 
-void StandardOutput(const char* text, Severity severity) { WriteShown(gOutput, text, severity); }
+void StandardOutput(const char* text, Severity severity) { Write(gOutput, text, severity); }
 
 void FlushTerminal() {
   TerminalLock lock;

@@ -54,8 +54,7 @@ void FlushOnFatalSignals(void (*flush)()) {
   for (int i = 0; i < kFatalSignalCount; ++i) {
     // The old handling is read before ours is in place: a signal arriving in
     // between finds it ready to hand on to.
-    if (sigaction(kFatalSignals[i], nullptr, &gPrevious[i]) != 0) continue;
-    sigaction(kFatalSignals[i], &action, nullptr);
+    if (sigaction(kFatalSignals[i], nullptr, &gPrevious[i]) == 0) sigaction(kFatalSignals[i], &action, nullptr);
   }
 }
 

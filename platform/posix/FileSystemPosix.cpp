@@ -38,8 +38,8 @@ int OpenRegularFile(int folder, const std::string& name, int flags, std::string&
     if (fd < 0 && errno == EEXIST) flags &= ~O_CREAT;
   }
   if (fd < 0 && (flags & O_CREAT) == 0) fd = openat(folder, name.c_str(), flags);
-  int error = fd < 0 ? errno : 0;
   if (fd < 0) {
+    const int error = errno;
     // A plain file where a folder of the path should be, or a name longer
     // than the file system takes, leaves no room for a file of that name: it
     // is missing, not something there that cannot be read (nothing there is
@@ -51,15 +51,10 @@ int OpenRegularFile(int folder, const std::string& name, int flags, std::string&
     return -1;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0) {
-    error = errno;
-    outReason = std::strerror(error);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    outReason = WhatStands(info, std::string(), true);
-  } else {
-    return fd;
-  }
+  const bool examined = fstat(fd, &info) == 0;
+  if (examined && S_ISREG(info.st_mode)) return fd;
+  const int error = !examined ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  outReason = !examined ? std::strerror(error) : WhatStands(info, std::string(), true);
   close(fd);
   errno = error;
   return -1;
@@ -94,20 +89,13 @@ bool CopyTo(int folder, const std::string& name, const Access& like, const std::
   if (!from.IsOpen()) return false;
   const int copy = MakeNewFile(folder, to, &like);
   if (copy < 0) return false;
-  bool ok = true;
   char buffer[65536];
-  for (;;) {
-    const ssize_t got = ReadSome(from.Get(), buffer, sizeof buffer);
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    if (!WriteAllBytes(copy, std::string_view(buffer, static_cast<size_t>(got)))) {
-      ok = false;
-      break;
-    }
-  }
-  ok = ok && fsync(copy) == 0;
+  ssize_t got = 0;
+  do {
+    got = ReadSome(from.Get(), buffer, sizeof buffer);
+  } while (got > 0 && WriteAllBytes(copy, std::string_view(buffer, static_cast<size_t>(got))));
+  // It stops at the end of the file (0), a failed read (-1) or a failed write (above 0).
+  bool ok = got == 0 && fsync(copy) == 0;
   int error = ok ? 0 : errno;
   if (close(copy) != 0 && ok) {
     ok = false;
@@ -154,21 +142,12 @@ bool HoldsTheSameBytes(int folder, const std::string& name, const std::string& f
 
 // The open(2) flags of an fopen mode; false for a mode fopen would refuse.
 bool FlagsOfMode(const char* mode, int& outFlags) {
-  if (mode == nullptr) return false;
+  if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
   const bool update = std::strchr(mode, '+') != nullptr;
-  switch (mode[0]) {
-    case 'r':
-      outFlags = update ? O_RDWR : O_RDONLY;
-      return true;
-    case 'w':
-      outFlags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-      return true;
-    case 'a':
-      outFlags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-      return true;
-    default:
-      return false;
-  }
+  if (mode[0] == 'r') outFlags = update ? O_RDWR : O_RDONLY;
+  if (mode[0] == 'w') outFlags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+  if (mode[0] == 'a') outFlags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+  return true;
 }
 
 // Opens the file a walk reached with the open(2) flags, as OpenRegularFile
@@ -374,28 +353,21 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
   FileAccess file(from);
   if (!file.MayWrite(&outReason)) return std::string();
   const FolderWalk walk = file.Reach(kFollowLast);
-  if (!walk.Reached()) {
-    outReason = file.Why(walk);
-    return std::string();
-  }
-  const int at = walk.EndFolder().folder.Get();
-  const std::string& name = walk.name;
-  const std::string shownFolder = walk.throughLink ? FolderPathNow(at, walk.end.shown) : FolderPart(from);
   const auto fail = [&](const std::string& reason) {
     outReason = file.Why(walk, reason);
     return std::string();
   };
+  if (!walk.Reached()) return fail(std::string());
+  const int at = walk.EndFolder().folder.Get();
+  const std::string& name = walk.name;
+  const std::string shownFolder = walk.throughLink ? FolderPathNow(at, walk.end.shown) : FolderPart(from);
   Access like;
   if (!ReadAccess(at, name, like)) return fail(std::strerror(errno));
   if (!S_ISREG(like.info.st_mode)) return fail(WhatStands(like.info, std::string(), true));
   // Enough tries for every damaged copy a player could gather.
   constexpr int kMostNames = 1000;
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
-    std::string to = name + std::string(suffix);
-    if (attempt > 0) {
-      to += '.';
-      to += std::to_string(attempt);
-    }
+    const std::string to = name + std::string(suffix) + (attempt > 0 ? "." + std::to_string(attempt) : "");
     // A hard link never replaces an existing name; a file that can have no
     // second name there gets a copy of its bytes, which never does either.
     const int linked = AddName(at, name, to);

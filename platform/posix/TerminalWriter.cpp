@@ -131,8 +131,7 @@ WaitEnd WaitToWrite(int fd, PatienceLeft& patience) {
   pollfd waits[2] = {{fd, POLLOUT, 0}, {patience.LooksForQuit() ? QuitWakeUpDescriptor() : -1, POLLIN, 0}};
   int64_t milliseconds = 0;
   for (;;) {
-    waits[0].revents = 0;
-    waits[1].revents = 0;
+    for (pollfd& wait : waits) wait.revents = 0;
     const nfds_t count = patience.LooksForQuit() ? 2 : 1;
     const int ready = poll(waits, count, static_cast<int>(milliseconds));
     if (ready < 0 && errno != EINTR) return WaitEnd::GaveUp;
@@ -177,8 +176,7 @@ size_t NextChunk(const iovec* pieces, int count, iovec* chunk, int& outCount) {
 // tells two apart.
 int MasterNumber(int fd, const struct stat& status) {
   int number = -1;
-  if (!S_ISCHR(status.st_mode) || ioctl(fd, TIOCGPTN, &number) != 0) return -1;
-  return number;
+  return S_ISCHR(status.st_mode) && ioctl(fd, TIOCGPTN, &number) == 0 ? number : -1;
 }
 
 // True when opening the stream's file again gives the same pipe or terminal:
@@ -389,17 +387,10 @@ void WriteToTerminal(TerminalStream& stream, iovec* pieces, int count, Patience 
   const bool blocks = !socket && fd == stream.fd && (access & O_NONBLOCK) == 0;
   PatienceLeft left(patience);
   while (count > 0) {
-    switch (WaitToWrite(fd, left)) {
-      case WaitEnd::Room:
-        break;
-      case WaitEnd::GaveUp:
-        return;
-      case WaitEnd::Failed:
-        if (known) stream.own.failed.store(true);
-        return;
-      case WaitEnd::NotOpen:
-        return LoseDescription(stream, fd, patience);
-    }
+    const WaitEnd waited = WaitToWrite(fd, left);
+    if (waited == WaitEnd::Failed && known) stream.own.failed.store(true);
+    if (waited == WaitEnd::NotOpen) LoseDescription(stream, fd, patience);
+    if (waited != WaitEnd::Room) return;
     iovec chunk[kMostPieces];
     int chunkCount = 0;
     const size_t chunkBytes = NextChunk(pieces, count, chunk, chunkCount);

@@ -65,9 +65,7 @@ void DescribeError(Display* display, const XErrorEvent& error, char* text, size_
   const bool core = error.request_code < 128;
   char key[kNameSize] = "";
   if (core) std::snprintf(key, sizeof key, "%d", error.request_code);
-  if (!core && g_glxRequest != 0 && error.request_code == g_glxRequest) {
-    std::snprintf(key, sizeof key, "GLX.%d", error.minor_code);
-  }
+  if (!core && error.request_code == g_glxRequest) std::snprintf(key, sizeof key, "GLX.%d", error.minor_code);
   char request[kNameSize] = "";
   if (key[0] != '\0') XGetErrorDatabaseText(display, "XRequest", key, core ? "" : key, request, sizeof request);
   char codes[kNameSize];

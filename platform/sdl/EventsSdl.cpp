@@ -25,10 +25,7 @@ constexpr WindowEventType kWindowEventTypes[] = {
 void WaitForEvent(uint32_t timeoutMs) {
   if (QuitRequested()) return;
   // Without SDL's events there is nothing to wait on; the time passes all the same.
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
-    SDL_Delay(timeoutMs);
-    return;
-  }
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return SDL_Delay(timeoutMs);
   SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
 }
 

@@ -206,9 +206,7 @@ class SdlGlWindow final : public GlWindow {
   }
 
   bool MakeCurrent() override {
-    if (!IsOpen()) return false;
-    if (SDL_GL_GetCurrentContext() == context_) return true;
-    return SDL_GL_MakeCurrent(window_, context_) == 0;
+    return IsOpen() && (SDL_GL_GetCurrentContext() == context_ || SDL_GL_MakeCurrent(window_, context_) == 0);
   }
 
   void ReleaseCurrent() override {
@@ -259,10 +257,7 @@ class SdlGlWindow final : public GlWindow {
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return false;
     if (usable.w <= 0 || usable.h <= 0) return false;
     RememberFrame();
-    room->display = display;
-    room->width = usable.w;
-    room->height = usable.h;
-    room->frame = frame_;
+    *room = {.display = display, .width = usable.w, .height = usable.h, .frame = frame_};
     return true;
   }
 
@@ -279,12 +274,9 @@ class SdlGlWindow final : public GlWindow {
     // Listed before the window opens: the connection made here is the one
     // the window then uses.
     if (!StartVideo()) return devices;
-    int count = SDL_GetNumVideoDisplays();
-    for (int d = 0; d < count; ++d) {
-      DisplayDevice device;
+    for (int d = 0, count = SDL_GetNumVideoDisplays(); d < count; ++d) {
       const char* name = SDL_GetDisplayName(d);
-      device.name = "Display " + std::to_string(d);
-      device.description = name ? name : "";
+      DisplayDevice device{.name = "Display " + std::to_string(d), .description = name ? name : "", .modes = {}};
       for (int m = 0, n = SDL_GetNumDisplayModes(d); m < n; ++m) {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(d, m, &mode) != 0) continue;

@@ -59,12 +59,10 @@ int Watch(void*, SDL_Event* event) {
       gState.mouse.dx += event->motion.xrel;
       gState.mouse.dy += event->motion.yrel;
       break;
-    case SDL_MOUSEWHEEL: {
-      int notches = event->wheel.y;
-      if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      gState.mouse.wheel += notches * kWheelNotch;
+    case SDL_MOUSEWHEEL:
+      gState.mouse.wheel +=
+          (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.y : event->wheel.y) * kWheelNotch;
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const Uint8* slot = std::find(std::begin(kButtonOrder), std::end(kButtonOrder), event->button.button);
