@@ -6,14 +6,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileSystem.h"
@@ -897,89 +894,15 @@ TEST_F(UserFolderCheck, ALockFileMadeWhereNoneCouldBeMadeEndsTheSaves) {
   EXPECT_EQ(report, "");
 }
 
-// Whether the process is stopped by a signal, as /proc tells.
-bool IsStopped(pid_t process) {
-  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-  std::string fields;
-  std::getline(stat, fields);
-  const size_t end = fields.rfind(')');  // after the command, which may hold anything
-  return end != std::string::npos && end + 2 < fields.size() && (fields[end + 2] == 'T' || fields[end + 2] == 't');
+// Plays a part once, at the next rename of a save of this process: the
+// moment its temporary is written whole and not yet renamed (the part gets
+// the folder it lies in and its name).
+std::function<void(int folder, const char* temporary)> gAtTheNextRename;
+
+int RenameAfterThePart(int folder, const char* from, const char* to) {
+  if (gAtTheNextRename) std::exchange(gAtTheNextRename, nullptr)(folder, from);
+  return renameat(folder, from, folder, to) == 0 ? 0 : errno;
 }
-
-// Plays a part in the moment a save of this process has written its
-// temporary file ("<prefix>XXXXXX" in the folder) and not renamed it yet:
-// a process that waits for the temporary to appear, stops the saving
-// process there and plays the part if the temporary is still there (else
-// the save had gone past its rename, and it waits for the next one).
-class PlayerBeforeTheNextRename {
- public:
-  PlayerBeforeTheNextRename(const std::string& folder, const std::string& prefix,
-                            const std::function<void(const std::string& temporary)>& part) {
-    const pid_t saving = getpid();
-    int said[2];
-    if (pipe(said) != 0) return;
-    player_ = fork();
-    if (player_ != 0) {
-      close(said[1]);
-      heard_ = said[0];
-      ready_ = player_ > 0 && Heard() == 'r';
-      return;
-    }
-    close(said[0]);
-    const int watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) _exit(1);
-    if (write(said[1], "r", 1) != 1) _exit(1);
-    alignas(inotify_event) char events[4096];
-    for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        const std::string name = event->len > 0 ? event->name : "";
-        if (name.rfind(prefix, 0) != 0) continue;
-        kill(saving, SIGSTOP);
-        while (!IsStopped(saving)) usleep(100);
-        const std::string temporary = folder + "/" + name;
-        const bool inTime = access(temporary.c_str(), F_OK) == 0;
-        if (inTime) {
-          part(temporary);
-          if (write(said[1], "p", 1) != 1) _exit(1);
-        }
-        kill(saving, SIGCONT);
-        if (inTime) _exit(0);
-      }
-    }
-    _exit(1);
-  }
-  ~PlayerBeforeTheNextRename() {
-    if (player_ > 0) {
-      kill(player_, SIGKILL);
-      waitpid(player_, nullptr, 0);
-    }
-    if (heard_ >= 0) close(heard_);
-  }
-  PlayerBeforeTheNextRename(const PlayerBeforeTheNextRename&) = delete;
-  PlayerBeforeTheNextRename& operator=(const PlayerBeforeTheNextRename&) = delete;
-
-  // Whether it watches for the next save.
-  bool Ready() const { return ready_; }
-  // Whether it has played its part: it says so before the save goes on.
-  bool Played() {
-    pollfd said{heard_, POLLIN, 0};
-    played_ = played_ || (poll(&said, 1, 0) == 1 && Heard() == 'p');
-    return played_;
-  }
-
- private:
-  char Heard() const {
-    char word = 0;
-    return read(heard_, &word, 1) == 1 ? word : 0;
-  }
-
-  pid_t player_ = -1;
-  int heard_ = -1;
-  bool ready_ = false;
-  bool played_ = false;
-};
 
 // A second copy of the program through a mount, started in the moment after
 // the first one's lock file was removed, while the first was writing a save:
@@ -990,25 +913,21 @@ TEST_F(UserFolderCheck, ASaveWhoseTemporaryAnotherCopyClearedNamesTheLockFileTak
   const std::string settings = user_ + "/Settings.ini";
   const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user_, [&](std::string& report) {
     std::string reason;
-    PlayerBeforeTheNextRename second(user_, "Settings.ini.tmp", [this](const std::string& temporary) {
-      unlink(temporary.c_str());
+    if (!platform::ReplaceFileAtomically(settings, "kept", &reason)) report += "the first save failed\n";
+    gAtTheNextRename = [this](int folder, const char* temporary) {
+      unlinkat(folder, temporary, 0);
       unlink(lockFile_.c_str());
       std::ofstream(lockFile_) << "";
-    });
-    if (!second.Ready()) report += "no second copy\n";
-    // Saves until one is caught between its write and its rename.
-    std::string saved;  // none yet: no file
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string bytes = "save " + std::to_string(attempt);
-      if (!platform::ReplaceFileAtomically(settings, bytes, &reason)) break;
-      saved = bytes;
-    }
-    if (!second.Played()) report += "no save was caught between its write and its rename\n";
+    };
+    const platform::FileAnswers answers = {.rename = RenameAfterThePart};
+    platform::SetFileAnswers(&answers);
+    if (platform::ReplaceFileAtomically(settings, "lost", &reason)) report += "saved\n";
+    platform::SetFileAnswers(nullptr);
     const std::string cause =
         "the user folder may be in use by another copy (Novaliths.lock was replaced by a file), so nothing more is "
         "saved";
     if (reason != cause) report += "the save said: " + reason + "\n";
-    if (ReadWhole(settings) != saved) report += "the last save is not kept whole\n";
+    if (ReadWhole(settings) != "kept") report += "the last save is not kept whole\n";
     return 0;
   });
   EXPECT_EQ(end.ended, "exit 0");
@@ -1037,20 +956,17 @@ TEST_F(UserFolderCheck, ASaveTheFoldersGoingCutShortIsMadeAgainInTheFolderMadeAg
     const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
       std::string reason;
       const std::string file = platform::UserWritePath(row.file);
-      const std::string filesFolder = file.substr(0, file.rfind('/'));
-      const std::string name = file.substr(file.rfind('/') + 1);
-      PlayerBeforeTheNextRename player(filesFolder, name + ".tmp", [&](auto&) {
+      gAtTheNextRename = [&](int, const char*) {
         if (!row.movedAway) platform::RemoveTree(folder);
         if (row.movedAway) rename(folder.c_str(), (folder + ".old").c_str());
-      });
-      if (!player.Ready()) report += "nothing plays the folder's going\n";
-      for (int attempt = 0; attempt < 100 && !player.Played(); ++attempt) {
-        const std::string bytes = "save " + std::to_string(attempt);
-        if (!platform::ReplaceFileAtomically(platform::UserWritePath(row.file), bytes, &reason))
-          report += bytes + " failed: " + reason + "\n";
-        if (player.Played() && ReadWhole(file) != bytes) report += bytes + " is not in the folder made again\n";
-      }
-      if (!player.Played()) report += "no save was caught between its write and its rename\n";
+      };
+      const platform::FileAnswers answers = {.rename = RenameAfterThePart};
+      platform::SetFileAnswers(&answers);
+      if (!platform::ReplaceFileAtomically(platform::UserWritePath(row.file), "saved", &reason))
+        report += "failed: " + reason + "\n";
+      platform::SetFileAnswers(nullptr);
+      if (gAtTheNextRename) report += "the folder's going was never played\n";
+      if (ReadWhole(file) != "saved") report += "the save is not in the folder made again\n";
       if (!Locked(folder + "/" + platform::UserFolderLock::kFileName, Kind::Flock))
         report += "the folder made again is not held\n";
       return 0;
