@@ -37,7 +37,7 @@ const std::map<unsigned long long, std::string> kNames = {
     CALL(mkdirat),   CALL(renameat),  CALL(unlinkat),  CALL(fsync),        CALL(fchmod),     CALL(fchown),
     CALL(getxattr),  CALL(fgetxattr), CALL(fsetxattr), CALL(fremovexattr), CALL(geteuid),    CALL(getegid),
     CALL(getgroups), CALL(setfsuid),  CALL(setfsgid),  CALL(setgroups),    CALL(getrandom),  CALL(mmap),
-    CALL(openat2),   CALL(gettid)};
+    CALL(openat2),   CALL(gettid),    CALL(linkat)};
 #undef CALL
 
 std::string NameOf(unsigned long long call) {
