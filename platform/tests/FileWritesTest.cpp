@@ -709,6 +709,24 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedFails) {
   }
 }
 
+// A temporary without a name is given one through the system's name for
+// its descriptor: where no /proc is mounted (a bare container), a save makes
+// its temporary at its name from the start, locked as ever, and lands.
+TEST(AtomicFile, WithoutProcASaveMakesItsTemporaryAtItsName) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to unmount /proc in a mount namespace of its own";
+  platform::ScopedTempFolder root("vyre-atomic-without-proc");
+  const std::string report = platform::ReportFromChild([&root]() -> std::string {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        umount2("/proc", MNT_DETACH) != 0)
+      return std::string("no /proc to take away: ") + std::strerror(errno) + "\n";
+    std::string reason;
+    if (!platform::ReplaceFileAtomically(root / "Settings.ini", "saved", &reason)) return "not saved: " + reason + "\n";
+    return std::string();
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(ReadAll(root / "Settings.ini"), "saved");
+}
+
 // A save through a link whose file's folder is removed while the save
 // writes there: the line names the file where the link led, by the path the
 // link was walked by, as the system no longer has a name for that folder.
