@@ -745,42 +745,68 @@ TEST_F(UserFolderCheck, AFolderPutBackWhereNoLockFileCouldBeHadIsHeldAgain) {
   ASSERT_TRUE(platform::RemoveTree(user_ + ".new"));
 }
 
-// A folder exchanged (RENAME_EXCHANGE) into the place of the user folder in
-// the moment it is made again there, between its making and its open: a
-// folder just made holds nothing, so one that holds anything (a backup
-// restored) is never taken for it, nor written in.
-std::string gExchangeWith;  // the folder exchanged in, once, when "user" is opened
+// A folder restored from a backup put at the user folder's path in the
+// moment it is made again: moved there at the look that begins the making
+// (which then finds it), or exchanged (RENAME_EXCHANGE) into the place of
+// the folder just made, before its open. Neither is ever taken for a folder
+// made again, nor written in: the one found is judged as any folder found
+// at the path, and a folder just made holds nothing.
+std::string gRestored;    // the folder put there, once
+bool gAtTheLook = false;  // moved there at the making's look, else exchanged after the making
+int gOpensOfUser = 0;
 
-TEST_F(UserFolderCheck, AFolderExchangedInAsTheFolderIsMadeAgainIsNeverTaken) {
-  const std::string restored = scratch_ / "restored";
-  MakeRestoredFolder(restored, false);
-  gExchangeWith = restored;
-  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user_, [&](std::string& report) {
-    if (!platform::SaveSettings("first")) report += "the first save failed\n";
-    platform::RemoveTree(user_);
-    const platform::FileAnswers exchange = {.openFolder = [](int at, const char* name, int flags) {
-      struct stat made;
-      if (std::strcmp(name, "user") == 0 && !gExchangeWith.empty() && fstatat(at, name, &made, 0) == 0) {
+TEST_F(UserFolderCheck, AFolderRestoredAsTheFolderIsMadeAgainIsNeverTaken) {
+  const struct {
+    const char* what;
+    bool atTheLook;
+    std::string said;
+  } rows[] = {
+      {"moved there at the look that begins the making", true, "was replaced by another folder"},
+      {"exchanged in after the making", false,
+       "cannot be locked again (it was removed and cannot be made again: cannot make the folder " + user_ +
+           ": another folder was put in its place)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    gRestored = scratch_ / "restored";
+    MakeRestoredFolder(gRestored, false);
+    gAtTheLook = row.atTheLook;
+    gOpensOfUser = 0;
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user_, [&](std::string& report) {
+      if (!platform::SaveSettings("first")) report += "the first save failed\n";
+      platform::RemoveTree(user_);
+      const platform::FileAnswers restore = {.openFolder = [](int at, const char* name, int flags) {
+        struct stat made;
+        const bool user = std::strcmp(name, "user") == 0 && !gRestored.empty();
         const std::string folder = std::string(std::getenv("VYRE_USER_DIR"));
-        renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, gExchangeWith.c_str(), RENAME_EXCHANGE);
-        gExchangeWith.clear();
-      }
-      return openat(at, name, flags);
-    }};
-    platform::SetFileAnswers(&exchange);
-    if (platform::SaveSettings("second")) report += "saved\n";
-    platform::SetFileAnswers(nullptr);
-    return 0;
-  });
-  EXPECT_EQ(end.ended, "exit 0");
-  EXPECT_EQ(end.report, "");
-  EXPECT_EQ(end.terminal,
-            platform::SavesEndLine(user_,
-                                   "cannot be locked again (it was removed and cannot be made again: cannot make "
-                                   "the folder " +
-                                       user_ + ": another folder was put in its place)"));
-  EXPECT_EQ(ReadWhole(user_ + "/Settings.ini"), "[System]\nLogsToFiles=1\n") << "the folder restored was written in";
-  EXPECT_FALSE(platform::PathExists(lockFile_)) << "the folder restored was locked";
+        if (user && !gAtTheLook && fstatat(at, name, &made, 0) == 0) {
+          renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, gRestored.c_str(), RENAME_EXCHANGE);
+          gRestored.clear();
+        }
+        const int fd = openat(at, name, flags);
+        // The check's look finds nothing first, then the making's.
+        if (user && gAtTheLook && ++gOpensOfUser == 2) {
+          const int error = errno;
+          rename(gRestored.c_str(), folder.c_str());
+          gRestored.clear();
+          errno = error;
+        }
+        return fd;
+      }};
+      platform::SetFileAnswers(&restore);
+      if (platform::SaveSettings("second")) report += "saved\n";
+      platform::SetFileAnswers(nullptr);
+      if (!gRestored.empty()) report += "never restored\n";
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, platform::SavesEndLine(user_, row.said));
+    EXPECT_EQ(ReadWhole(user_ + "/Settings.ini"), "[System]\nLogsToFiles=1\n") << "the folder restored was written in";
+    EXPECT_FALSE(platform::PathExists(lockFile_)) << "the folder restored was locked";
+    platform::RemoveTree(scratch_ / "restored");
+    platform::RemoveTree(user_);
+  }
 }
 
 // A link put at the name of a folder of the path in the moment it is to be

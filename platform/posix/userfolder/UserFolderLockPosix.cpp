@@ -488,10 +488,11 @@ struct UserFolderLock::State {
 
   // Takes the folder again where nothing stood at its path (`now`, the path
   // walked again): made where it may be, as the account decided at the
-  // take: MadeAgain, or what kept it from being taken. A folder this copy
-  // held that stands there as it is made (moved back meanwhile, or in the
-  // place of the one just made) is held again: PutBack.
-  Standing TakeAgain(const FolderWalk& now, std::string& outReason) {
+  // take: MadeAgain, or what kept it from being taken. A folder that stands
+  // there as it is made, and that this walk did not make (made meanwhile,
+  // moved back), is judged as at the check; so is one this copy held that
+  // was put in the place of the one just made (any other was put there).
+  Standing TakeAgain(const FolderWalk& now, State* other, std::string& outReason) {
     size_t start = 0;
     std::string below;
     if (!WhereToMakeAgain(walked, now, start, below, outReason)) return Standing::Lost;
@@ -500,11 +501,12 @@ struct UserFolderLock::State {
     // ones that went stood.
     FolderWalk made = WalkPath(walked[start], below + "/", kEnterLast | kDecides | kAsWritten | kStayOnDisk | Making());
     WalkedFolder& there = made.Reached() ? made.folders.back() : made.at;
-    const Own own = (made.Reached() ? !there.made : made.stop == Stop::PutInPlace) ? OwnOf(there.reached) : Own();
-    if (!own.asTaken) return TakenAgain(HoldWalkedTo(made, start, outReason), outReason);
+    const bool found = made.Reached() ? !there.made : made.stop == Stop::PutInPlace && OwnOf(there.reached).asTaken;
+    if (!found) return TakenAgain(HoldWalkedTo(made, start, outReason), outReason);
     if (!made.Reached()) made.folders.push_back(std::move(there));
+    made.stop = Stop::None;
     made.folders.insert(made.folders.begin(), walked.begin(), walked.begin() + static_cast<ptrdiff_t>(start));
-    return HoldAgain(*own.holding, made, outReason);
+    return ConfirmAnotherFolder(made, other, outReason);
   }
 
   // What a take of the folder again tells: MadeAgain, or Shared where
@@ -651,13 +653,13 @@ struct UserFolderLock::State {
   // Confirm's part where the path walked again (now) stops short of the
   // folder: nothing stands there (it is made and taken again), or something
   // that is no folder, or what stands there cannot be examined.
-  Standing ConfirmWhereItStopped(const FolderWalk& now, std::string& outReason) {
+  Standing ConfirmWhereItStopped(const FolderWalk& now, State* other, std::string& outReason) {
     const size_t last = walked.size() - 1;
     const bool atItsName = now.folders.size() == last;
     if (now.error == ENOENT || now.error == ENOTDIR) {
       // Nothing stands at the path (the folder was removed or moved away,
       // or a folder of its path): it is made and taken again as at the start.
-      if (!atItsName || !now.Named()) return TakeAgain(now, outReason);
+      if (!atItsName || !now.Named()) return TakeAgain(now, other, outReason);
       // A link that leads nowhere now (into a disk no longer mounted, say)
       // is not made through: the folder it led to may come back.
       const bool linkToNowhere = now.at.IsLink() && now.error == ENOENT;
@@ -750,8 +752,9 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason, const U
   if (now.Reached() && now.folders.size() != state.walked.size()) now = WalkAgain(state.walked);
   // The folder itself is the root: nothing else can stand there.
   if (now.Reached() && (isHeld(now) || state.walked.size() == 1)) return state.ConfirmLockFile(outReason);
-  if (!now.Reached()) return state.ConfirmWhereItStopped(now, outReason);
-  return state.ConfirmAnotherFolder(now, other != nullptr ? other->state_.get() : nullptr, outReason);
+  State* const otherState = other != nullptr ? other->state_.get() : nullptr;
+  if (!now.Reached()) return state.ConfirmWhereItStopped(now, otherState, outReason);
+  return state.ConfirmAnotherFolder(now, otherState, outReason);
 }
 
 }  // namespace platform
