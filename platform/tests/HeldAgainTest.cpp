@@ -22,18 +22,14 @@
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/LockFileLocks.h"
 #include "platform/tests/support/OwnedPaths.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UserFolderLines.h"
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using platform::ReadWhole;
 
 // The player's move back, as it lands at an open of the name the copy
 // looks for: the look that finds nothing (the check's, then the one the

@@ -28,6 +28,7 @@
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/OwnedPaths.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
@@ -42,12 +43,7 @@ bool SaveProfile(const char* name) {
                                  static_cast<uint32_t>(std::char_traits<char>::length(name) + 1));
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using platform::ReadWhole;
 
 // The user folder and the store's folder laid out as one: the store's
 // folder a link to the user folder, or the user folder inside the store's

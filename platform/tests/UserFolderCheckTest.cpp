@@ -59,12 +59,7 @@ class UserFolderCheck : public ::testing::Test {
   std::string lockFile_ = user_ + "/" + platform::UserFolderLock::kFileName;
 };
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using platform::ReadWhole;
 
 // A folder restored from a backup, with or without the lock file a copy
 // made in it then.

@@ -21,6 +21,7 @@
 #include "platform/UserFolderLock.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/PlayersFolder.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
@@ -31,12 +32,7 @@ namespace {
 
 using Outcome = platform::UserFolderLock::Outcome;
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using platform::ReadWhole;
 
 // The steps of a save, in order: the check before it and the walk to its
 // folder (between them, the moment after the check's own walk has opened

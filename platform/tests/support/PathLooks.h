@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "platform/Path.h"
@@ -20,6 +23,14 @@ inline bool IsFolder(std::string_view path) {
 inline bool PathExists(std::string_view path) {
   struct stat info;
   return stat(ResolvePath(path).c_str(), &info) == 0;
+}
+
+// The bytes of the file at the path; empty where there is none to read.
+inline std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace platform

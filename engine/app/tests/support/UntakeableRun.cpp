@@ -13,18 +13,14 @@
 
 #include "engine/app/UserFolderStart.h"
 #include "platform/UserFolderLock.h"
+#include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/SharedFileSystem.h"
 #include "platform/tests/support/TempFolder.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using platform::ReadWhole;
 
 // The path with its names below the scratch folder in capitals, all but a
 // last one that does not stand yet: the same path to a run that finds names
