@@ -367,7 +367,13 @@ std::string MoveAside(std::string_view path, std::string_view suffix, std::strin
   // Enough tries for every damaged copy a player could gather.
   constexpr int kMostNames = 1000;
   for (int attempt = 0; attempt < kMostNames; ++attempt) {
-    const std::string to = name + std::string(suffix) + (attempt > 0 ? "." + std::to_string(attempt) : "");
+    // Appended piece by piece: GCC 12 at -O3 warns of an overlap that is not
+    // there in a concatenation that starts with a literal.
+    std::string to = name + std::string(suffix);
+    if (attempt > 0) {
+      to += '.';
+      to += std::to_string(attempt);
+    }
     // A hard link never replaces an existing name; a file that can have no
     // second name there gets a copy of its bytes, which never does either.
     const int linked = AddName(at, name, to);
