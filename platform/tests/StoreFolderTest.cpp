@@ -137,6 +137,15 @@ TEST(StoreFolder, OnlyWhatTheOtherTakeMadeOrHoldsAsOneAccountIsItsOwn) {
          return platform::MadeAgainLine(at.store, platform::kStoreFolderLines) +
                 platform::PutBackLine(at.store, platform::kStoreFolderLines);
        }},
+      {"a link to the user folder held before it was moved away and made again", false,
+       [](const Paths& at) {
+         ASSERT_EQ(rename(at.user.c_str(), (at.user + ".old").c_str()), 0);
+         ASSERT_TRUE(platform::SaveSettings("again"));
+         ASSERT_EQ(symlink((at.user + ".old").c_str(), at.store.c_str()), 0);
+       },
+       [](const Paths& at) {
+         return platform::MadeAgainLine(at.user) + platform::MadeAgainLine(at.store, platform::kStoreFolderLines);
+       }},
       {"root's store's folder, a link to the player's user folder", true,
        [](const Paths& at) { ASSERT_EQ(symlink(at.user.c_str(), at.store.c_str()), 0); },
        [](const Paths& at) {
@@ -231,12 +240,13 @@ TEST(StoreFolder, ACopysStartClearsOnlyTemporariesNoSaveHolds) {
 
 // A save whose temporary another holds the lock of as it is made (a copy's
 // start that looks whether a save holds it, stalled on a busy machine) never
-// writes it unlocked, so the start that then clears the leftovers of killed
-// saves in the shared folder never takes it for one. Where the file system
-// makes a file without a name, the save's temporary has none until it is
-// whole and locked, and the save lands. Where it does not, the save that
-// cannot have its temporary's lock says so, and loses nothing: the store
-// stays as it was, and no temporary is left.
+// writes it unlocked, so a start that clears the leftovers of killed saves
+// in the shared folder never takes it for one. Where the file system makes a
+// file without a name, the save's temporary has none until it is whole, and
+// locked: a start in the moment before its rename leaves it, and the save
+// lands. Where it does not, the save that cannot have its temporary's lock
+// says so, and loses nothing: the store stays as it was, and no temporary is
+// left.
 std::optional<platform::HoldingChild> gLockHolder;  // holds the lock of the save's temporary as it is made
 bool gNamedOnly = false;                            // the file system makes no file without a name
 
@@ -271,10 +281,8 @@ TEST(StoreFolder, ATemporaryIsNeverWrittenWithoutItsLock) {
                     }
                     return fd;
                   },
-              .writeBytes =
-                  [](int fd, const void* bytes, size_t count) {
-                    const ssize_t written = write(fd, bytes, count);
-                    gLockHolder.reset();
+              .rename =
+                  [](int folder, const char* from, const char* to) {
                     if (!gSecondsStart.empty()) {
                       const std::string second = std::exchange(gSecondsStart, std::string());
                       const platform::ChildEnd cleared =
@@ -284,7 +292,7 @@ TEST(StoreFolder, ATemporaryIsNeverWrittenWithoutItsLock) {
                           });
                       gClearedByTheSecond = {cleared.ended, cleared.report, cleared.terminal};
                     }
-                    return written;
+                    return renameat(folder, from, folder, to) == 0 ? 0 : errno;
                   }};
           platform::SetFileAnswers(&held);
           const bool saved = platform::RegistryWrite(kAppKey, "Profile", platform::RegistryValueType::Text, "amy", 4);

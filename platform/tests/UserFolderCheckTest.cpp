@@ -436,6 +436,27 @@ TEST_F(UserFolderCheck, ALockFileRemovedIsTakenAgainAndOneReplacedEndsTheSaves) 
   EXPECT_FALSE(platform::PathExists(store));
 }
 
+// A lock file removed before every save is taken again each time; the ones
+// held before stay held for a while, but not for ever: a player's script
+// that removes it again and again leaves the copy a bounded number of them.
+TEST_F(UserFolderCheck, ALockFileRemovedAgainAndAgainKeepsFewDescriptorsOpen) {
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user_, [&](std::string& report) {
+    const auto open = [] { return platform::NamesIn("/proc/self/fd").size(); };
+    if (!platform::SaveSettings("first")) report += "the first save failed\n";
+    const size_t before = open();
+    for (int save = 0; save < 100; ++save) {
+      unlink(lockFile_.c_str());
+      if (!platform::SaveSettings("again")) report += "a save failed\n";
+    }
+    if (open() > before + 20) report += std::to_string(open() - before) + " descriptors more\n";
+    if (!Locked(lockFile_, Kind::Flock)) report += "the lock file is not held\n";
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal, "");
+}
+
 // Errors the file system answers in place of the system for what the lock
 // examines, each once and in order; then the system answers again.
 struct ScriptedErrors {
@@ -802,6 +823,46 @@ TEST_F(UserFolderCheck, AFolderRestoredAsTheFolderIsMadeAgainIsNeverTaken) {
     platform::RemoveTree(scratch_ / "restored");
     platform::RemoveTree(user_);
   }
+}
+
+// The user folder moved away and the folder it was in removed: the next
+// save makes both again. The folder the copy held, moved into the place of
+// the folder above just made (before its open), is this copy's own but is
+// not the user folder there: it is never taken, nor written in.
+std::string gPlace;  // the folder the user folder's folder stands in
+bool gMovedUp = false;
+int gOpensOfMid = 0;
+
+TEST_F(UserFolderCheck, AFolderTheCopyHeldPutWhereAFolderAboveIsMadeAgainIsNeverTaken) {
+  const std::string place = scratch_ / "place";
+  const std::string folder = place + "/mid/user";
+  gPlace = place;
+  gOpensOfMid = 0;
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(folder, [&](std::string& report) {
+    if (!platform::SaveSettings("first")) report += "the first save failed\n";
+    if (rename(folder.c_str(), (place + "/user.away").c_str()) != 0 || !platform::RemoveTree(place + "/mid"))
+      report += "not moved away\n";
+    const platform::FileAnswers moveUp = {.openFolder = [](int at, const char* name, int flags) {
+      // The check's look and the making's find nothing; then "mid" is made.
+      if (std::strcmp(name, "mid") == 0 && ++gOpensOfMid == 3) {
+        gMovedUp = rename((gPlace + "/user.away").c_str(), (gPlace + "/mid").c_str()) == 0;
+      }
+      return openat(at, name, flags);
+    }};
+    platform::SetFileAnswers(&moveUp);
+    if (platform::SaveSettings("second")) report += "saved\n";
+    platform::SetFileAnswers(nullptr);
+    if (!gMovedUp) report += "never moved there\n";
+    return 0;
+  });
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal, platform::SavesEndLine(folder,
+                                                 "cannot be locked again (it was removed and cannot be made again: "
+                                                 "cannot make the folder " +
+                                                     place + "/mid: another folder was put in its place)"));
+  EXPECT_EQ(ReadWhole(place + "/mid/Settings.ini"), "first");
+  EXPECT_FALSE(platform::PathExists(folder));
 }
 
 // A link put at the name of a folder of the path in the moment it is to be

@@ -89,28 +89,28 @@ int TakeTemporaryName(const std::string& name, std::string& outTemp, Take take) 
 // Makes the temporary a save writes in the open folder, as a new file that
 // takes the access of the file replaced when there is one (see MakeNewFile),
 // and locks it before its first byte: a copy's start clears only leftovers
-// no save holds (see RemoveTemporariesIn). Where the file system allows, it
-// has no name until it is whole (see NameTemporary), so no start ever meets
-// it sooner; elsewhere it is made at its name (outTemp), and the save is not
-// made where its lock cannot be had within a few milliseconds. -1, with the
-// reason, when it cannot be made.
-int MakeTemporary(int folder, const std::string& name, const Access* replaced, std::string& outTemp,
+// no save holds (see RemoveTemporariesIn). Unless `named`, it has no name
+// where the file system allows (see NameTemporary), so no start ever meets
+// it before it is whole; else it is made at its name (outTemp). Where
+// another holds its lock for more than a few milliseconds, it is not made;
+// where the file system locks nothing, no start can clear it either, and it
+// goes without. -1, with the reason, when it is not made.
+int MakeTemporary(int folder, const std::string& name, const Access* replaced, bool named, std::string& outTemp,
                   std::string& outWhy) {
-  // A file without a name is named through the system's name for its
-  // descriptor, which a container may lack.
-  static const bool namesUnnamed = access("/proc/self/fd", F_OK) == 0;
-  int fd = namesUnnamed ? MakeNewFile(folder, std::string(), replaced) : -1;
-  if (fd < 0 && (!namesUnnamed || errno == EOPNOTSUPP || errno == EISDIR)) {
+  outTemp.clear();
+  int fd = named ? -1 : MakeNewFile(folder, std::string(), replaced);
+  if (fd < 0 && (named || errno == EOPNOTSUPP || errno == EISDIR)) {
     errno = TakeTemporaryName(name, outTemp, [&](const std::string& temp) {
       return (fd = MakeNewFile(folder, temp, replaced)) >= 0 ? 0 : errno;
     });
   }
-  for (int tries = 1; fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
-    if ((errno == EWOULDBLOCK || errno == EINTR) && tries < kMostLockTries) {
+  for (int tries = 1; fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR);
+       ++tries) {
+    if (tries < kMostLockTries) {
       usleep(kLockTryMicroseconds);
       continue;
     }
-    outWhy = std::string("its temporary file could not be locked: ") + std::strerror(errno);
+    outWhy = std::string("its temporary file could not be locked: ") + std::strerror(EWOULDBLOCK);
     if (!outTemp.empty()) unlinkat(folder, outTemp.c_str(), 0);
     close(fd);
     return -1;
@@ -175,13 +175,21 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
   // player made private is never open to another account, not even while
   // its new bytes are written.
   std::string temp;
-  const int fd = MakeTemporary(folder, name, replaced, temp, outWhy);
-  if (fd < 0) return false;
   struct stat written;
-  bool ok = WriteAllBytes(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
-  int error = ok ? 0 : errno;
-  // Whole, it is given its name where it had none.
-  if (ok && temp.empty()) ok = (error = NameTemporary(fd, folder, name, temp)) == 0;
+  int fd = -1;
+  int error = 0;
+  // Without a name first; one that cannot be given one here (no /proc, a
+  // security module that forbids the link) is written again at its name.
+  for (const bool named : {false, true}) {
+    fd = MakeTemporary(folder, name, replaced, named, temp, outWhy);
+    if (fd < 0) return false;
+    error = WriteAllBytes(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0 ? 0 : errno;
+    if (error != 0 || !temp.empty() || (error = NameTemporary(fd, folder, name, temp)) == 0 ||
+        WhatBecameOf(folder) == Went::Removed)
+      break;
+    close(fd);
+  }
+  bool ok = error == 0;
   // Held open until the last look at the file's name, so that no other file
   // is given its inode meanwhile and taken for it.
   const Descriptor pinned = DuplicateOf(fd);

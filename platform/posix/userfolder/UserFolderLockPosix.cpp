@@ -164,7 +164,7 @@ struct LockFileMet {
 // locks it. Only a regular file serves: a link is not followed (it may lead
 // into another folder, or nowhere), and what is no file is never waited on.
 // The file is never written. One that another holds is handed back all the
-// same, unlocked: this copy may hold it through another descriptor.
+// same: this copy may hold it through another descriptor.
 LockFileMet LockFileIn(int folderFd, bool shared, Held& outFile) {
   const char* name = UserFolderLock::kFileName;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -210,6 +210,9 @@ std::string LockFileTold(const LockFileMet& met, bool removed) {
   return told + " cannot be " + met.failed + ": " + std::strerror(met.error) +
          (met.how == FileLock::Forbidden ? "; remove it, or let this account read it" : "");
 }
+
+// How many folders, and lock files of one folder, held before are held on.
+constexpr size_t kMostFormers = 16;
 
 // Why a copy saves nothing more when another copy holds the folder now at
 // its path.
@@ -430,11 +433,13 @@ struct UserFolderLock::State {
   }
 
   // Holds the lock file taken (again) in the folder held; none where no
-  // regular file could be had at its name. The one held before stays held:
-  // a copy that opened it just before it went meets this one there.
+  // regular file could be had at its name. The one held before stays held,
+  // but for the oldest beyond a bound: a copy that opened it just before it
+  // went meets this one there.
   void HoldLockFile(Held file) {
     if (held.file.fd.IsOpen()) held.formerFiles.push_back(std::move(held.file));
     std::erase_if(held.formerFiles, [](const Held& one) { return !one.fd.IsOpen(); });
+    if (held.formerFiles.size() > kMostFormers) held.formerFiles.erase(held.formerFiles.begin());
     held.file = std::move(file);
     held.nameWithoutFile.Reset();
   }
@@ -491,7 +496,8 @@ struct UserFolderLock::State {
   // take: MadeAgain, or what kept it from being taken. A folder that stands
   // there as it is made, and that this walk did not make (made meanwhile,
   // moved back), is judged as at the check; so is one this copy held that
-  // was put in the place of the one just made (any other was put there).
+  // was put in the place of the folder itself just made (any other, or one
+  // in the place of a folder above it, was put there).
   Standing TakeAgain(const FolderWalk& now, State* other, std::string& outReason) {
     size_t start = 0;
     std::string below;
@@ -501,7 +507,10 @@ struct UserFolderLock::State {
     // ones that went stood.
     FolderWalk made = WalkPath(walked[start], below + "/", kEnterLast | kDecides | kAsWritten | kStayOnDisk | Making());
     WalkedFolder& there = made.Reached() ? made.folders.back() : made.at;
-    const bool found = made.Reached() ? !there.made : made.stop == Stop::PutInPlace && OwnOf(there.reached).asTaken;
+    const bool found = made.Reached()
+                           ? !there.made
+                           : made.stop == Stop::PutInPlace && start + made.folders.size() + 1 == walked.size() &&
+                                 OwnOf(there.reached).asTaken;
     if (!found) return TakenAgain(HoldWalkedTo(made, start, outReason), outReason);
     if (!made.Reached()) made.folders.push_back(std::move(there));
     made.stop = Stop::None;
@@ -535,7 +544,6 @@ struct UserFolderLock::State {
     // Where removed cannot be told from moved away (FUSE, NFS), the oldest go
     // beyond a bound, rather than a descriptor or two for each removal: one
     // of those put back is then another folder, which ends the saves.
-    constexpr size_t kMostFormers = 16;
     if (former.size() > kMostFormers) former.erase(former.begin(), former.end() - kMostFormers);
   }
 
