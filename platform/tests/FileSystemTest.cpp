@@ -260,7 +260,8 @@ TEST(AtomicFile, TheStartOpensOnlyFilesAmongTheLeftoversForWritingAndKeepsWhatIt
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(inotify_add_watch(watch, root.Path().c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_DELETE), 0);
   EXPECT_EQ(platform::ReportFromChild(
-                [&root] { return std::to_string(platform::RemoveStaleTemporaries(root / "*.profile")); }, &account),
+                [&root] { return std::to_string(platform::RemoveStaleTemporaries(root / "*.profile")); },
+                geteuid() == 0 ? &account : nullptr),
             "1");
   // What befell each name: opened, closed after writing or after reading, removed.
   std::map<std::string, std::string> seen;

@@ -98,8 +98,10 @@ int TakeTemporaryName(const std::string& name, std::string& outTemp, Take take) 
 int MakeTemporary(int folder, const std::string& name, const Access* replaced, bool named, std::string& outTemp,
                   std::string& outWhy) {
   outTemp.clear();
+  // Where none can be made without a name (a file system that makes none,
+  // or any other reason), the making at its name tells why.
   int fd = named ? -1 : MakeNewFile(folder, std::string(), replaced);
-  if (fd < 0 && (named || errno == EOPNOTSUPP || errno == EISDIR)) {
+  if (fd < 0) {
     errno = TakeTemporaryName(name, outTemp, [&](const std::string& temp) {
       return (fd = MakeNewFile(folder, temp, replaced)) >= 0 ? 0 : errno;
     });

@@ -36,8 +36,8 @@ bool ReadAccess(int folder, const std::string& name, Access& outAccess);
 // than others had. Without like, it gets what the umask or a default ACL of
 // the folder leaves of 0666, as any new file, and belongs to whom the
 // thread acts as (see ActingAccount.h). -1, with errno, when it cannot be
-// made (EEXIST: the name is taken; EOPNOTSUPP, or EISDIR from an older
-// kernel: the file system makes no file without a name). Where the access list of like could not be read,
+// made (EEXIST: the name is taken; EOPNOTSUPP: the file system makes no
+// file without a name). Where the access list of like could not be read,
 // none is given, and the group gets no more than others.
 int MakeNewFile(int folder, const std::string& name, const Access* like);
 
