@@ -77,9 +77,8 @@ class UserFolderLock {
   // Whether the lock still holds the folder at its path, asked before a
   // save. The folders of the path are walked again as they were walked
   // when the folder was taken, and what stands at each name now is
-  // compared with what stood there then. What this copy holds, or held
-  // earlier in the run, is its own wherever it meets it, and no lock of its
-  // own is a sign of another copy:
+  // compared with what stood there then. What this copy holds or held this
+  // run is its own wherever met, and its locks are no other copy's:
   // - the folder held, reached through links or not, its lock file too:
   //   Holds. A lock file removed since it was taken is made and taken again
   //   first (every copy makes the file and none removes it, so no other

@@ -709,6 +709,31 @@ TEST(AtomicFile, ASaveWhoseTemporaryIsReplacedFails) {
   }
 }
 
+// A save that fails at its rename removes its temporary, but only where the
+// temporary's name still holds it: a file another put there meanwhile (whoever
+// may write in the folder may) stays as it is.
+std::string gPutAtTheName;  // the other's file put at the temporary's name at the rename
+
+TEST(AtomicFile, AFailedSaveRemovesOnlyItsOwnTemporary) {
+  platform::ScopedTempFolder root("vyre-atomic-own-temporary");
+  WriteFile(root / "Settings.ini", "old");
+  const std::string report = platform::ReportFromChild([&root] {
+    const platform::FileAnswers answers = {.rename = [](int folder, const char* from, const char*) {
+      gPutAtTheName = PathIn(folder, from);
+      unlink(gPutAtTheName.c_str());
+      WriteFile(gPutAtTheName, "another's");
+      return EIO;
+    }};
+    platform::SetFileAnswers(&answers);
+    std::string reason;
+    if (platform::ReplaceFileAtomically(root / "Settings.ini", "new", &reason)) return std::string("saved\n");
+    if (reason != std::strerror(EIO)) return "said: " + reason + "\n";
+    return ReadAll(gPutAtTheName) == "another's" ? std::string() : "the other's file went\n";
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(ReadAll(root / "Settings.ini"), "old");
+}
+
 // A temporary without a name is given one through the system's name for
 // its descriptor: where no /proc is mounted (a bare container), a save makes
 // its temporary at its name from the start, locked as ever, and lands.

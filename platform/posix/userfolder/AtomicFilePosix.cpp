@@ -61,6 +61,14 @@ int StandsAtItsName(int folder, const std::string& name, const struct stat& file
   return SameFile(named, file) ? 0 : EEXIST;
 }
 
+// Removes the name from the open folder where it still holds the file open
+// at fd, never another put there meanwhile: whether it went.
+bool RemoveIfItHolds(int folder, const std::string& name, int fd) {
+  struct stat file;
+  return !name.empty() && fstat(fd, &file) == 0 && StandsAtItsName(folder, name, file) == 0 &&
+         unlinkat(folder, name.c_str(), 0) == 0;
+}
+
 // How often, and how far apart, a temporary's lock is asked for while
 // another holds it: a copy's start that looks whether a save holds one holds
 // it a moment itself.
@@ -88,13 +96,12 @@ int TakeTemporaryName(const std::string& name, std::string& outTemp, Take take) 
 
 // Makes the temporary a save writes in the open folder, as a new file that
 // takes the access of the file replaced when there is one (see MakeNewFile),
-// and locks it before its first byte: a copy's start clears only leftovers
-// no save holds (see RemoveTemporariesIn). Unless `named`, it has no name
-// where the file system allows (see NameTemporary), so no start ever meets
-// it before it is whole; else it is made at its name (outTemp). Where
-// another holds its lock for more than a few milliseconds, it is not made;
-// where the file system locks nothing, no start can clear it either, and it
-// goes without. -1, with the reason, when it is not made.
+// locked before its first byte: a copy's start clears only leftovers no save
+// holds (see RemoveTemporariesIn). Unless `named`, it has no name where the
+// file system allows (see NameTemporary); else it is made at its name
+// (outTemp), and not at all where another holds its lock past a few
+// milliseconds. Where the file system locks nothing, it goes without: no
+// start can clear it there. -1, with the reason, when it is not made.
 int MakeTemporary(int folder, const std::string& name, const Access* replaced, bool named, std::string& outTemp,
                   std::string& outWhy) {
   outTemp.clear();
@@ -106,14 +113,13 @@ int MakeTemporary(int folder, const std::string& name, const Access* replaced, b
       return (fd = MakeNewFile(folder, temp, replaced)) >= 0 ? 0 : errno;
     });
   }
-  for (int tries = 1; fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR);
-       ++tries) {
-    if (tries < kMostLockTries) {
-      usleep(kLockTryMicroseconds);
-      continue;
-    }
+  int tries = 0;
+  while (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
+         ++tries < kMostLockTries)
+    usleep(kLockTryMicroseconds);
+  if (tries == kMostLockTries) {
     outWhy = std::string("its temporary file could not be locked: ") + std::strerror(EWOULDBLOCK);
-    if (!outTemp.empty()) unlinkat(folder, outTemp.c_str(), 0);
+    RemoveIfItHolds(folder, outTemp, fd);
     close(fd);
     return -1;
   }
@@ -160,7 +166,7 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
     Descriptor temporary(openat(folder, name.c_str(), O_RDWR | flags));
     if (!temporary.IsOpen()) temporary = Descriptor(openat(folder, name.c_str(), O_RDONLY | flags));
     if (temporary.IsOpen() && flock(temporary.Get(), LOCK_EX | LOCK_NB) == 0 && fstat(temporary.Get(), &info) == 0 &&
-        S_ISREG(info.st_mode) && info.st_size > 0 && unlinkat(folder, name.c_str(), 0) == 0)
+        S_ISREG(info.st_mode) && info.st_size > 0 && RemoveIfItHolds(folder, name, temporary.Get()))
       ++removed;
   }
   return removed;
@@ -216,7 +222,7 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
   }
   if (!ok) {
     // From the folder it was made in, wherever that folder stands now.
-    if (!temp.empty()) unlinkat(folder, temp.c_str(), 0);
+    RemoveIfItHolds(folder, temp, pinned.Get());
     return Failed(outWhy, error == ENOENT ? went(error) : std::strerror(error));
   }
   if (StandsAtItsName(folder, name, written) != 0) return Failed(outWhy, kReplaced);
