@@ -1,5 +1,6 @@
 #pragma once
 // Files the player owns are replaced whole or not at all.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,21 @@ namespace platform {
 // whom the save works as: a run as root works in a player's files as the
 // player (see UserFolderLock::ActsAs), and as itself in any other.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason = nullptr);
+
+// What a save that keeps what its file holds writes: made from the bytes
+// the file holds (none where nothing stands there), read up to maxBytes + 1,
+// so that more is told; false, with the reason, where nothing is written.
+using FileUpdate = std::function<bool(std::string_view held, std::string& outBytes, std::string& outReason)>;
+
+// Saves, as ReplaceFileAtomically does, what `update` makes of the file's
+// bytes read in the same step: in the very folder each try writes in, with
+// a lock on it from the read to the rename that every other copy's update
+// there waits for (two seconds at most, then it fails), unless this copy
+// holds that folder locked (the user folder). A file that is there but
+// cannot be read, or whose bytes `update` refuses, is kept as it is, and
+// the save fails. With maxBytes 0, nothing is read or locked.
+bool UpdateFileAtomically(const std::string& path, size_t maxBytes, const FileUpdate& update,
+                          std::string* outReason = nullptr);
 
 // Removes the temporary files a save killed between writing and renaming
 // left beside the files the pattern matches ("Profiles/*.profile": every

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -180,11 +181,11 @@ bool ParseValueLine(std::string_view line, std::string* name, RegistryValueType*
   return text ? Decode(rest.substr(2), bytes) : DecodeHex(rest.substr(2), bytes);
 }
 
-// Reads the store file into an empty store; false where it is refused. A
-// missing file is an empty store. A file that cannot be read, is far too large,
-// holds nothing of a store or was cut short inside a line is refused (outUnused
-// says why), so that no save replaces what the player may still mend;
-// malformed lines of a store are noted and skipped.
+// Reads the bytes of the store file at the path into an empty store; false
+// where they are refused. No bytes are an empty store. A file that is far too
+// large, holds nothing of a store or was cut short inside a line is refused
+// (outUnused says why), so that no save replaces what the player may still
+// mend; malformed lines of a store are noted and skipped.
 //
 // The writer ends every line and writes the whole file at once, so a last
 // line without its end comes from an editor or a hand. It is read when it
@@ -192,19 +193,7 @@ bool ParseValueLine(std::string_view line, std::string* name, RegistryValueType*
 // of one value (a text read shorter, a number its reader refuses for its
 // size), while refusing the store loses every value for good. A last line
 // that does not read is taken for one cut short.
-bool Parse(const std::string& path, Store* store, Unused& outUnused) {
-  std::string text;
-  std::string reason;
-  // One byte past the largest store tells a store that is too large.
-  switch (ReadFileBytes(path, static_cast<size_t>(kMaxStoreBytes) + 1, text, reason, &outUnused.seen)) {
-    case FileRead::Missing:
-      return true;
-    case FileRead::Unreadable:
-      outUnused.problem = "cannot be read: " + reason;
-      return false;
-    case FileRead::Read:
-      break;
-  }
+bool ParseText(std::string_view text, const std::string& path, Store* store, Unused& outUnused) {
   if (static_cast<long>(text.size()) > kMaxStoreBytes) {
     outUnused.problem = "is larger than " + std::to_string(kMaxStoreBytes) + " bytes";
     return false;
@@ -259,17 +248,37 @@ bool Parse(const std::string& path, Store* store, Unused& outUnused) {
   return true;
 }
 
-// The value the store file holds now, read into the store: null where it
-// holds none, or where the file cannot be used, which is said once (its
-// values are ignored).
+// The values this run set in each store file whose saves have not gone
+// through yet: they are the run's, written with the next save that does.
+std::map<std::string, Store>& Unsaved() {
+  static std::map<std::string, Store> unsaved;
+  return unsaved;
+}
+
+// Sets the values this run has not saved in the store file at the path.
+void SetUnsaved(const std::string& path, Store& store) {
+  for (const Key& key : Unsaved()[path].keys)
+    for (const Value& value : key.values) SetValue(FindOrAddKey(store, key.path), value.name, value.type, value.bytes);
+}
+
+// The value the store file holds now, read into the store, or this run's
+// that is not saved yet: null where there is none. A file that cannot be
+// used is said once (its values are ignored).
 const Value* ValueIn(Store& store, std::string_view keyPath, std::string_view valueName) {
   const std::string path = RegistryFileFor(keyPath);
+  std::string text;
+  std::string reason;
   Unused unused;
-  const bool usable = Parse(path, &store, unused);
-  if (!usable)
+  // One byte past the largest store tells a store that is too large.
+  const FileRead read = ReadFileBytes(path, static_cast<size_t>(kMaxStoreBytes) + 1, text, reason, &unused.seen);
+  if (read == FileRead::Unreadable) unused.problem = "cannot be read: " + reason;
+  if (read == FileRead::Unreadable || !ParseText(text, path, &store, unused)) {
     Say(Severity::Warning, "Registry store '" + path + "' " + unused.problem + "; its values are ignored" +
                                (unused.seen ? " and the file is kept as it is" : ""));
-  Key* key = usable ? FindKey(store, NormaliseKeyPath(keyPath)) : nullptr;
+    store = Store();
+  }
+  SetUnsaved(path, store);
+  Key* key = FindKey(store, NormaliseKeyPath(keyPath));
   return key != nullptr ? FindValue(*key, valueName) : nullptr;
 }
 
@@ -360,29 +369,36 @@ bool RegistryValueTypeOf(std::string_view keyPath, std::string_view valueName, R
 bool RegistryWrite(std::string_view keyPath, std::string_view valueName, RegistryValueType type, const void* data,
                    uint32_t size) {
   if (valueName.empty() || (size > 0 && !data)) return false;
-  // The store is the player's wherever it lives: a run that keeps out of
-  // its folder, or of the user folder, said so once, and leaves it to the
-  // copy that holds them.
-  if (KeepsOutOfRegistryStore()) return false;
   const std::string path = RegistryFileFor(keyPath);
-  const std::string notSaved = "Registry store '" + path + "' was not saved: ";
-  Store store;
-  Unused unused;
-  if (!Parse(path, &store, unused)) {
-    Say(Severity::Warning, notSaved + "it " + unused.problem + (unused.seen ? "; the file is kept as it is" : ""));
-    return false;
-  }
-
   std::string bytes(static_cast<const char*>(data), size);
   if (type == RegistryValueType::Text) {
     while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
   }
-  SetValue(FindOrAddKey(store, NormaliseKeyPath(keyPath)), std::string(valueName), type, std::move(bytes));
-
+  SetValue(FindOrAddKey(Unsaved()[path], NormaliseKeyPath(keyPath)), std::string(valueName), type, std::move(bytes));
+  // The store is the player's wherever it lives: a run that keeps out of
+  // its folder, or of the user folder, said so once, and leaves it to the
+  // copy that holds them.
+  if (KeepsOutOfRegistryStore()) return false;
+  // Read and written in one step, so that no value another save (this
+  // copy's, or another's) put in the file is lost.
+  const auto update = [&path](std::string_view held, std::string& outText, std::string& outWhy) {
+    Store store;
+    Unused unused;
+    if (!ParseText(held, path, &store, unused)) {
+      outWhy = "it " + unused.problem + "; the file is kept as it is";
+      return false;
+    }
+    SetUnsaved(path, store);
+    outText = Serialise(store);
+    return true;
+  };
   std::string reason;
-  if (ReplaceFileAtomically(path, Serialise(store), &reason)) return true;
+  if (UpdateFileAtomically(path, static_cast<size_t>(kMaxStoreBytes), update, &reason)) {
+    Unsaved().erase(path);
+    return true;
+  }
   // The check before the save that ends the store's saves says why.
-  if (!KeepsOutOfRegistryStore()) Say(Severity::Warning, notSaved + reason);
+  if (!KeepsOutOfRegistryStore()) Say(Severity::Warning, "Registry store '" + path + "' was not saved: " + reason);
   return false;
 }
 

@@ -16,6 +16,8 @@
 // disk one that no lock can be taken on changes nothing. A lock file that
 // is there but cannot be opened at all may be held by a copy of another
 // account through a mount: the folder cannot be locked then.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -124,6 +126,9 @@ class UserFolderLock {
   // Whether the calling thread is the one that took the folder: the
   // player's files are worked on by that thread alone.
   bool OnItsThread() const;
+  // Whether this take holds the folder of that status with its lock, as it
+  // is or one it held earlier in the run and holds still.
+  bool HoldsLocked(const struct stat& folder);
 
  private:
   struct State;

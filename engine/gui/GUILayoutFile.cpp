@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/foundation/Log.h"
@@ -29,26 +30,10 @@ constexpr size_t kMaxWindowName = 255;
 constexpr float kDesignWidth = 800.0f;
 constexpr float kDesignHeight = 600.0f;
 
-// A file that cannot be read is a warning unless quiet (then whoever acts on
-// it says what follows).
-bool ReadLines(const char* path, std::vector<std::string>& lines, bool quiet = false) {
-  if (path == nullptr) return false;
-  std::string bytes;
-  std::string reason;
-  // One byte past the limit tells a file that is too large.
-  switch (platform::ReadFileBytes(path, kMaxGUIFileBytes + 1, bytes, reason)) {
-    case platform::FileRead::Missing:
-      return false;
-    case platform::FileRead::Unreadable:
-      if (!quiet) LogWarning("GUI file %s cannot be read : %s", path, reason.c_str());
-      return false;
-    case platform::FileRead::Read:
-      break;
-  }
-  if (bytes.size() > kMaxGUIFileBytes) {
-    if (!quiet) LogWarning("GUI file too large : %s", path);
-    return false;
-  }
+// The lines of a GUI file's bytes; none for more bytes than any of ours holds.
+std::vector<std::string> LinesOf(std::string_view bytes) {
+  std::vector<std::string> lines;
+  if (bytes.size() > kMaxGUIFileBytes) return lines;
   std::string line;
   for (char c : bytes) {
     if (c == '\n') {
@@ -59,7 +44,27 @@ bool ReadLines(const char* path, std::vector<std::string>& lines, bool quiet = f
     }
   }
   if (!line.empty()) lines.push_back(line);
-  return true;
+  return lines;
+}
+
+// A file that cannot be read, or is too large, is a warning.
+bool ReadLines(const char* path, std::vector<std::string>& lines) {
+  if (path == nullptr) return false;
+  std::string bytes;
+  std::string reason;
+  // One byte past the limit tells a file that is too large.
+  switch (platform::ReadFileBytes(path, kMaxGUIFileBytes + 1, bytes, reason)) {
+    case platform::FileRead::Missing:
+      return false;
+    case platform::FileRead::Unreadable:
+      LogWarning("GUI file %s cannot be read : %s", path, reason.c_str());
+      return false;
+    case platform::FileRead::Read:
+      break;
+  }
+  if (bytes.size() > kMaxGUIFileBytes) LogWarning("GUI file too large : %s", path);
+  lines = LinesOf(bytes);
+  return bytes.size() <= kMaxGUIFileBytes;
 }
 
 // The place a layout line gives a window, kept within the margin.
@@ -148,47 +153,49 @@ bool GUIWindowManager::WriteLayout(const char* givenPath) const {
   // application writes it ("Vyre//GUI.TXT") is one folder and a file.
   const std::string onDisk = givenPath != nullptr ? platform::PathOnDisk(givenPath) : std::string();
   const char* path = givenPath != nullptr ? onDisk.c_str() : nullptr;
-  // The places the file keeps for windows this run has not made (yet) stay
-  // in it. A file that is there but cannot be read is not written over: the
-  // write below refuses it, and its line says so.
-  std::vector<std::string> lines;
-  std::vector<LayoutEntry> saved;
-  if (ReadLines(path, lines, true)) ParseLayout(lines, path, saved);
   // The windows last to first, as they are drawn.
   const std::vector<const Window*> made(windows_.rbegin(), windows_.rend());
-  std::vector<bool> written(made.size(), false);
-  auto madeNamed = [&](const std::string& name, bool unwrittenOnly) {
+  // The places the file keeps for windows this run has not made (yet) stay
+  // in it: read in the very step that writes it. A file that is there but
+  // cannot be read is not written over; the line says so.
+  const auto update = [&made, path](std::string_view held, std::string& outBytes, std::string&) {
+    std::vector<LayoutEntry> saved;
+    ParseLayout(LinesOf(held), path, saved);
+    std::vector<bool> written(made.size(), false);
+    auto madeNamed = [&](const std::string& name, bool unwrittenOnly) {
+      for (size_t i = 0; i < made.size(); ++i) {
+        if ((!unwrittenOnly || !written[i]) && name == made[i]->name.Chars()) return static_cast<int>(i);
+      }
+      return -1;
+    };
+    // The file's order stays: each saved entry gives way to the made window
+    // of its name; the windows the file did not know follow.
+    std::string entries;
+    int count = 0;
+    for (const LayoutEntry& entry : saved) {
+      const int window = madeNamed(entry.name, true);
+      if (window >= 0) {
+        written[window] = true;
+        AppendEntry(entries, made[window]->name.Chars(), made[window]->outer);
+      } else if (madeNamed(entry.name, false) >= 0) {
+        continue;  // more entries of the name than made windows: the made ones' places win
+      } else {
+        AppendEntry(entries, entry.name.c_str(), entry.place);
+      }
+      ++count;
+    }
     for (size_t i = 0; i < made.size(); ++i) {
-      if ((!unwrittenOnly || !written[i]) && name == made[i]->name.Chars()) return static_cast<int>(i);
+      if (written[i]) continue;
+      AppendEntry(entries, made[i]->name.Chars(), made[i]->outer);
+      ++count;
     }
-    return -1;
+    char header[64];
+    std::snprintf(header, sizeof header, "[GUI]\n[NWINDOWS]%d\n", count);
+    outBytes = header + entries + "[END]";
+    return true;
   };
-  // The file's order stays: each saved entry gives way to the made window of
-  // its name; the windows the file did not know follow.
-  std::string entries;
-  int count = 0;
-  for (const LayoutEntry& entry : saved) {
-    const int window = madeNamed(entry.name, true);
-    if (window >= 0) {
-      written[window] = true;
-      AppendEntry(entries, made[window]->name.Chars(), made[window]->outer);
-    } else if (madeNamed(entry.name, false) >= 0) {
-      continue;  // more entries of the name than made windows: the made ones' places win
-    } else {
-      AppendEntry(entries, entry.name.c_str(), entry.place);
-    }
-    ++count;
-  }
-  for (size_t i = 0; i < made.size(); ++i) {
-    if (written[i]) continue;
-    AppendEntry(entries, made[i]->name.Chars(), made[i]->outer);
-    ++count;
-  }
-  char header[64];
-  std::snprintf(header, sizeof header, "[GUI]\n[NWINDOWS]%d\n", count);
-  const std::string bytes = header + entries + "[END]";
   std::string reason = "no file name";
-  if (path == nullptr || path[0] == '\0' || !platform::ReplaceFileAtomically(path, bytes, &reason)) {
+  if (path == nullptr || path[0] == '\0' || !platform::UpdateFileAtomically(path, kMaxGUIFileBytes, update, &reason)) {
     LogSaveFailure("Could not write the GUI layout : %s : %s", path != nullptr ? path : "", reason.c_str());
     return false;
   }

@@ -36,7 +36,8 @@ const Operation kOperations[] = {{"one settings save", "Settings.ini", true},
                                  {"one store save", nullptr, true},
                                  {"one store read", nullptr, false}};
 constexpr int kOperationCount = static_cast<int>(std::size(kOperations));
-const char* const kStepNames[2][2] = {{"UserReadPath", "ReadFileBytes"}, {"UserWritePath", "ReplaceFileAtomically"}};
+const char* const kStepNames[3][2] = {
+    {"UserReadPath", "ReadFileBytes"}, {"UserWritePath", "ReplaceFileAtomically"}, {"UserWritePath", "RegistryWrite"}};
 
 // The file an operation works on, as the program names it.
 std::string FileOf(const Operation& operation) {
@@ -77,8 +78,9 @@ void Measure(const std::string& who, const std::string& home) {
                 both["setfsuid"] + both["setfsgid"] + both["setgroups"],
                 kOperations[i].file != nullptr ? kOperations[i].file : "the registry store");
     for (int part = 0; part < 2; ++part)
-      std::printf("    %-22s %4d  %s\n", kStepNames[kOperations[i].save][part], syscount::TotalOf(steps[first + part]),
-                  syscount::Breakdown(steps[first + part]).c_str());
+      std::printf("    %-22s %4d  %s\n",
+                  kStepNames[kOperations[i].save + (kOperations[i].save && !kOperations[i].file)][part],
+                  syscount::TotalOf(steps[first + part]), syscount::Breakdown(steps[first + part]).c_str());
   }
 }
 

@@ -271,15 +271,9 @@ FileRead ReadFileBytes(std::string_view path, size_t maxBytes, std::string& outB
   // it the folder's files are no files at all, and it plays on without them.
   if (file.OutOfReach(walk)) return FileRead::Missing;
   FileRead result = fd >= 0 ? FileRead::Read : missing ? FileRead::Missing : FileRead::Unreadable;
-  char buffer[65536];
-  for (ssize_t got = 1; result == FileRead::Read && got > 0 && outBytes.size() < maxBytes;) {
-    got = ReadSome(fd, buffer, std::min(sizeof buffer, maxBytes - outBytes.size()));
-    if (got > 0) outBytes.append(buffer, static_cast<size_t>(got));
-    if (got < 0) {
-      outReason = std::strerror(errno);
-      result = FileRead::Unreadable;
-      outBytes.clear();
-    }
+  if (fd >= 0 && !ReadAllBytes(fd, maxBytes, outBytes)) {
+    outReason = std::strerror(errno);
+    result = FileRead::Unreadable;
   }
   if (fd >= 0) close(fd);
   // A read refused (on another thread, or where the identity was not

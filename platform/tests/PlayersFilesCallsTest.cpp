@@ -71,7 +71,7 @@ struct Operation {
 // The saves first: the first round's make the files the reads read.
 const Operation kOperations[] = {{"save of Settings.ini", "ReplaceFileAtomically", true, kMostSaveCalls, false},
                                  {"read of Settings.ini", "ReadFileBytes", false, kMostReadCalls, false},
-                                 {"save of the store", "ReplaceFileAtomically", true, kMostSaveCalls, true},
+                                 {"save of the store", "RegistryWrite", true, kMostSaveCalls, true},
                                  {"read of the store", "ReadFileBytes", false, kMostReadCalls, true}};
 constexpr int kOperationCount = static_cast<int>(std::size(kOperations));
 

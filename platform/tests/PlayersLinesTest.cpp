@@ -159,8 +159,8 @@ std::string StoreSaid(const std::function<void()>& step) {
 // take's own line names it: the take holds the folders of its walk. A line
 // names one link, the last of the path: a second one below the first, or
 // the file's own, named as what stands in the way. The store's file a link
-// into a folder the account may not enter: something stands there, so it is
-// kept as it is.
+// into a folder the account may not enter: something stands there, so its
+// read says it is kept as it is, and its save names the link.
 TEST(PlayersLines, ALinkAboveTheUserFolderIsNamedBelowIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make folders only root may enter";
   platform::ScopedTempFolder scratch("vyre-link-above");
@@ -202,7 +202,7 @@ TEST(PlayersLines, ALinkAboveTheUserFolderIsNamedBelowIt) {
          return StoreSaid(
              [] { platform::RegistryWrite(kGameKey, "Profile", platform::RegistryValueType::Text, "amy", 3); });
        },
-       "Registry store '" + store + "' was not saved: it cannot be read: " + storeLink + "; the file is kept as it is"},
+       "Registry store '" + store + "' was not saved: " + storeLink},
   };
   for (const uid_t* account : {static_cast<const uid_t*>(nullptr), &kPlayer}) {
     SCOPED_TRACE(account == nullptr ? "root's run" : "the player's run");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/RegistryStore.h"
+#include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/TempFolder.h"
 
@@ -208,9 +210,7 @@ TEST_F(RegistryStoreTest, AStoreLeftAloneIsOneWarningForTheRunAndSkippedLinesAre
             (std::vector<std::string>{
                 "Registry store '" + folder +
                     "' cannot be read: Is a directory; its values are ignored and the file is kept as it is",
-                "Registry store '" + folder +
-                    "' was not saved: it cannot be read: Is a directory; the file is kept "
-                    "as it is"}));
+                "Registry store '" + folder + "' was not saved: Is a directory"}));
   EXPECT_EQ(gSeverities, std::vector<platform::Severity>(2, platform::Severity::Warning));
 
   // A plain file where the store's folder should be leaves no store to keep
@@ -264,8 +264,9 @@ TEST_F(RegistryStoreTest, AStoreNothingSawIsNotSaidToBeKept) {
       },
       account);
   const std::string store = "Registry store '" + shut + "/store.reg' ";
-  const std::string why = "cannot be read: the folder " + shut + " may not be entered";
-  EXPECT_EQ(said, store + why + "; its values are ignored\n" + store + "was not saved: it " + why + "\n");
+  const std::string why = "the folder " + shut + " may not be entered";
+  EXPECT_EQ(said,
+            store + "cannot be read: " + why + "; its values are ignored\n" + store + "was not saved: " + why + "\n");
 }
 
 // An editor that keeps no final line end saves a store the program wrote
@@ -342,6 +343,29 @@ TEST_F(RegistryStoreTest, AStoreWithoutItsFinalLineEndIsReadWhenItsLastLineReads
   EXPECT_EQ(RegistryRead(display, "Fullscreen", &readFullscreen, 1), 1u);
   EXPECT_EQ(readWidth, width);
   EXPECT_EQ(readFullscreen, fullscreen);
+}
+
+// What the run set is its own until it is on disk: a value whose save
+// failed reads as set, and goes with the next save of its store that goes
+// through, beside that save's own.
+TEST_F(RegistryStoreTest, AValueWhoseSaveFailedGoesWithTheNextSave) {
+  const platform::FileAnswers full = {.writeBytes = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  }};
+  platform::SetFileAnswers(&full);
+  EXPECT_FALSE(RegistryWrite(kAppKey, "Profile", RegistryValueType::Text, "bob", 3));
+  platform::SetFileAnswers(nullptr);
+  EXPECT_EQ(gDiagnostics,
+            std::vector<std::string>{"Registry store '" + storePath_ + "' was not saved: " + std::strerror(ENOSPC)});
+  char profile[8] = {};
+  EXPECT_EQ(RegistryRead(kAppKey, "Profile", profile, sizeof profile), 4u);
+  EXPECT_STREQ(profile, "bob");
+  const int32_t width = 1024;
+  ASSERT_TRUE(RegistryWrite(std::string(kAppKey) + "\\Display", "Width", RegistryValueType::Binary, &width, 4));
+  EXPECT_EQ(ReadStoreFile(),
+            "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nProfile=s:bob\n"
+            "[Software\\Velk Software Studio\\Novaliths\\Display]\nWidth=b:00040000\n; end of store\n");
 }
 
 // Each application key has its own file: in the user folder when

@@ -1,12 +1,16 @@
 // The registry store's folder as one copy of the program holds it beside
 // its user folder, and as copies of other user folders share it: one copy's
-// two folders are never strangers to each other, and no copy's start takes
-// another's save in progress for a killed one's leftovers.
+// two folders are never strangers to each other, no copy's start takes
+// another's save in progress for a killed one's leftovers, and no save
+// drops a value the store held, whatever becomes of the folder or whoever
+// else saves meanwhile.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,6 +48,25 @@ bool SaveProfile(const char* name) {
 }
 
 using platform::ReadWhole;
+
+// Saves a value of the game's key, as the program does.
+bool SaveValue(const char* name, const char* text) {
+  return platform::RegistryWrite(kAppKey, name, platform::RegistryValueType::Text, text,
+                                 static_cast<uint32_t>(std::char_traits<char>::length(text)));
+}
+
+// The store as the player had it before a run: one value of its own.
+constexpr const char* kPlayersStore =
+    "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nKept=s:yes\n; end of store\n";
+
+// What the store file holds of the values expected; a line each that it lacks.
+std::string Lacks(const std::string& store, std::initializer_list<const char*> values) {
+  const std::string held = ReadWhole(store);
+  std::string lacking;
+  for (const char* value : values)
+    if (held.find(std::string("\n") + value + "\n") == std::string::npos) lacking += std::string(value) + "\n";
+  return lacking.empty() ? lacking : lacking + "in:\n" + held;
+}
 
 // The user folder and the store's folder laid out as one: the store's
 // folder a link to the user folder, or the user folder inside the store's
@@ -318,6 +341,131 @@ TEST(StoreFolder, ATemporaryIsNeverWrittenWithoutItsLock) {
       EXPECT_EQ(platform::NamesIn(shared), std::vector<std::string>{"Novaliths.reg"});
     }
   }
+}
+
+// A store save whose folder the player moves away at each try's rename
+// fails; the player then puts the first folder back over the one made
+// again. The next save reads the store in the folder it writes in: the
+// player's value stays, and so does the value of the failed save, which
+// went with it, as the player's own run and as root's in the player's home.
+std::string gMovedAtRename;  // the folder moved away at the renames of the store's temporary
+int gMovesAway = 0;
+
+TEST(StoreFolder, ASaveThatFailedAtEachTryLeavesTheNextSavesEveryValue) {
+  for (const bool asRoot : {false, true}) {
+    SCOPED_TRACE(asRoot ? "root's run in the player's home" : "the player's own run");
+    if (asRoot && geteuid() != 0) {
+      std::printf("root's run is not tried: it needs root.\n");
+      continue;
+    }
+    platform::ScopedTempFolder scratch("vyre-store-each-try");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    const uid_t player = asRoot ? platform::kOrdinaryAccount : geteuid();
+    const std::string home = scratch / "home";
+    const std::string folder = home + "/.config/Velk Software Studio";
+    platform::MakeFolderOf(home, player);
+    platform::MakeFolderOf(home + "/.config", player);
+    platform::MakeFolderOf(folder, player);
+    platform::WriteFileOf(folder + "/Novaliths.reg", kPlayersStore, player);
+    gMovedAtRename = folder;
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          for (const char* name : {"VYRE_USER_DIR", "VYRE_REGISTRY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            unsetenv(name);
+          setenv("HOME", home.c_str(), 1);
+          platform::UserFolderLock lock;
+          platform::TakeAsNamed(lock, report);
+          const platform::FileAnswers movesAway = {.rename = [](int at, const char* from, const char* to) {
+            const std::string away = gMovedAtRename + ".away" + std::to_string(gMovesAway + 1);
+            if (gMovesAway < 3 && std::strncmp(from, "Novaliths.reg.tmp", 17) == 0 &&
+                rename(gMovedAtRename.c_str(), away.c_str()) == 0)
+              ++gMovesAway;
+            return renameat(at, from, at, to) == 0 ? 0 : errno;
+          }};
+          platform::SetFileAnswers(&movesAway);
+          if (SaveProfile("bob")) report += "saved at a try\n";
+          platform::SetFileAnswers(nullptr);
+          if (rename((gMovedAtRename + ".away1").c_str(), gMovedAtRename.c_str()) != 0) report += "not put back\n";
+          const int32_t width = 1024;
+          if (!platform::RegistryWrite(std::string(kAppKey) + "\\Display", "Width", platform::RegistryValueType::Binary,
+                                       &width, sizeof width))
+            report += "the exit's save failed\n";
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    const std::string madeAgain = platform::MadeAgainLine(folder, platform::kStoreFolderLines);
+    EXPECT_EQ(end.terminal, madeAgain + madeAgain + madeAgain + "Registry store '" + folder +
+                                "/Novaliths.reg' was not saved: its folder was removed or moved away during each "
+                                "try to save the file\n" +
+                                platform::PutBackLine(folder, platform::kStoreFolderLines));
+    EXPECT_EQ(Lacks(folder + "/Novaliths.reg", {"Kept=s:yes", "Profile=s:bob", "Width=b:00040000"}), "");
+    EXPECT_EQ(platform::RootsInOthersFolders(home), "");
+  }
+}
+
+// Copies of two user folders share the store's folder. As the first saves
+// a value, between its read of the store and its rename, the second saves
+// two: they wait for the first's to end, and every value of both stays.
+int gSecondGo = -1;    // the second copy saves once a byte comes here
+int gSecondDone = -1;  // and answers here: 'y' where its saves went through
+
+TEST(StoreFolder, TwoCopiesSavingOneStoreAtOnceKeepEveryValue) {
+  platform::ScopedTempFolder scratch("vyre-store-two-copies");
+  const std::string shared = scratch / "shared";
+  ASSERT_TRUE(platform::MakeFolder(shared));
+  const std::string store = shared + "/Novaliths.reg";
+  std::ofstream(store) << kPlayersStore;
+  int go[2], done[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t second = fork();
+  ASSERT_GE(second, 0);
+  if (second == 0) {
+    alarm(60);  // never left behind
+    char byte = 0;
+    std::string report;
+    if (read(go[0], &byte, 1) == 1) {
+      platform::TakenUserFolder taken(scratch / "second", report, store);
+      byte = report.empty() && SaveValue("Music", "7") && SaveValue("Sound", "5") ? 'y' : 'n';
+    }
+    _exit(write(done[1], &byte, 1) == 1 ? 0 : 1);
+  }
+  close(go[0]);
+  close(done[1]);
+  gSecondGo = go[1];
+  gSecondDone = done[0];
+  const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(
+      scratch / "first",
+      [&](std::string& report) {
+        const platform::FileAnswers secondSaves = {.rename = [](int at, const char* from, const char* to) {
+          // Half a second is time enough for two saves that do not wait.
+          pollfd answer{gSecondDone, POLLIN, 0};
+          const int go = std::exchange(gSecondGo, -1);
+          if (go >= 0 && (write(go, "g", 1) != 1 || poll(&answer, 1, 500) < 0)) std::abort();
+          return renameat(at, from, at, to) == 0 ? 0 : errno;
+        }};
+        platform::SetFileAnswers(&secondSaves);
+        if (!SaveProfile("amy")) report += "the first copy's save failed\n";
+        platform::SetFileAnswers(nullptr);
+        return 0;
+      },
+      store);
+  pollfd answer{gSecondDone, POLLIN, 0};
+  char byte = 0;
+  if (poll(&answer, 1, 30000) == 1 && read(gSecondDone, &byte, 1) != 1) byte = 0;
+  kill(second, SIGKILL);
+  waitpid(second, nullptr, 0);
+  close(go[1]);
+  close(done[0]);
+  EXPECT_EQ(end.ended, "exit 0");
+  EXPECT_EQ(end.report, "");
+  EXPECT_EQ(end.terminal, "");
+  EXPECT_EQ(byte, 'y') << "the second copy's saves";
+  EXPECT_EQ(Lacks(store, {"Kept=s:yes", "Profile=s:amy", "Music=s:7", "Sound=s:5"}), "");
 }
 
 }  // namespace

@@ -552,12 +552,13 @@ TEST_F(SettingsTest, ADamagedRegistryStoreIsNamedOnceWithItsReasonAndKeptAsItIs)
     const char* what;
     std::string bytes;  // the file's (unused for the folder)
     std::string reason;
+    std::string notSaved;  // why the save says it was not saved; empty: "it", the reason, and that it is kept
   } cases[] = {
-      {"garbage", noise, "is not a registry store"},
-      {"a settings file in its place", "[Display]\nWidth=640\nFullscreen=1\n", "is not a registry store"},
-      {"truncated", cut, "is truncated at line " + std::to_string(cutLines)},
-      {"over the size limit", padded, "is larger than 1048576 bytes"},
-      {"a folder in its place", "", "cannot be read: Is a directory"},
+      {"garbage", noise, "is not a registry store", ""},
+      {"a settings file in its place", "[Display]\nWidth=640\nFullscreen=1\n", "is not a registry store", ""},
+      {"truncated", cut, "is truncated at line " + std::to_string(cutLines), ""},
+      {"over the size limit", padded, "is larger than 1048576 bytes", ""},
+      {"a folder in its place", "", "cannot be read: Is a directory", "Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -588,7 +589,8 @@ TEST_F(SettingsTest, ADamagedRegistryStoreIsNamedOnceWithItsReasonAndKeptAsItIs)
     // Its reads and its saves are said once each.
     const std::vector<std::string> lines = {
         "Registry store '" + path + "' " + c.reason + "; its values are ignored and the file is kept as it is",
-        "Registry store '" + path + "' was not saved: it " + c.reason + "; the file is kept as it is"};
+        "Registry store '" + path +
+            "' was not saved: " + (c.notSaved.empty() ? "it " + c.reason + "; the file is kept as it is" : c.notSaved)};
     std::vector<std::string> storeLines;
     for (const std::string& logged : log.Lines()) {
       if (logged.find("Registry") != std::string::npos) storeLines.push_back(logged);

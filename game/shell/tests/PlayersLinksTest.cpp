@@ -100,10 +100,9 @@ const std::vector<PlayersFile>& PlayersFiles() {
          RegistryWriteValue("Profile", 0, "bob", 3);
        },
        [](const std::string& path, const std::string& why) {
-         return std::vector<std::string>{
-             "Registry store '" + path + "' cannot be read: " + why +
-                 "; its values are ignored and the file is kept as it is",
-             "Registry store '" + path + "' was not saved: it cannot be read: " + why + "; the file is kept as it is"};
+         return std::vector<std::string>{"Registry store '" + path + "' cannot be read: " + why +
+                                             "; its values are ignored and the file is kept as it is",
+                                         "Registry store '" + path + "' was not saved: " + why};
        }},
   };
   return files;

@@ -129,4 +129,56 @@ TEST(UserFolderChanged, EveryWriteOfThePlayersFilesChecksTheFolderAtItsPath) {
   }
 }
 
+// The player moves the user folder away, a save makes it again, and, as
+// the exit finds where to write a file, the player puts the first one back.
+// A save that keeps what its file holds reads the file in the folder it
+// writes in, the one put back, never in the one made again meanwhile: the
+// window layout keeps the place of a window this run did not make, the
+// registry store the value the player had.
+TEST(UserFolderChanged, ASaveThatKeepsWhatItsFileHoldsReadsItWhereItWrites) {
+  const struct {
+    const char* what;
+    const char* file;  // in the user folder
+    const char* held;
+    std::function<bool(const std::string& path)> write;  // to the path the exit found
+    const char* kept;
+  } rows[] = {
+      {"the window layout at exit", "Vyre/GUI.TXT", "[GUI]\n[NWINDOWS]1\n[WINDOW]Elsewhere\n[1,2][3,4]\n[END]",
+       [](const std::string& path) { return GetWindowManager()->WriteLayout(path.c_str()); },
+       "[WINDOW]Elsewhere\n[1,2][3,4]\n"},
+      {"the registry store", "Novaliths.reg",
+       "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nKept=s:yes\n; end of store\n",
+       [](const std::string&) { return RegistryWriteValue("Profile", 0, "bob", 3); }, "Kept=s:yes\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    PlayerFolders folders;
+    const std::string user = folders.userFolder;
+    platform::ChildOptions options;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          unsetenv("VYRE_REGISTRY");  // the store lives in the user folder
+          platform::UserFolderLock lock;
+          if (TakeUserFolder("Novaliths", lock) != 0) report += "the run ended\n";
+          GetSettings()->SetTitle(String("Novaliths"));
+          WriteBytes(folders.User(row.file), row.held);
+          if (std::rename(user.c_str(), (user + ".old").c_str()) != 0) report += "not moved away\n";
+          GetSettings()->SetIniName(String("Settings.ini"));
+          GetSettings()->Save(false);
+          const std::string path = platform::UserWritePath(row.file);
+          if (std::rename(user.c_str(), (user + ".madeAgain").c_str()) != 0 ||
+              std::rename((user + ".old").c_str(), user.c_str()) != 0)
+            report += "not put back\n";
+          if (!row.write(path)) report += "not written\n";
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, platform::MadeAgainLine(user) + platform::PutBackLine(user));
+    EXPECT_NE(ReadBytes(folders.User(row.file)).find(row.kept), std::string::npos) << ReadBytes(folders.User(row.file));
+  }
+}
+
 }  // namespace

@@ -43,14 +43,16 @@ bool Failed(std::string& outReason, std::string why) {
   return false;
 }
 
-// A file this run's last read of it could not read is never replaced: it
-// may be the player's file in a state the program cannot see into. False,
-// with the reason, for such a name.
+// Why a file that is there but cannot be read is never replaced: it may be
+// the player's file in a state the program cannot see into.
+std::string KeptUnread(const std::string& why) {
+  return "it is there but could not be read (" + why + "), so it is kept as it is";
+}
+
+// False, with the reason, for a file this run's last read of it could not read.
 bool WasReadWhole(const std::string& target, std::string& outReason) {
   std::string unread;
-  if (!WasFoundUnreadable(target, &unread)) return true;
-  outReason = "it is there but could not be read (" + unread + "), so it is kept as it is";
-  return false;
+  return !WasFoundUnreadable(target, &unread) || Failed(outReason, KeptUnread(unread));
 }
 
 // Whether the name in the open folder holds the file of that status: 0, else
@@ -61,19 +63,34 @@ int StandsAtItsName(int folder, const std::string& name, const struct stat& file
   return SameFile(named, file) ? 0 : EEXIST;
 }
 
-// Removes the name from the open folder where it still holds the file open
-// at fd, never another put there meanwhile: whether it went.
+// Removes the name from the open folder where, as it is looked at last, it
+// holds the file open at fd: another put there before that look stays. The
+// system removes by name alone, so one swapped in between the look and the
+// removal (by whoever may write in the folder) goes. Whether it went.
 bool RemoveIfItHolds(int folder, const std::string& name, int fd) {
   struct stat file;
   return !name.empty() && fstat(fd, &file) == 0 && StandsAtItsName(folder, name, file) == 0 &&
          unlinkat(folder, name.c_str(), 0) == 0;
 }
 
-// How often, and how far apart, a temporary's lock is asked for while
+// How often, a millisecond apart, a temporary's lock is asked for while
 // another holds it: a copy's start that looks whether a save holds one holds
-// it a moment itself.
+// it a moment itself. An update's lock on its folder waits for another
+// copy's update there, a save on a busy disk, for longer.
 constexpr int kMostLockTries = 10;
-constexpr useconds_t kLockTryMicroseconds = 1000;
+constexpr int kMostFolderLockTries = 2000;
+
+// Takes the lock of the open file or folder, asked again while another
+// holds it, at most `tries` times: 0, EWOULDBLOCK where another held it
+// each time, or the error of a file system that locks nothing.
+int LockWithin(int fd, int tries) {
+  for (int tried = 1; flock(fd, LOCK_EX | LOCK_NB) != 0; ++tried) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (tried == tries) return EWOULDBLOCK;
+    usleep(1000);
+  }
+  return 0;
+}
 
 // Finds a free name beside the file for a temporary ("<name>.tmp" and six
 // letters or digits, outTemp; empty where none is had), which `take` makes
@@ -113,11 +130,7 @@ int MakeTemporary(int folder, const std::string& name, const Access* replaced, b
       return (fd = MakeNewFile(folder, temp, replaced)) >= 0 ? 0 : errno;
     });
   }
-  int tries = 0;
-  while (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
-         ++tries < kMostLockTries)
-    usleep(kLockTryMicroseconds);
-  if (tries == kMostLockTries) {
+  if (fd >= 0 && LockWithin(fd, kMostLockTries) == EWOULDBLOCK) {
     outWhy = std::string("its temporary file could not be locked: ") + std::strerror(EWOULDBLOCK);
     RemoveIfItHolds(folder, outTemp, fd);
     close(fd);
@@ -206,9 +219,10 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
     error = errno;
   }
   // Whoever may write in the folder may put something else at the
-  // temporary's name while it is written, or remove it: only the file
-  // written takes the file's place, and the save counts only where the name
-  // holds it after. A folder removed meanwhile holds no name at all.
+  // temporary's name while it is written, or remove it: the name is looked
+  // at last just before the rename, which takes what stands there then, and
+  // the save counts only where the file's name holds the file written after
+  // it. A folder removed meanwhile holds no name at all.
   constexpr const char* kReplaced = "its temporary file was replaced by something else while it was written";
   const auto went = [folder](int error) {
     if (WhatBecameOf(folder) == Went::Removed) return "its folder was removed while it was written";
@@ -231,13 +245,37 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
   return true;
 }
 
+// Keeps every other copy's update out of the walk's folder until outLock
+// goes. A folder this copy holds with its lock (the user folder) needs no
+// other; one that may not be read, or whose file system locks nothing, has
+// none. False, with the reason, where another holds it throughout the wait.
+bool LockForUpdate(const WalkedFolder& folder, Descriptor& outLock, std::string& outWhy) {
+  outLock = OpenForReading(folder.folder.Get());
+  if (!outLock.IsOpen() || LockWithin(outLock.Get(), 1) != EWOULDBLOCK || LockedByThisCopy(folder.reached)) return true;
+  return LockWithin(outLock.Get(), kMostFolderLockTries) != EWOULDBLOCK ||
+         Failed(outWhy, "another copy of the program kept its folder locked for over two seconds");
+}
+
+// What the update makes of the file at the name in the open folder, read up
+// to one byte past maxBytes (none where nothing stands there, or maxBytes is
+// 0): false, with the reason, where it cannot be read or the update refuses.
+bool Updated(int folder, const std::string& name, const FileUpdate& update, size_t maxBytes, std::string& outBytes,
+             std::string& outWhy) {
+  std::string held;
+  const Descriptor file(maxBytes > 0 ? openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                     : -1);
+  if (maxBytes > 0 && (file.IsOpen() ? !ReadAllBytes(file.Get(), maxBytes + 1, held) : errno != ENOENT))
+    return Failed(outWhy, KeptUnread(std::strerror(errno)));
+  return update(held, outBytes, outWhy);
+}
+
 // One try at a save: every step works in the folder the file's path led to
 // when the try began (for a path in the user folder, the folder the lock
 // holds, with the folders of the path made there), whatever stands at that
-// path meanwhile. outWalk has the folders walked; outHeld tells that the
-// walk started in the folder held.
-bool SaveOnce(const FileAccess& file, const std::string& target, std::string_view bytes, FolderWalk& outWalk,
-              std::string& outReason, bool& outHeld) {
+// path meanwhile; an update reads the file there too. outWalk has the
+// folders walked; outHeld tells that the walk started in the folder held.
+bool SaveOnce(const FileAccess& file, const std::string& target, const FileUpdate& update, size_t maxBytes,
+              FolderWalk& outWalk, std::string& outReason, bool& outHeld) {
   outWalk = file.Reach(kFollowLast | (file.MakesFolders() ? kMakeFolders : 0), &outHeld);
   // What stands in the way (a plain file in a folder's place, a link that
   // leads nowhere, a folder that may not be entered) is named, rather than
@@ -245,13 +283,16 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
   if (!outWalk.Reached()) return Failed(outReason, file.Why(outWalk));
   const int folder = outWalk.EndFolder().folder.Get();
   const std::string& name = outWalk.name;
+  std::string why;
+  Descriptor lock;
+  if (maxBytes > 0 && !LockForUpdate(outWalk.EndFolder(), lock, why)) return Failed(outReason, file.Why(outWalk, why));
   // Nor is a name at the end of the links that is there but is no file that
   // could have been read (a FIFO, a device, a folder), nor a file this run's
   // read could not read. Nothing there is a new file: the write says what
   // keeps it from being made.
   Access replaced;
   const bool replacing = ReadAccess(folder, name, replaced);
-  std::string why;
+  std::string bytes;
   if (!replacing && errno != ENOENT) {
     // Whom the file there lets in cannot be told: it stays as it is.
     why = std::strerror(errno);
@@ -259,7 +300,8 @@ bool SaveOnce(const FileAccess& file, const std::string& target, std::string_vie
     why = WhatStands(replaced.info, std::string(), true);
   } else if (replacing && !WasReadWhole(target, outReason)) {
     return false;
-  } else if (WriteInPlace(folder, name, replacing ? &replaced : nullptr, bytes, why)) {
+  } else if (Updated(folder, name, update, maxBytes, bytes, why) &&
+             WriteInPlace(folder, name, replacing ? &replaced : nullptr, bytes, why)) {
     return true;
   }
   return Failed(outReason, file.Why(outWalk, why));
@@ -276,6 +318,14 @@ std::string FolderThatLeft(const FolderWalk& walked) {
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string* outReason) {
+  const auto whole = [bytes](std::string_view, std::string& outBytes, std::string&) {
+    outBytes = bytes;
+    return true;
+  };
+  return UpdateFileAtomically(path, 0, whole, outReason);
+}
+
+bool UpdateFileAtomically(const std::string& path, size_t maxBytes, const FileUpdate& update, std::string* outReason) {
   std::string unasked;
   std::string& reason = outReason != nullptr ? *outReason : unasked;
   reason.clear();
@@ -290,7 +340,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     const int timesTaken = file.TimesTakenAgain();
     bool held = false;
     FolderWalk walked;
-    const bool saved = SaveOnce(file, target, bytes, walked, reason, held);
+    const bool saved = SaveOnce(file, target, update, maxBytes, walked, reason, held);
     // The folder held takes the save even once it has left its path (moved
     // away, another folder swapped in) or gone (removed) while the save went
     // on, and so do the folders walked to in it. The check after it tells,

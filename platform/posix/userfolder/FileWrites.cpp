@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -170,6 +171,19 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
       return false;
     }
     done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool ReadAllBytes(int fd, size_t maxBytes, std::string& outBytes) {
+  char buffer[65536];
+  for (ssize_t got = 1; got != 0 && outBytes.size() < maxBytes;) {
+    got = read(fd, buffer, std::min(sizeof buffer, maxBytes - outBytes.size()));
+    if (got > 0) outBytes.append(buffer, static_cast<size_t>(got));
+    if (got < 0 && errno != EINTR) {
+      outBytes.clear();
+      return false;
+    }
   }
   return true;
 }

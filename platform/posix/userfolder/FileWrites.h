@@ -45,6 +45,10 @@ int MakeNewFile(int folder, const std::string& name, const Access* like);
 // nothing (ENOSPC).
 bool WriteAllBytes(int fd, std::string_view bytes);
 
+// Reads the file open at fd to its end, or to maxBytes (outBytes); false,
+// with errno and no bytes, when a read fails.
+bool ReadAllBytes(int fd, size_t maxBytes, std::string& outBytes);
+
 // Renames a name in the open folder over another there: 0, or the error.
 int RenameInFolder(int folder, const std::string& from, const std::string& to);
 

@@ -703,6 +703,8 @@ const std::string& UserFolderLock::Path() const { return state_->path; }
 
 bool UserFolderLock::OnItsThread() const { return pthread_equal(pthread_self(), state_->thread) != 0; }
 
+bool UserFolderLock::HoldsLocked(const struct stat& folder) { return state_->OwnOf(folder).locked; }
+
 const Acting* UserFolderLock::ActsAs() const { return state_->account ? &*state_->account : nullptr; }
 
 const std::vector<WalkedFolder>& UserFolderLock::HeldPath() const {

@@ -230,6 +230,11 @@ bool IsStorePath(const std::string& path) {
 
 }  // namespace
 
+bool LockedByThisCopy(const struct stat& folder) {
+  return (gUser.take != nullptr && gUser.take->HoldsLocked(folder)) ||
+         (gStore.take != nullptr && gStore.take->HoldsLocked(folder));
+}
+
 void KeepOutOfUserFolder() {
   gUser.keepsOut = true;
   gUser.keptOutReason = "this copy of the program does not hold the user folder, so nothing is saved";

@@ -14,6 +14,10 @@ namespace platform {
 
 struct Guarded;
 
+// Whether this copy holds the folder of that status with its lock (see
+// UserFolderLock::HoldsLocked), which keeps every other copy out.
+bool LockedByThisCopy(const struct stat& folder);
+
 // The one way to a file: while one lives, the thread acts as the file's
 // account, once for all the work (the check before a save included): for a file
 // of the player's in a guarded folder (the user folder, or the registry store's

@@ -39,8 +39,9 @@ inline std::string StoreFile() { return RegistryFileFor("Software\\Velk Software
 
 // Finds the file's path in the user folder as the program does (an
 // absolute path names its own place), counted as pathStep (-1: not
-// counted), then saves settings' bytes to it or reads it, counted as step:
-// false where that fails (the standard error says why).
+// counted), then saves settings' bytes to it, or a value into the registry
+// store as it stands, or reads it, counted as step: false where that fails
+// (the standard error says why).
 inline bool SaveOrRead(const std::string& file, bool save, int pathStep, int step) {
   constexpr size_t kMostBytes = 64 * 1024;
   std::string bytes = "[System]\nLogsToFiles=0\n";
@@ -48,8 +49,13 @@ inline bool SaveOrRead(const std::string& file, bool save, int pathStep, int ste
   syscount::MarkStep(pathStep);
   const std::string path = save ? UserWritePath(file) : UserReadPath(file);
   syscount::MarkStep(step);
-  const bool done = save ? ReplaceFileAtomically(path, bytes, &reason)
-                         : ReadFileBytes(path, kMostBytes, bytes, reason) == FileRead::Read;
+  const auto saveValue = [&bytes] {
+    return RegistryWrite("Software\\Velk Software Studio\\Novaliths", "Profile", RegistryValueType::Text, bytes.data(),
+                         static_cast<uint32_t>(bytes.size()));
+  };
+  const bool done = !save                 ? ReadFileBytes(path, kMostBytes, bytes, reason) == FileRead::Read
+                    : file == StoreFile() ? saveValue()
+                                          : ReplaceFileAtomically(path, bytes, &reason);
   syscount::MarkStep(-1);
   if (!done) std::fprintf(stderr, "%s of %s: %s\n", save ? "a save" : "a read", path.c_str(), reason.c_str());
   return done;
