@@ -345,6 +345,29 @@ TEST_F(RegistryStoreTest, AStoreWithoutItsFinalLineEndIsReadWhenItsLastLineReads
   EXPECT_EQ(readFullscreen, fullscreen);
 }
 
+// A store the save finds there but cannot read is kept as it is: the save
+// reads it in the step that writes it, and writes nothing over what it
+// could not read.
+TEST_F(RegistryStoreTest, AStoreTheSaveCannotReadIsKeptAsItIs) {
+  // As an ordinary account, whom permission bits stop, where the test is root.
+  ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+  const uid_t* account = geteuid() == 0 ? &platform::kOrdinaryAccount : nullptr;
+  WriteStoreFile("; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nKept=s:yes\n");
+  ASSERT_EQ(chmod(storePath_.c_str(), 0), 0);
+  const std::string said = platform::ReportFromChild(
+      [&]() -> std::string {
+        RegistryWrite(kAppKey, "Profile", RegistryValueType::Text, "bob", 3);
+        std::string lines;
+        for (const std::string& line : gDiagnostics) lines += line + "\n";
+        return lines;
+      },
+      account);
+  EXPECT_EQ(said, "Registry store '" + storePath_ + "' was not saved: it is there but could not be read (" +
+                      std::strerror(EACCES) + "), so it is kept as it is\n");
+  ASSERT_EQ(chmod(storePath_.c_str(), 0644), 0);
+  EXPECT_EQ(ReadStoreFile(), "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nKept=s:yes\n");
+}
+
 // What the run set is its own until it is on disk: a value whose save
 // failed reads as set, and goes with the next save of its store that goes
 // through, beside that save's own.

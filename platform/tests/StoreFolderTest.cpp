@@ -468,4 +468,57 @@ TEST(StoreFolder, TwoCopiesSavingOneStoreAtOnceKeepEveryValue) {
   EXPECT_EQ(Lacks(store, {"Kept=s:yes", "Profile=s:amy", "Music=s:7", "Sound=s:5"}), "");
 }
 
+// A store save locks the store's folder from its read to its rename where
+// it can, and waits a while for another copy's lock there: a copy stopped
+// mid-save holds it past two seconds, and the save fails, saying so; the
+// value goes with the next save once the lock is let go. A folder its
+// account may write in but not read holds no lock, and is saved in without.
+TEST(StoreFolder, AStoreSaveWaitsAWhileForAnotherCopysLockOnItsFolder) {
+  const struct {
+    const char* what;
+    mode_t mode;  // the store's folder's
+    bool lockedByAnother;
+    std::string said;  // after the store's path
+  } rows[] = {
+      {"another copy holds the folder's lock past two seconds", 0700, true,
+       "' was not saved: another copy of the program kept its folder locked for over two seconds\n"},
+      {"a folder its account may not read", 0300, false, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::ScopedTempFolder scratch("vyre-store-folder-lock");
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    // As an ordinary account, whom permission bits stop, where the test is root.
+    const uid_t* account = geteuid() == 0 ? &platform::kOrdinaryAccount : nullptr;
+    const uid_t owner = account != nullptr ? *account : geteuid();
+    const std::string shared = scratch / "shared";
+    platform::MakeFolderOf(scratch / "user", owner);
+    platform::MakeFolderOf(shared, owner, row.mode);
+    const std::string store = shared + "/Novaliths.reg";
+    platform::ChildOptions options;
+    options.account = account;
+    options.captureTerminal = true;
+    const platform::ChildEnd end = platform::RunInChild(
+        [&](std::string& report) {
+          platform::TakenUserFolder taken(scratch / "user", report, store);
+          std::optional<platform::HoldingChild> another;
+          if (row.lockedByAnother)
+            another.emplace([&shared] {
+              const int folder = open(shared.c_str(), O_RDONLY | O_DIRECTORY);
+              return folder >= 0 && flock(folder, LOCK_EX) == 0 ? 'y' : 'n';
+            });
+          if (another && another->Answer() != 'y') report += "the other copy's lock was not taken\n";
+          if (SaveProfile("amy") == row.lockedByAnother) report += "the save went otherwise\n";
+          if (another) another->Kill();
+          if (!SaveValue("Music", "7")) report += "the next save failed\n";
+          return 0;
+        },
+        options);
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.terminal, row.said.empty() ? "" : "Registry store '" + store + row.said);
+    EXPECT_EQ(Lacks(store, {"Profile=s:amy", "Music=s:7"}), "");
+  }
+}
+
 }  // namespace
