@@ -64,11 +64,13 @@ build-test: deps check-layers check-format check-docs $(TEST_DIR)/build.ninja
 # ctest names a skipped test but never shows its output, where the reason
 # is: the list after the summary reads the reasons from ctest's JUnit report.
 # The run's status stays ctest's. The last run's report goes first, so that
-# a run stopped early lists nothing of it.
+# a run stopped early lists nothing of it. ctest takes a relative path from
+# the build tree, so the report's is given whole, and quoted: the checkout's
+# path may hold a space.
 test: build-test
 	@$(AS_OWNER) rm -f $(TEST_REPORT)
 	$(AS_OWNER) ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300 \
-	  --output-junit $(CURDIR)/$(TEST_REPORT); \
+	  --output-junit "$(CURDIR)/$(TEST_REPORT)"; \
 	status=$$?; bash scripts/skipped-tests.sh $(TEST_REPORT); exit $$status
 
 $(BENCH_DIR)/build.ninja: | deps

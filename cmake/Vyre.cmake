@@ -3,7 +3,7 @@
 #
 #   vyre_library(NAME name [DEPS targets...] [PRIVATE_DEPS targets...]
 #                [EXCLUDE files...])
-#     Builds every .cpp of the calling folder (tests/ and bench/ excluded)
+#     Builds every .cpp of the calling folder (its tests/ and bench/ left out)
 #     into a static library. The repository root is on the include path, so
 #     headers are included as "engine/foundation/String.h". Files named in
 #     EXCLUDE (a program's main beside its library) stay out of it.
@@ -31,12 +31,12 @@
 
 function(vyre_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+  # Paths relative to the folder: the folders above the checkout (one
+  # cloned into ~/tests, say) are no business of the filter.
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  list(FILTER sources EXCLUDE REGEX "/(tests|bench)/")
-  foreach(file IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
-  endforeach()
+  list(FILTER sources EXCLUDE REGEX "(^|/)(tests|bench)/")
+  list(REMOVE_ITEM sources ${ARG_EXCLUDE})
   add_library(${ARG_NAME} STATIC ${sources})
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

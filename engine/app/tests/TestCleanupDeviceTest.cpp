@@ -29,7 +29,7 @@ TEST(TestCleanup, EveryOtherTestHereLeavesNothingInTmp) {
   }
   const platform::ChildEnd end = platform::RunUnderAPrivateTmp(tests, kSecondsForAll);
   if (end.ended == "exit " + std::to_string(platform::kNoPrivateTmp)) {
-    GTEST_SKIP() << "no /tmp of the tests' own can be had here (it needs root, and the build outside /tmp)";
+    GTEST_SKIP() << "no /tmp of the tests' own can be had here: it needs root, and the build and sources outside /tmp";
   }
   EXPECT_EQ(end.ended, "exit 0") << end.report;
   EXPECT_TRUE(end.report.empty()) << end.report;
