@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/RegistryStore.h"
 #include "platform/UserFolderLock.h"
@@ -25,7 +26,9 @@
 #include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
+#include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
+#include "platform/tests/support/WithPlace.h"
 
 namespace {
 
@@ -145,6 +148,126 @@ TEST(HeldAgain, WhatTheCopyHeldMovedBackAsItIsMadeAgainIsItsOwn) {
       }
       EXPECT_EQ(platform::NotOwnedBy(place, player), "");
     }
+  }
+}
+
+// What the copy held before and the player moves: the user folder, or its
+// lock file. Each move takes it away to a name of its own and saves, which
+// takes another in its place (the folder made again, said on the terminal;
+// the lock file made and taken again, said nothing of).
+struct Moved {
+  const char* what;
+  bool lockFile;
+};
+constexpr Moved kTheFolder{"the user folder", false};
+constexpr Moved kTheLockFile{"its lock file", true};
+
+// Where a move takes what the copy held as the number-th (from 0, the one
+// the take found) in the scratch folder.
+std::string AwayAt(const std::string& scratch, int number) { return scratch + "/away" + std::to_string(number); }
+
+// The folders and lock files a copy held before are kept, with their
+// locks, while the player may put them back: the sixteen it held last of
+// each. The oldest of those put back is held again, as any; one older was
+// let go of, and another copy may have come in since: a folder is then
+// another folder, a lock file another copy's, and the saves end. A lock
+// file put back and held again leaves its place among them to the one held
+// in its place: the oldest of the sixteen is still kept.
+TEST(HeldAgain, TheSixteenLastHeldBeforeAreTheCopysOwnAndNoOlder) {
+  const struct Row {
+    const char* what;
+    const Moved& moved;
+    int moves;  // each moves the one at its path away and saves
+    // Then each of these is put back in turn, and saved: the one held as
+    // this number-th (from 0, the one the take found).
+    std::vector<int> putBack;
+    bool saved;        // the last save
+    std::string said;  // what the terminal says after the moves; "@" for the user folder
+  } rows[] = {
+      {"the sixteenth held before", kTheFolder, 17, {1}, true, platform::PutBackLine("@")},
+      {"the seventeenth held before",
+       kTheFolder,
+       17,
+       {0},
+       false,
+       platform::SavesEndLine("@", "was replaced by another folder")},
+      {"the sixteenth held before", kTheLockFile, 17, {1}, true, ""},
+      {"the seventeenth held before",
+       kTheLockFile,
+       17,
+       {0},
+       false,
+       platform::SavesEndLine("@", "may be in use by another copy (Novaliths.lock was replaced by a file)")},
+      {"the last of sixteen held before, then the first", kTheLockFile, 16, {15, 0}, true, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.moved.what) + ": " + row.what + " put back");
+    platform::ScopedTempFolder scratch("vyre-held-before");
+    const std::string user = scratch / "user";
+    const std::string moving = row.moved.lockFile ? user + "/" + platform::UserFolderLock::kFileName : user;
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+      if (!platform::SaveSettings("first")) report += "the first save failed\n";
+      const auto moveAway = [&](int number) {
+        if (rename(moving.c_str(), AwayAt(scratch.Path(), number).c_str()) != 0) report += "not moved away\n";
+      };
+      for (int move = 0; move < row.moves; ++move) {
+        moveAway(move);
+        if (!platform::SaveSettings("moved")) report += "a save after a move failed\n";
+      }
+      int atThePath = row.moves;  // the one the last move's save took
+      bool saved = false;
+      for (const int number : row.putBack) {
+        moveAway(atThePath);
+        if (rename(AwayAt(scratch.Path(), number).c_str(), moving.c_str()) != 0) report += "not put back\n";
+        atThePath = number;
+        saved = platform::SaveSettings("put back");
+      }
+      if (saved != row.saved) report += saved ? "saved\n" : "not saved\n";
+      if (row.saved && !platform::Locked(user + "/" + platform::UserFolderLock::kFileName, platform::LockKind::Flock))
+        report += "its lock file is not held\n";
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
+    std::string said;
+    for (int move = 0; move < row.moves && !row.moved.lockFile; ++move) said += platform::MadeAgainLine(user);
+    EXPECT_EQ(end.terminal, said + platform::WithPlace(row.said, user));
+  }
+}
+
+// Moved away again and again (a player's script), what the copy held
+// before stays open only up to the bound: the copy's open descriptors grow
+// with each of the first sixteen moves and not with any after, however many
+// follow. A lock file is removed, and kept open all the same (a copy that
+// opened it just before meets this one there); a folder is moved away, as a
+// folder removed on a local disk is let go of at once.
+TEST(HeldAgain, WhatWasHeldBeforeKeepsNoMoreThanSixteenOpen) {
+  constexpr int kMoves = 40;
+  constexpr int kBound = 16;
+  for (const Moved& moved : {kTheFolder, kTheLockFile}) {
+    SCOPED_TRACE(moved.what);
+    platform::ScopedTempFolder scratch("vyre-held-before-bound");
+    const std::string user = scratch / "user";
+    const platform::ChildEnd end = platform::RunInChildThatTookTheFolder(user, [&](std::string& report) {
+      const auto open = [] { return platform::NamesIn("/proc/self/fd").size(); };
+      if (!platform::SaveSettings("first")) report += "the first save failed\n";
+      std::vector<size_t> counts = {open()};
+      for (int move = 0; move < kMoves; ++move) {
+        const bool gone = moved.lockFile ? unlink((user + "/" + platform::UserFolderLock::kFileName).c_str()) == 0
+                                         : rename(user.c_str(), AwayAt(scratch.Path(), move).c_str()) == 0;
+        if (!gone || !platform::SaveSettings("moved")) report += "a move or its save failed\n";
+        counts.push_back(open());
+      }
+      for (int move = 1; move <= kMoves && report.empty(); ++move) {
+        const bool grew = counts[move] > counts[move - 1];
+        if (grew != (move <= kBound))
+          report = std::string(grew ? "grew" : "did not grow") + " at move " + std::to_string(move) +
+                   "; descriptors open after each move: " + testing::PrintToString(counts) + "\n";
+      }
+      return 0;
+    });
+    EXPECT_EQ(end.ended, "exit 0");
+    EXPECT_EQ(end.report, "");
   }
 }
 
