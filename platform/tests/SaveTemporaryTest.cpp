@@ -62,12 +62,14 @@ int MakeAsTheFileSystemDoes(int folder, const char* name, int flags, mode_t mode
 // Where the file system locks nothing (NFS mounted without its lock
 // manager answers ENOLCK; other network and FUSE file systems EOPNOTSUPP or
 // EINVAL), a save goes on without its temporary's lock, whether the
-// temporary has a name from the start or not: in the user folder, in the
-// registry store's folder (held without locks) and elsewhere alike. No
-// start can clear a leftover there, and a save lost would lose the
-// player's results. Only a lock another holds (EWOULDBLOCK) throughout the
-// few milliseconds a save waits for it fails the save, which says so and
-// leaves the file as it was. Every lock the thread asks for is refused as
+// temporary has a name from the start or not, and a save that keeps what
+// its file holds without its folder's: in the user folder, in the registry
+// store's folder (held without locks) and elsewhere alike. No start can
+// clear a leftover there, and a save lost would lose the player's results.
+// Only a lock another holds (EWOULDBLOCK) throughout the while a save waits
+// for it fails the save, which says which and leaves the file as it was: a
+// folder's, outside the user folder (whose own lock keeps other copies
+// out), else the temporary's. Every lock the thread asks for is refused as
 // the row says, the folders being taken first.
 TEST(SaveTemporary, WhereTheFileSystemLocksNothingASaveGoesOnWithoutItsTemporarysLock) {
   const struct {
@@ -84,46 +86,57 @@ TEST(SaveTemporary, WhereTheFileSystemLocksNothingASaveGoesOnWithoutItsTemporary
   } refusals[] = {{ENOLCK, true}, {EOPNOTSUPP, true}, {EINVAL, true}, {EWOULDBLOCK, false}};
   for (const auto& place : places) {
     for (const bool namedOnly : {false, true}) {
-      for (const auto& refusal : refusals) {
-        SCOPED_TRACE(std::string(place.what) + (namedOnly ? ", its temporary named from the start" : "") +
-                     ", each lock refused with " + std::strerror(refusal.error));
-        platform::ScopedTempFolder scratch("vyre-unlocked-temporary");
-        for (const char* folder : {"elsewhere", "store", "user"}) ASSERT_TRUE(platform::MakeFolder(scratch / folder));
-        const std::string file = scratch / place.file;
-        std::ofstream(file) << "old";
-        gRefusalWithoutAName = namedOnly ? EOPNOTSUPP : 0;
-        platform::ChildOptions options;
-        options.seconds = 30;
-        const platform::ChildEnd end = platform::RunInChild(
-            [&](std::string& report) {
-              std::optional<platform::TakenUserFolder> taken;
-              const std::string why = platform::OnAThreadWhereCallsFail(
-                  {SYS_flock}, refusal.error,
-                  [&] { taken.emplace(scratch / "user", report, scratch / "store/Novaliths.reg"); },
-                  [&] {
-                    const int probe = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-                    if (flock(probe, LOCK_EX | LOCK_NB) == 0 || errno != refusal.error)
-                      report += "a lock was not refused as the row says\n";
-                    close(probe);
-                    const platform::FileAnswers answers = {.makeFile = MakeAsTheFileSystemDoes};
-                    platform::SetFileAnswers(&answers);
-                    std::string reason;
-                    const bool saved = platform::ReplaceFileAtomically(file, "new", &reason);
-                    platform::SetFileAnswers(nullptr);
-                    if (saved != refusal.saved) report += (saved ? "saved\n" : "not saved: " + reason + "\n");
-                    if (!saved && reason != "its temporary file could not be locked: Resource temporarily unavailable")
-                      report += "said: " + reason + "\n";
-                  });
-              if (!why.empty()) report = why;
-              return why.empty() ? 0 : kNoFilter;
-            },
-            options);
-        if (end.ended == "exit " + std::to_string(kNoFilter))
-          GTEST_SKIP() << "needs seccomp to refuse a thread's locks (" << end.report << ")";
-        EXPECT_EQ(end.ended, "exit 0");
-        EXPECT_EQ(end.report, "");
-        EXPECT_EQ(ReadWhole(file), refusal.saved ? "new" : "old");
-        EXPECT_EQ(TemporariesIn(platform::FolderPart(file)), "");
+      for (const bool update : {false, true}) {
+        for (const auto& refusal : refusals) {
+          SCOPED_TRACE(std::string(place.what) + (namedOnly ? ", its temporary named from the start" : "") +
+                       (update ? ", a save that keeps what it holds" : "") + ", each lock refused with " +
+                       std::strerror(refusal.error));
+          const bool folderLocked = update && std::string(place.file).rfind("user/", 0) != 0;
+          const std::string refused = folderLocked
+                                          ? "another copy of the program kept its folder locked for over two seconds"
+                                          : "its temporary file could not be locked: Resource temporarily unavailable";
+          platform::ScopedTempFolder scratch("vyre-unlocked-temporary");
+          for (const char* folder : {"elsewhere", "store", "user"}) ASSERT_TRUE(platform::MakeFolder(scratch / folder));
+          const std::string file = scratch / place.file;
+          std::ofstream(file) << "old";
+          gRefusalWithoutAName = namedOnly ? EOPNOTSUPP : 0;
+          platform::ChildOptions options;
+          options.seconds = 30;
+          const platform::ChildEnd end = platform::RunInChild(
+              [&](std::string& report) {
+                std::optional<platform::TakenUserFolder> taken;
+                const std::string why = platform::OnAThreadWhereCallsFail(
+                    {SYS_flock}, refusal.error,
+                    [&] { taken.emplace(scratch / "user", report, scratch / "store/Novaliths.reg"); },
+                    [&] {
+                      const int probe = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                      if (flock(probe, LOCK_EX | LOCK_NB) == 0 || errno != refusal.error)
+                        report += "a lock was not refused as the row says\n";
+                      close(probe);
+                      const platform::FileAnswers answers = {.makeFile = MakeAsTheFileSystemDoes};
+                      platform::SetFileAnswers(&answers);
+                      std::string reason;
+                      const auto renewed = [](std::string_view held, std::string& outBytes, std::string&) {
+                        outBytes = held == "old" ? "new" : "not what it held";
+                        return true;
+                      };
+                      const bool saved = update ? platform::UpdateFileAtomically(file, 16, renewed, &reason)
+                                                : platform::ReplaceFileAtomically(file, "new", &reason);
+                      platform::SetFileAnswers(nullptr);
+                      if (saved != refusal.saved) report += (saved ? "saved\n" : "not saved: " + reason + "\n");
+                      if (!saved && reason != refused) report += "said: " + reason + "\n";
+                    });
+                if (!why.empty()) report = why;
+                return why.empty() ? 0 : kNoFilter;
+              },
+              options);
+          if (end.ended == "exit " + std::to_string(kNoFilter))
+            GTEST_SKIP() << "needs seccomp to refuse a thread's locks (" << end.report << ")";
+          EXPECT_EQ(end.ended, "exit 0");
+          EXPECT_EQ(end.report, "");
+          EXPECT_EQ(ReadWhole(file), refusal.saved ? "new" : "old");
+          EXPECT_EQ(TemporariesIn(platform::FolderPart(file)), "");
+        }
       }
     }
   }

@@ -35,6 +35,7 @@
 #include "platform/tests/support/PathLooks.h"
 #include "platform/tests/support/TakenUserFolder.h"
 #include "platform/tests/support/TempFolder.h"
+#include "platform/tests/support/TwoFoldersHome.h"
 #include "platform/tests/support/UntakeableUserFolders.h"
 #include "platform/tests/support/UserFolderLines.h"
 
@@ -134,9 +135,7 @@ TEST(StoreFolder, OneCopysTwoFoldersAreEachOthersOwn) {
 // take held before it took the user folder as its own stays held, and is
 // taken back when it is put back.
 TEST(StoreFolder, OnlyWhatTheOtherTakeMadeOrHoldsAsOneAccountIsItsOwn) {
-  struct Paths {
-    std::string home, user, store;
-  };
+  using Paths = platform::TwoFoldersHome;
   const struct {
     const char* what;
     bool asRoot;  // root runs in a player's home, with its own store
@@ -184,19 +183,12 @@ TEST(StoreFolder, OnlyWhatTheOtherTakeMadeOrHoldsAsOneAccountIsItsOwn) {
     platform::ScopedTempFolder scratch("vyre-other-takes-own");
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
     const uid_t player = row.asRoot ? platform::kOrdinaryAccount : geteuid();
-    const Paths at{scratch / "home", scratch / "home/data/Novaliths",
-                   (row.asRoot ? scratch / "roots" : scratch / "home/.config") + "/Velk Software Studio"};
-    platform::MakeFolderOf(at.home, player);
-    platform::MakeFolderOf(at.home + "/data", player);
-    platform::MakeFolderOf(at.home + "/.config", player);
+    const Paths at = platform::MakeTwoFoldersHome(scratch.Path(), player, row.asRoot);
     platform::ChildOptions options;
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
-          for (const char* name : {"VYRE_USER_DIR", "VYRE_REGISTRY", "XDG_CONFIG_HOME"}) unsetenv(name);
-          setenv("HOME", at.home.c_str(), 1);
-          setenv("XDG_DATA_HOME", (at.home + "/data").c_str(), 1);
-          if (row.asRoot) setenv("XDG_CONFIG_HOME", (scratch / "roots").c_str(), 1);
+          platform::FindInTheHome(at);
           platform::UserFolderLock lock;
           platform::TakeAsNamed(lock, report);
           if (!SaveProfile("amy") || !platform::SaveSettings("first")) report += "the first saves failed\n";
@@ -361,10 +353,8 @@ TEST(StoreFolder, ASaveThatFailedAtEachTryLeavesTheNextSavesEveryValue) {
     platform::ScopedTempFolder scratch("vyre-store-each-try");
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
     const uid_t player = asRoot ? platform::kOrdinaryAccount : geteuid();
-    const std::string home = scratch / "home";
-    const std::string folder = home + "/.config/Velk Software Studio";
-    platform::MakeFolderOf(home, player);
-    platform::MakeFolderOf(home + "/.config", player);
+    const platform::TwoFoldersHome at = platform::MakeTwoFoldersHome(scratch.Path(), player, false);
+    const std::string& folder = at.store;
     platform::MakeFolderOf(folder, player);
     platform::WriteFileOf(folder + "/Novaliths.reg", kPlayersStore, player);
     gMovedAtRename = folder;
@@ -372,9 +362,7 @@ TEST(StoreFolder, ASaveThatFailedAtEachTryLeavesTheNextSavesEveryValue) {
     options.captureTerminal = true;
     const platform::ChildEnd end = platform::RunInChild(
         [&](std::string& report) {
-          for (const char* name : {"VYRE_USER_DIR", "VYRE_REGISTRY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            unsetenv(name);
-          setenv("HOME", home.c_str(), 1);
+          platform::FindInTheHome(at);
           platform::UserFolderLock lock;
           platform::TakeAsNamed(lock, report);
           const platform::FileAnswers movesAway = {.rename = [](int at, const char* from, const char* to) {
@@ -403,7 +391,7 @@ TEST(StoreFolder, ASaveThatFailedAtEachTryLeavesTheNextSavesEveryValue) {
                                 "try to save the file\n" +
                                 platform::PutBackLine(folder, platform::kStoreFolderLines));
     EXPECT_EQ(Lacks(folder + "/Novaliths.reg", {"Kept=s:yes", "Profile=s:bob", "Width=b:00040000"}), "");
-    EXPECT_EQ(platform::RootsInOthersFolders(home), "");
+    EXPECT_EQ(platform::RootsInOthersFolders(at.home), "");
   }
 }
 
