@@ -146,13 +146,10 @@ TEST(AnotherCopysLock, OnAFolderTheCopyHoldsWithoutItsLockIsAnotherCopys) {
     const uid_t player = geteuid() == 0 ? platform::kOrdinaryAccount : geteuid();
     const Paths at = platform::MakeTwoFoldersHome(scratch.Path(), player, row.asRoot, 0300);
     platform::ChildOptions options;
-    options.captureTerminal = true;
     options.account = !row.asRoot && player != geteuid() ? &player : nullptr;
-    const platform::ChildEnd end = platform::RunInChild(
+    const platform::ChildEnd end = platform::RunInChildStartedInTheHome(
+        at,
         [&](std::string& report) {
-          platform::FindInTheHome(at);
-          platform::UserFolderLock lock;
-          platform::TakeAsNamed(lock, report);
           if (!SaveStore("amy") || !platform::SaveSettings("first")) report += "the first saves failed\n";
           std::optional<platform::HoldingChild> otherCopy;
           row.change(at, otherCopy);

@@ -184,20 +184,13 @@ TEST(StoreFolder, OnlyWhatTheOtherTakeMadeOrHoldsAsOneAccountIsItsOwn) {
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
     const uid_t player = row.asRoot ? platform::kOrdinaryAccount : geteuid();
     const Paths at = platform::MakeTwoFoldersHome(scratch.Path(), player, row.asRoot);
-    platform::ChildOptions options;
-    options.captureTerminal = true;
-    const platform::ChildEnd end = platform::RunInChild(
-        [&](std::string& report) {
-          platform::FindInTheHome(at);
-          platform::UserFolderLock lock;
-          platform::TakeAsNamed(lock, report);
-          if (!SaveProfile("amy") || !platform::SaveSettings("first")) report += "the first saves failed\n";
-          if (rename(at.store.c_str(), (at.store + ".old").c_str()) != 0) report += "not moved away\n";
-          row.change(at);
-          SaveProfile("bob");
-          return 0;
-        },
-        options);
+    const platform::ChildEnd end = platform::RunInChildStartedInTheHome(at, [&](std::string& report) {
+      if (!SaveProfile("amy") || !platform::SaveSettings("first")) report += "the first saves failed\n";
+      if (rename(at.store.c_str(), (at.store + ".old").c_str()) != 0) report += "not moved away\n";
+      row.change(at);
+      SaveProfile("bob");
+      return 0;
+    });
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
     EXPECT_EQ(end.terminal, row.said(at));
@@ -358,31 +351,24 @@ TEST(StoreFolder, ASaveThatFailedAtEachTryLeavesTheNextSavesEveryValue) {
     platform::MakeFolderOf(folder, player);
     platform::WriteFileOf(folder + "/Novaliths.reg", kPlayersStore, player);
     gMovedAtRename = folder;
-    platform::ChildOptions options;
-    options.captureTerminal = true;
-    const platform::ChildEnd end = platform::RunInChild(
-        [&](std::string& report) {
-          platform::FindInTheHome(at);
-          platform::UserFolderLock lock;
-          platform::TakeAsNamed(lock, report);
-          const platform::FileAnswers movesAway = {.rename = [](int at, const char* from, const char* to) {
-            const std::string away = gMovedAtRename + ".away" + std::to_string(gMovesAway + 1);
-            if (gMovesAway < 3 && std::strncmp(from, "Novaliths.reg.tmp", 17) == 0 &&
-                rename(gMovedAtRename.c_str(), away.c_str()) == 0)
-              ++gMovesAway;
-            return renameat(at, from, at, to) == 0 ? 0 : errno;
-          }};
-          platform::SetFileAnswers(&movesAway);
-          if (SaveProfile("bob")) report += "saved at a try\n";
-          platform::SetFileAnswers(nullptr);
-          if (rename((gMovedAtRename + ".away1").c_str(), gMovedAtRename.c_str()) != 0) report += "not put back\n";
-          const int32_t width = 1024;
-          if (!platform::RegistryWrite(std::string(kAppKey) + "\\Display", "Width", platform::RegistryValueType::Binary,
-                                       &width, sizeof width))
-            report += "the exit's save failed\n";
-          return 0;
-        },
-        options);
+    const platform::ChildEnd end = platform::RunInChildStartedInTheHome(at, [&](std::string& report) {
+      const platform::FileAnswers movesAway = {.rename = [](int at, const char* from, const char* to) {
+        const std::string away = gMovedAtRename + ".away" + std::to_string(gMovesAway + 1);
+        if (gMovesAway < 3 && std::strncmp(from, "Novaliths.reg.tmp", 17) == 0 &&
+            rename(gMovedAtRename.c_str(), away.c_str()) == 0)
+          ++gMovesAway;
+        return renameat(at, from, at, to) == 0 ? 0 : errno;
+      }};
+      platform::SetFileAnswers(&movesAway);
+      if (SaveProfile("bob")) report += "saved at a try\n";
+      platform::SetFileAnswers(nullptr);
+      if (rename((gMovedAtRename + ".away1").c_str(), gMovedAtRename.c_str()) != 0) report += "not put back\n";
+      const int32_t width = 1024;
+      if (!platform::RegistryWrite(std::string(kAppKey) + "\\Display", "Width", platform::RegistryValueType::Binary,
+                                   &width, sizeof width))
+        report += "the exit's save failed\n";
+      return 0;
+    });
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
     const std::string madeAgain = platform::MadeAgainLine(folder, platform::kStoreFolderLines);

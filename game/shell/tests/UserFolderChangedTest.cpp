@@ -86,41 +86,49 @@ const Write kWrites[] = {
      nullptr},
 };
 
+// Runs the body in a child that plays the program's run in the folders the
+// test laid out: it took the user folder, where the store lives, and set its title.
+platform::ChildEnd RunTheProgram(const std::function<void(std::string&)>& body) {
+  platform::ChildOptions options;
+  options.captureTerminal = true;
+  return platform::RunInChild(
+      [&](std::string& report) {
+        unsetenv("VYRE_REGISTRY");  // the store lives in the user folder
+        platform::UserFolderLock lock;
+        if (TakeUserFolder("Novaliths", lock) != 0) report += "the run ended\n";
+        GetSettings()->SetTitle(String("Novaliths"));
+        body(report);
+        return 0;
+      },
+      options);
+}
+
 TEST(UserFolderChanged, EveryWriteOfThePlayersFilesChecksTheFolderAtItsPath) {
   for (const bool replaced : {false, true}) {
     for (const Write& write : kWrites) {
       SCOPED_TRACE(std::string(write.what) + (replaced ? ", another folder in its place" : ", the folder moved away"));
       PlayerFolders folders;
       const std::string user = folders.userFolder;
-      platform::ChildOptions options;
-      options.captureTerminal = true;
-      const platform::ChildEnd end = platform::RunInChild(
-          [&](std::string& report) {
-            unsetenv("VYRE_REGISTRY");  // the store lives in the user folder
-            platform::UserFolderLock lock;
-            if (TakeUserFolder("Novaliths", lock) != 0) report += "the run ended\n";
-            GetSettings()->SetTitle(String("Novaliths"));
-            // The run's log files are open from its start.
-            SetLogSettings(&kLogFiles);
-            Log::Reset();
-            LogGEM("a line of the run");
-            if (std::rename(user.c_str(), (user + ".old").c_str()) != 0) report += "not moved\n";
-            if (replaced) platform::MakePlayersFolder(user);  // a backup restored
-            const std::string restored = platform::TreeSnapshot(user);
-            const bool wrote = write.write();
-            if (replaced) {
-              if (wrote && write.leaves != nullptr) report += "written\n";
-              if (platform::TreeSnapshot(user) != restored) report += "the restored folder was changed\n";
-              return 0;
-            }
-            struct stat lockFile;
-            if (stat((user + "/" + platform::UserFolderLock::kFileName).c_str(), &lockFile) != 0)
-              report += "the folder was not made again\n";
-            if (write.leaves != nullptr && (!wrote || !platform::PathExists(user + "/" + write.leaves)))
-              report += "not written in the folder made again\n";
-            return 0;
-          },
-          options);
+      const platform::ChildEnd end = RunTheProgram([&](std::string& report) {
+        // The run's log files are open from its start.
+        SetLogSettings(&kLogFiles);
+        Log::Reset();
+        LogGEM("a line of the run");
+        if (std::rename(user.c_str(), (user + ".old").c_str()) != 0) report += "not moved\n";
+        if (replaced) platform::MakePlayersFolder(user);  // a backup restored
+        const std::string restored = platform::TreeSnapshot(user);
+        const bool wrote = write.write();
+        if (replaced) {
+          if (wrote && write.leaves != nullptr) report += "written\n";
+          if (platform::TreeSnapshot(user) != restored) report += "the restored folder was changed\n";
+          return;
+        }
+        struct stat lockFile;
+        if (stat((user + "/" + platform::UserFolderLock::kFileName).c_str(), &lockFile) != 0)
+          report += "the folder was not made again\n";
+        if (write.leaves != nullptr && (!wrote || !platform::PathExists(user + "/" + write.leaves)))
+          report += "not written in the folder made again\n";
+      });
       EXPECT_EQ(end.ended, "exit 0");
       EXPECT_EQ(end.report, "");
       EXPECT_EQ(end.terminal, replaced ? platform::SavesEndLine(user, "was replaced by another folder")
@@ -154,26 +162,17 @@ TEST(UserFolderChanged, ASaveThatKeepsWhatItsFileHoldsReadsItWhereItWrites) {
     SCOPED_TRACE(row.what);
     PlayerFolders folders;
     const std::string user = folders.userFolder;
-    platform::ChildOptions options;
-    options.captureTerminal = true;
-    const platform::ChildEnd end = platform::RunInChild(
-        [&](std::string& report) {
-          unsetenv("VYRE_REGISTRY");  // the store lives in the user folder
-          platform::UserFolderLock lock;
-          if (TakeUserFolder("Novaliths", lock) != 0) report += "the run ended\n";
-          GetSettings()->SetTitle(String("Novaliths"));
-          WriteBytes(folders.User(row.file), row.held);
-          if (std::rename(user.c_str(), (user + ".old").c_str()) != 0) report += "not moved away\n";
-          GetSettings()->SetIniName(String("Settings.ini"));
-          GetSettings()->Save(false);
-          const std::string path = platform::UserWritePath(row.file);
-          if (std::rename(user.c_str(), (user + ".madeAgain").c_str()) != 0 ||
-              std::rename((user + ".old").c_str(), user.c_str()) != 0)
-            report += "not put back\n";
-          if (!row.write(path)) report += "not written\n";
-          return 0;
-        },
-        options);
+    const platform::ChildEnd end = RunTheProgram([&](std::string& report) {
+      WriteBytes(folders.User(row.file), row.held);
+      if (std::rename(user.c_str(), (user + ".old").c_str()) != 0) report += "not moved away\n";
+      GetSettings()->SetIniName(String("Settings.ini"));
+      GetSettings()->Save(false);
+      const std::string path = platform::UserWritePath(row.file);
+      if (std::rename(user.c_str(), (user + ".madeAgain").c_str()) != 0 ||
+          std::rename((user + ".old").c_str(), user.c_str()) != 0)
+        report += "not put back\n";
+      if (!row.write(path)) report += "not written\n";
+    });
     EXPECT_EQ(end.ended, "exit 0");
     EXPECT_EQ(end.report, "");
     EXPECT_EQ(end.terminal, platform::MadeAgainLine(user) + platform::PutBackLine(user));

@@ -8,9 +8,13 @@
 #include <stdlib.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
+#include "platform/UserFolderLock.h"
+#include "platform/tests/support/ChildProcess.h"
 #include "platform/tests/support/OwnedPaths.h"
+#include "platform/tests/support/TakenUserFolder.h"
 
 namespace platform {
 
@@ -45,6 +49,21 @@ inline void FindInTheHome(const TwoFoldersHome& at) {
   setenv("HOME", at.home.c_str(), 1);
   setenv("XDG_DATA_HOME", (at.home + "/data").c_str(), 1);
   if (!at.rootsOwn.empty()) setenv("XDG_CONFIG_HOME", at.rootsOwn.c_str(), 1);
+}
+
+// Runs the body in a child that plays a copy started in the home: it takes
+// both folders as a start does, its terminal captured.
+inline ChildEnd RunInChildStartedInTheHome(const TwoFoldersHome& at, const std::function<int(std::string&)>& body,
+                                           ChildOptions options = {}) {
+  options.captureTerminal = true;
+  return RunInChild(
+      [&](std::string& report) {
+        FindInTheHome(at);
+        UserFolderLock lock;
+        TakeAsNamed(lock, report);
+        return body(report);
+      },
+      options);
 }
 
 }  // namespace platform
