@@ -218,6 +218,13 @@ constexpr size_t kMostFormers = 16;
 // its path.
 constexpr const char* kTakenByAnotherCopy = "another copy took the folder now at its path";
 
+// A take's or a check's result, with its reason as a line tells it.
+template <typename Result>
+Result WithReason(Result result, const std::string& reason, std::string& outReason) {
+  outReason = reason;
+  return result;
+}
+
 // A folder held, with its lock file.
 struct Holding {
   Held folder;                // locked, or only named where it cannot be read
@@ -332,10 +339,7 @@ struct UserFolderLock::State {
     for (;;) {
       outReason.clear();
       const ActingScope acting(account ? &*account : nullptr);
-      if (!acting.Refused().empty()) {
-        outReason = acting.Refused();
-        return Outcome::Failed;
-      }
+      if (!acting.Refused().empty()) return WithReason(Outcome::Failed, acting.Refused(), outReason);
       FolderWalk walk;
       const bool through = WalkThrough(from, below, levels, decider, flags, walk, outReason);
       // The take names the folder from here on, held or not: every line and
@@ -382,10 +386,8 @@ struct UserFolderLock::State {
     // A folder its account may write in but not read still holds the lock
     // file, reached through the descriptor that only names the folder.
     if (!readable && openError == EACCES) folder.fd = DuplicateOf(reached);
-    if (!folder.fd.IsOpen() || fstat(folder.fd.Get(), &folder.info) != 0) {
-      outReason = std::strerror(readable || openError == EACCES ? errno : openError);
-      return Outcome::Failed;
-    }
+    if (!folder.fd.IsOpen() || fstat(folder.fd.Get(), &folder.info) != 0)
+      return WithReason(Outcome::Failed, std::strerror(readable || openError == EACCES ? errno : openError), outReason);
     // The lock of a folder is the kernel's, on the folder as this machine
     // sees it. A FUSE mount finds folders by their path, so the folder made
     // again at the path of one removed from the disk below is, to the
@@ -406,10 +408,8 @@ struct UserFolderLock::State {
     Held file;
     const LockFileMet met = Locks() ? TakeLockFile(folder.fd.Get(), onShared, file) : LockFileMet{FileLock::Held};
     if (met.how == FileLock::Busy) return Outcome::Busy;  // closing the folder lets go of its lock with it
-    if (met.how == FileLock::Forbidden || (met.how == FileLock::NotHad && (!folderLocked || onShared))) {
-      outReason = LockFileTold(met, false);
-      return Outcome::Failed;
-    }
+    if (met.how == FileLock::Forbidden || (met.how == FileLock::NotHad && (!folderLocked || onShared)))
+      return WithReason(Outcome::Failed, LockFileTold(met, false), outReason);
     // The folder stays open, locked or not: the folder at the path is
     // compared with it before each save, and its inode cannot be reused by
     // another folder while it is open.
@@ -523,8 +523,7 @@ struct UserFolderLock::State {
   static Standing TakenAgain(Outcome outcome, std::string& outReason) {
     if (outcome == Outcome::Held) return Standing::MadeAgain;
     if (outcome == Outcome::Failed) return Standing::NotMadeAgain;
-    outReason = kTakenByAnotherCopy;
-    return Standing::Shared;
+    return WithReason(Standing::Shared, kTakenByAnotherCopy, outReason);
   }
 
   // Whether this take holds (or held) the folder of that status, or its walk
@@ -569,12 +568,10 @@ struct UserFolderLock::State {
     const int namedError = Examined([&] { return LookAt(held.folder.fd.Get(), named) ? 0 : errno; });
     // Nothing at its name: the lock file was removed, or none was had.
     if (namedError == ENOENT) return TakeLockFileAgain(held.file.fd.IsOpen(), outReason);
-    if (namedError != 0) {
-      // A name is looked up with the right to enter the folder alone.
-      outReason = namedError == EACCES ? NotEnteredTold(walked.back())
-                                       : name + " cannot be examined: " + std::strerror(namedError);
-      return Standing::Lost;
-    }
+    // A name is looked up with the right to enter the folder alone.
+    if (namedError == EACCES) return WithReason(Standing::Lost, NotEnteredTold(walked.back()), outReason);
+    if (namedError != 0)
+      return WithReason(Standing::Lost, name + " cannot be examined: " + std::strerror(namedError), outReason);
     // What stood at its name: the lock file held (one that is gone, or that
     // shows another file now through FUSE, was removed), or where none could
     // be had (on a local disk), what stood there then.
@@ -584,10 +581,8 @@ struct UserFolderLock::State {
       const int heldError = ExamineHeld(&FileAnswers::examineHeldFile, held.file.fd.Get(), &now);
       if (heldError == 0 && SameFile(held.file.info, now) && SameFile(held.file.info, named.atName))
         return Standing::Holds;
-      if (heldError != 0 && !IsGone(heldError)) {
-        outReason = name + " cannot be examined: " + std::strerror(heldError);
-        return Standing::Lost;
-      }
+      if (heldError != 0 && !IsGone(heldError))
+        return WithReason(Standing::Lost, name + " cannot be examined: " + std::strerror(heldError), outReason);
     } else {
       struct stat stood;
       known = held.nameWithoutFile.IsOpen() && fstat(held.nameWithoutFile.Get(), &stood) == 0;
@@ -601,8 +596,8 @@ struct UserFolderLock::State {
       HoldLockFile(std::move(*own.held));
       return Standing::Holds;
     }
-    outReason = name + (known ? " was replaced by " + WhatStood(named) : " was made by another copy");
-    return Standing::Shared;
+    return WithReason(Standing::Shared,
+                      name + (known ? " was replaced by " + WhatStood(named) : " was made by another copy"), outReason);
   }
 
   // Takes the lock file where nothing stands at its name now: one held
@@ -628,8 +623,7 @@ struct UserFolderLock::State {
       case FileLock::Forbidden:
         break;
     }
-    outReason = LockFileTold(met, wasHeld);
-    return Standing::Shared;
+    return WithReason(Standing::Shared, LockFileTold(met, wasHeld), outReason);
   }
 
   // Confirm's part where another folder than the one held stands at the
@@ -644,18 +638,13 @@ struct UserFolderLock::State {
       return TakenAgain(HoldWalkedTo(now, 0, outReason), outReason);
     // A copy started since made the folder again, or took the one put in
     // its place.
-    if (AnotherCopyHolds(there.folder.Get(), other)) {
-      outReason = kTakenByAnotherCopy;
-      return Standing::Shared;
-    }
-    if (DiskLeftItsPath(walked, now, FirstChanged(walked, now))) {
-      outReason = kDiskLeft;
-      return Standing::Lost;
-    }
+    if (AnotherCopyHolds(there.folder.Get(), other))
+      return WithReason(Standing::Shared, kTakenByAnotherCopy, outReason);
+    if (DiskLeftItsPath(walked, now, FirstChanged(walked, now)))
+      return WithReason(Standing::Lost, kDiskLeft, outReason);
     // A folder restored from a backup, say: the player's own files, which
     // what this copy holds would write over.
-    outReason = WhatStood(there);
-    return Standing::Replaced;
+    return WithReason(Standing::Replaced, WhatStood(there), outReason);
   }
 
   // Confirm's part where the path walked again (now) stops short of the
@@ -670,9 +659,8 @@ struct UserFolderLock::State {
       if (!atItsName || !now.Named()) return TakeAgain(now, other, outReason);
       // A link that leads nowhere now (into a disk no longer mounted, say)
       // is not made through: the folder it led to may come back.
-      const bool linkToNowhere = now.at.IsLink() && now.error == ENOENT;
-      outReason = linkToNowhere ? Told(now) : WhatStood(now.at);
-      return linkToNowhere ? Standing::Lost : Standing::Replaced;
+      if (now.at.IsLink() && now.error == ENOENT) return WithReason(Standing::Lost, Told(now), outReason);
+      return WithReason(Standing::Replaced, WhatStood(now.at), outReason);
     }
     // What cannot be examined through a link put in the place of a folder
     // of the path (one that leads where this account may not look) is told
@@ -681,12 +669,9 @@ struct UserFolderLock::State {
     if (!outReason.empty()) return Standing::Lost;
     // So is a link put at its own name, where none stood, that leads where
     // this account may not look.
-    if (atItsName && now.at.IsLink() && !walked[last].IsLink() && now.error == EACCES) {
-      outReason = WhatStood(now.at);
-      return Standing::Replaced;
-    }
-    outReason = Told(now);
-    return Standing::Lost;
+    if (atItsName && now.at.IsLink() && !walked[last].IsLink() && now.error == EACCES)
+      return WithReason(Standing::Replaced, WhatStood(now.at), outReason);
+    return WithReason(Standing::Lost, Told(now), outReason);
   }
 };
 
@@ -719,10 +704,8 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
   state.path = folder;
   state.taking = taking;
   state.thread = pthread_self();
-  if (folder.empty() || folder[0] != '/') {
-    outReason = std::strerror(EINVAL);  // the user folder's path is always made absolute
-    return Outcome::Failed;
-  }
+  // The user folder's path is always made absolute.
+  if (folder.empty() || folder[0] != '/') return WithReason(Outcome::Failed, std::strerror(EINVAL), outReason);
   return state.TakeBelow(Root(), folder.substr(1) + "/", outReason);
 }
 
@@ -735,23 +718,16 @@ UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason, const U
   State& state = *state_;
   outReason.clear();
   state.ForgetRemovedFormers();
-  if (!state.held.folder.fd.IsOpen()) {
-    outReason = "it is not held";
-    return Standing::Lost;
-  }
+  if (!state.held.folder.fd.IsOpen()) return WithReason(Standing::Lost, "it is not held", outReason);
   struct stat held;
   const int heldError = ExamineHeld(&FileAnswers::examineHeldFolder, state.held.folder.fd.Get(), &held);
-  if (heldError != 0 && !IsGone(heldError)) {
-    outReason = std::string("the folder held cannot be examined: ") + std::strerror(heldError);
-    return Standing::Lost;
-  }
+  if (heldError != 0 && !IsGone(heldError))
+    return WithReason(Standing::Lost, std::string("the folder held cannot be examined: ") + std::strerror(heldError),
+                      outReason);
   // The path walked again from the root, as it was walked when the folder
   // was taken, by the account it was taken as.
   const ActingScope acting(state.account ? &*state.account : nullptr);
-  if (!acting.Refused().empty()) {
-    outReason = acting.Refused();
-    return Standing::Lost;
-  }
+  if (!acting.Refused().empty()) return WithReason(Standing::Lost, acting.Refused(), outReason);
   const struct stat& taken = state.held.folder.info;
   const auto isHeld = [&](const FolderWalk& walk) {
     return walk.Reached() && heldError == 0 && SameFile(taken, held) && SameFile(taken, walk.Last().reached);
