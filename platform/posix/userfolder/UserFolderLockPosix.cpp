@@ -39,10 +39,11 @@ enum class Try { Held, Busy, Unsupported };
 // and a FUSE file system that forwards locks (bindfs) takes it as a flock of
 // its own open file on the disk it serves. A FUSE file system keeps the lock
 // of a folder on this machine, so copies through one mount meet on that.
-Try TakeFlock(int fd, int& outError) {
+// outError, where given, has why it was not held.
+Try TakeFlock(int fd, int* outError = nullptr) {
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    outError = errno;
+    if (outError != nullptr) *outError = errno;
     return errno == EWOULDBLOCK ? Try::Busy : Try::Unsupported;
   }
   return Try::Held;
@@ -116,12 +117,10 @@ bool IsGone(int error) { return error == ENOENT || error == ESTALE; }
 // (NFS locks a file exclusively only when it is open for writing), so it
 // never holds the folder beside this one; copies on this disk meet on the
 // flock.
-Try TakeRecordLock(int fd, bool readOnly, int& outError) {
+Try TakeRecordLock(int fd, bool readOnly) {
   const int error = Answered(&FileAnswers::takeRecordLock, SystemTakesRecordLock)(fd, readOnly ? F_RDLCK : F_WRLCK);
-  if (error == 0) return Try::Held;
-  outError = error;
   // A lock held elsewhere is told by either, as POSIX allows.
-  return error == EAGAIN || error == EACCES ? Try::Busy : Try::Unsupported;
+  return error == 0 ? Try::Held : error == EAGAIN || error == EACCES ? Try::Busy : Try::Unsupported;
 }
 
 // A descriptor the lock keeps open, with the status of what it opened: a
@@ -188,11 +187,10 @@ LockFileMet LockFileIn(int folderFd, bool shared, Held& outFile) {
     return met;
   }
   int error = 0;
-  Try taken = TakeFlock(file.fd.Get(), error);
+  Try taken = TakeFlock(file.fd.Get(), &error);
   // A record lock the file system cannot take leaves the flock as it is: it
   // still meets a copy through a mount that forwards locks.
-  if (taken == Try::Held && !shared && TakeRecordLock(file.fd.Get(), met.readOnly, error) == Try::Busy)
-    taken = Try::Busy;
+  if (taken == Try::Held && !shared && TakeRecordLock(file.fd.Get(), met.readOnly) == Try::Busy) taken = Try::Busy;
   if (taken == Try::Unsupported) return failed(FileLock::NotHad, "locked", error);
   outFile = std::move(file);
   return failed(taken == Try::Busy ? FileLock::Busy : FileLock::Held, nullptr, 0);
@@ -393,8 +391,7 @@ struct UserFolderLock::State {
     // again at the path of one removed from the disk below is, to the
     // kernel, the one this copy held and locks still. Where a file system
     // cannot lock a folder, the lock file stands in for it.
-    int error = 0;
-    const Try folderLock = readable && Locks() ? TakeFlock(folder.fd.Get(), error) : Try::Unsupported;
+    const Try folderLock = readable && Locks() ? TakeFlock(folder.fd.Get()) : Try::Unsupported;
     if (folderLock == Try::Busy && !OwnOf(folder.info).locked) return Outcome::Busy;
     const bool folderLocked = folderLock != Try::Unsupported;
     // Another machine that shares the folder sees no lock of this one's.
@@ -484,10 +481,9 @@ struct UserFolderLock::State {
   bool AnotherCopyHolds(int reached, State* other) {
     const Descriptor readable = OpenForReading(reached);
     struct stat info;
-    int error = 0;
     // Taken for a moment when none holds it: a copy starting in that moment
     // says that one runs.
-    return readable.IsOpen() && TakeFlock(readable.Get(), error) == Try::Busy && fstat(readable.Get(), &info) == 0 &&
+    return readable.IsOpen() && TakeFlock(readable.Get()) == Try::Busy && fstat(readable.Get(), &info) == 0 &&
            !OwnOf(info).locked && (other == nullptr || !other->OwnOf(info).locked);
   }
 
