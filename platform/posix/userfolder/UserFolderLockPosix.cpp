@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "platform/UserFolder.h"
 #include "platform/UserFolderLock.h"
 #include "platform/posix/Descriptor.h"
@@ -307,15 +306,6 @@ struct UserFolderLock::State {
   // answers without a system call.
   pthread_t thread{};
 
-  // Lets go of every folder held. Closing the only descriptors drops the
-  // locks. The lock file stays: a copy that opened it just before its
-  // removal would lock a file no later copy sees.
-  void LetGo() {
-    walked.clear();
-    held = Holding();
-    former.clear();
-  }
-
   // Takes the folder that `below` ("a/b/") names under the root (`from`):
   // made with the folders between where missing and locked, as the take's
   // kind asks. Whom the run acts as is decided by this walk, on the folders
@@ -458,13 +448,12 @@ struct UserFolderLock::State {
   // it (a folder made again where one was removed below a FUSE mount).
   Own OwnOf(const struct stat& what) {
     const bool folder = S_ISDIR(what.st_mode);
+    const auto examine = folder ? &FileAnswers::examineHeldFolder : &FileAnswers::examineHeldFile;
     Own own;
     const auto look = [&](Holding& holding, Held& one) {
       struct stat now;
       if (!own.asTaken && one.fd.IsOpen() && (folder || SameFile(one.info, what)) &&
-          ExamineHeld(folder ? &FileAnswers::examineHeldFolder : &FileAnswers::examineHeldFile, one.fd.Get(), &now) ==
-              0 &&
-          SameFile(now, what))
+          ExamineHeld(examine, one.fd.Get(), &now) == 0 && SameFile(now, what))
         own = {&holding, &one, SameFile(one.info, now), !folder || holding.folderLocked};
     };
     for (size_t place = 0; place <= former.size(); ++place) {
@@ -529,8 +518,7 @@ struct UserFolderLock::State {
     return as == account && (OwnOf(folder).asTaken || std::any_of(walked.begin(), walked.end(), madeIt));
   }
 
-  // Lets go of the former folders that were removed (they cannot be put
-  // back), and of the oldest beyond a bound.
+  // Lets go of the former folders that were removed, and of the oldest beyond a bound.
   void ForgetRemovedFormers() {
     // A folder removed can never be put back, and no copy can open it: its
     // locks keep no one out any more.
@@ -707,7 +695,12 @@ UserFolderLock::Outcome UserFolderLock::Acquire(const std::string& folder, std::
 
 void UserFolderLock::Release() {
   StopGuardingSaves(*this);
-  state_->LetGo();
+  // Every folder held is let go of. Closing the only descriptors drops the
+  // locks. The lock file stays: a copy that opened it just before its
+  // removal would lock a file no later copy sees.
+  state_->walked.clear();
+  state_->held = Holding();
+  state_->former.clear();
 }
 
 UserFolderLock::Standing UserFolderLock::Confirm(std::string& outReason, const UserFolderLock* other) {
