@@ -106,14 +106,6 @@ bool WhereToMakeAgain(const std::vector<WalkedFolder>& walked, const FolderWalk&
     outReason = "its link is no longer at its path";
     return false;
   }
-  // Where the walk stopped for another reason than nothing standing there,
-  // nothing below can be known; a link that leads where this account may
-  // not look tells more than what cannot be examined beyond it.
-  if (now.folders.empty() || (now.error != ENOENT && now.error != ENOTDIR)) {
-    outReason = LinkInAFoldersPlace(walked, now);
-    if (outReason.empty()) outReason = Told(now);
-    return false;
-  }
   // The nearest folder of the path that still stands where it stood: the
   // folders below it went, and are made again in it, unless what stands in
   // the place of one tells that it went with its link, or its disk, or was

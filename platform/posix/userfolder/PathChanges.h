@@ -39,13 +39,13 @@ bool DiskLeftItsPath(const std::vector<WalkedFolder>& walked, const FolderWalk& 
 // does.
 std::string LinkInAFoldersPlace(const std::vector<WalkedFolder>& walked, const FolderWalk& now);
 
-// Where the last folder walked, with nothing at its path now, is made
-// again: the place in walked of the nearest folder of the path that still
-// stands where it stood (outStart) and the names below it to make
-// (outBelow), each folder of which was removed, on that folder's disk.
-// False, with the reason, where none may be made: the path was a link, or a
-// folder of it now is one, or leads onto another disk, or a folder of it
-// was moved away, or what stands there cannot be examined.
+// Where the last folder walked, with nothing at its path now (the path
+// walked again stopped at ENOENT or ENOTDIR), is made again: the place in
+// walked of the nearest folder of the path that still stands where it stood
+// (outStart) and the names below it to make (outBelow), each folder of
+// which was removed, on that folder's disk. False, with the reason, where
+// none may be made: the path was a link, or a folder of it now is one, or
+// leads onto another disk, or a folder of it was moved away.
 bool WhereToMakeAgain(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t& outStart,
                       std::string& outBelow, std::string& outReason);
 
