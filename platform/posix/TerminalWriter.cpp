@@ -208,33 +208,21 @@ bool StillOurs(int fd, const OwnDescription& own) {
          SameStream(status, own.status);
 }
 
-// Lets go of the writer's own description without closing it: its number
-// is another's now, or soon. The next write opens another. Under the lock.
-void ForgetOwnDescription(OwnDescription& own) {
-  own.fd.store(-1, std::memory_order_release);
-  own.known = false;
-}
-
 // The descriptor a write to the stream's pipe or terminal goes through: its
 // own description where it has one for what the stream's descriptor now
 // names, else the stream's descriptor itself. Only the normal path (under
 // the lock) opens one; a flush of a fatal signal takes what is there.
 int WritingFd(TerminalStream& stream, const struct stat& status, int master, Patience patience) {
   OwnDescription& own = stream.own;
-  int fd = own.fd.load(std::memory_order_acquire);
-  if (fd >= 0 && !StillOurs(fd, own)) {
-    if (patience == Patience::Crash) return stream.fd;
-    ForgetOwnDescription(own);
-    fd = -1;
-  }
-  if (SameObject(own, status, master)) return fd >= 0 ? fd : stream.fd;
+  const int fd = own.fd.load(std::memory_order_acquire);
+  // One no longer ours is let go of unclosed: its number is another's.
+  const bool lost = fd >= 0 && !StillOurs(fd, own);
+  if (!lost && SameObject(own, status, master)) return fd >= 0 ? fd : stream.fd;
   if (patience == Patience::Crash) return stream.fd;
-  if (fd >= 0) {
-    // Let go of before it is closed: a fatal signal in between must not
-    // find the number, which another thread's open may take next.
-    own.fd.store(-1, std::memory_order_release);
-    close(fd);
-  }
+  // Let go of before it is closed: a fatal signal in between must not
+  // find the number, which another thread's open may take next.
+  own.fd.store(-1, std::memory_order_release);
+  if (fd >= 0 && !lost) close(fd);
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", stream.fd);
   // Where nothing can be opened (a socket, which is sent to without waiting
@@ -353,10 +341,13 @@ void WriteToFile(int fd, iovec* pieces, int count) {
 }
 
 // The descriptor written through was found closed: where it was the
-// writer's own, its number may be another's by now. The lines of this write
-// are lost; the next opens another description.
+// writer's own, its number may be another's by now, so the writer lets go
+// of it without closing it. The lines of this write are lost; the next
+// opens another description. Not in the flush of a fatal signal.
 void LoseDescription(TerminalStream& stream, int fd, Patience patience) {
-  if (fd != stream.fd && patience != Patience::Crash) ForgetOwnDescription(stream.own);
+  if (fd == stream.fd || patience == Patience::Crash) return;
+  stream.own.fd.store(-1, std::memory_order_release);
+  stream.own.known = false;
 }
 
 }  // namespace
