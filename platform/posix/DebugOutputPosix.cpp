@@ -199,12 +199,10 @@ constexpr int kSignalWaitMilliseconds = 100;
 // is the greater harm.
 void FlushFromFatalSignal() {
   bool taken = false;
-  if (!tHoldsLock.load(std::memory_order_relaxed)) {
-    for (int waited = 0; waited < kSignalWaitMilliseconds; ++waited) {
-      taken = !gLock.test_and_set(std::memory_order_acquire);
-      if (taken) break;
-      SleepMs(1);
-    }
+  for (int waited = 0; waited < kSignalWaitMilliseconds && !tHoldsLock.load(std::memory_order_relaxed); ++waited) {
+    taken = !gLock.test_and_set(std::memory_order_acquire);
+    if (taken) break;
+    SleepMs(1);
   }
   SendEveryHeld(Patience::Crash);
   if (taken) gLock.clear(std::memory_order_release);
