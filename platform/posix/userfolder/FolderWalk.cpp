@@ -104,13 +104,11 @@ int LinkFate(const FolderWalk& end, bool missing, bool toAFile, size_t targetNam
 }
 
 // Follows the link met at a name (`met`, which lies in the folder `in`, as
-// LookAt read it) to where it leads: from the root for an
-// absolute link, else from that folder, each name as written, as the
-// system takes a link. The one judge of links: true, with the walk of its
-// target in outEnd, where the account the thread acts as may follow it
-// there (a link of its own or root's anywhere that account may go, one of
-// a third account's only to what that account owns). False, with the walk
-// stopped at the link, where it leads nowhere the walk may go.
+// LookAt read it) to where it leads: from the root for an absolute link,
+// else from that folder, each name as written, as the system takes a link.
+// The one judge of links: true, with the walk of its target in outEnd, where
+// the account the thread acts as may follow it there (see MayFollow). False,
+// with the walk stopped at the link, where it leads nowhere the walk may go.
 bool FollowLink(FolderWalk& walk, const WalkedFolder& in, WalkedFolder& met, unsigned flags, int& links,
                 FolderWalk& outEnd) {
   if (--links < 0) return StopAt(walk, Stop::Link, ELOOP, met);
@@ -179,19 +177,17 @@ Looked LookAtWhatStands(FolderWalk& walk, const WalkedFolder& parent, unsigned f
     return Looked::Stopped;
   }
   if (S_ISDIR(next.atName.st_mode) && !made) return Looked::Again;  // a folder again since the open
-  Stop stop = made ? Stop::PutInPlace : Stop::None;
-  if (stop == Stop::None && !next.IsLink()) stop = Stop::Error;
-  if (stop == Stop::None && (flags & kStayOnDisk) != 0) stop = Stop::LinkInPlace;
+  const Stop stop = made                         ? Stop::PutInPlace
+                    : !next.IsLink()             ? Stop::Error
+                    : (flags & kStayOnDisk) != 0 ? Stop::LinkInPlace
+                                                 : Stop::None;
   FolderWalk end;
-  if (stop != Stop::None) {
-    StopAt(walk, stop, (flags & kMakeFolders) != 0 ? EEXIST : ENOTDIR, next);
-  } else if (FollowLink(walk, parent, next, 0, links, end)) {
-    next.folder = end.Last().folder;
-    next.reached = end.Last().reached;
-    next.disk = end.Last().disk;
-    return Looked::Entered;
-  }
-  return Looked::Stopped;
+  if (stop != Stop::None) StopAt(walk, stop, (flags & kMakeFolders) != 0 ? EEXIST : ENOTDIR, next);
+  if (stop != Stop::None || !FollowLink(walk, parent, next, 0, links, end)) return Looked::Stopped;
+  next.folder = end.Last().folder;
+  next.reached = end.Last().reached;
+  next.disk = end.Last().disk;
+  return Looked::Entered;
 }
 
 // Enters the folder of the name below the walk's last folder: next has it,
@@ -251,10 +247,8 @@ void FollowToTheEnd(FolderWalk& walk, unsigned flags, int& links) {
   }
   if (!met.IsLink()) return;
   FolderWalk end;
-  if (!FollowLink(walk, in, met, kFollowLast, links, end)) {
-    walk.stoppedAtTheName = true;
-    return;
-  }
+  walk.stoppedAtTheName = !FollowLink(walk, in, met, kFollowLast, links, end);
+  if (walk.stoppedAtTheName) return;
   walk.end = end.throughLink ? end.end : end.folders.back();
   walk.name = end.name.empty() ? "." : end.name;  // a link to a folder: its end is the folder itself
   walk.atEnd = end.atEnd;
