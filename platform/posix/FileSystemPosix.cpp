@@ -10,7 +10,6 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
-#include "platform/UserFolder.h"
 #include "platform/posix/Descriptor.h"
 #include "platform/posix/SameFile.h"
 #include "platform/posix/userfolder/FileWrites.h"
@@ -156,20 +155,18 @@ bool FlagsOfMode(const char* mode, int& outFlags) {
 int OpenReached(const FolderWalk& walk, int flags, std::string& outReason, bool& outMissing) {
   // Through a link the file was there: one gone since is not made anew.
   const int unmade = walk.throughLink ? O_CREAT : 0;
-  const int fd = OpenRegularFile(walk.EndFolder().folder.Get(), walk.name, (flags | O_NOFOLLOW) & ~(O_TRUNC | unmade),
-                                 outReason, outMissing);
+  Descriptor fd(OpenRegularFile(walk.EndFolder().folder.Get(), walk.name, (flags | O_NOFOLLOW) & ~(O_TRUNC | unmade),
+                                outReason, outMissing));
   struct stat opened;
-  if (fd >= 0 && walk.throughLink && (fstat(fd, &opened) != 0 || !SameFile(opened, walk.atEnd))) {
-    close(fd);
+  if (fd.IsOpen() && walk.throughLink && (fstat(fd.Get(), &opened) != 0 || !SameFile(opened, walk.atEnd))) {
     outReason = "it was replaced as it was opened";
     return -1;
   }
-  if (fd >= 0 && (flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) {
+  if (fd.IsOpen() && (flags & O_TRUNC) != 0 && ftruncate(fd.Get(), 0) != 0) {
     outReason = std::strerror(errno);
-    close(fd);
     return -1;
   }
-  return fd;
+  return fd.Release();
 }
 
 // The player's files whose last read (ReadFileBytes) found them there and
