@@ -104,26 +104,23 @@ bool WorksAsAnotherIn(const struct stat& folder, uid_t actingAs) {
 
 ActingScope::ActingScope(const Acting* as) {
   if (as == nullptr) return;
-  int error = as->mayTake ? 0 : EPERM;
-  if (error == 0) {
+  const int error = [&] {
+    if (!as->mayTake) return EPERM;
     // Each call answers what the thread had: the user first, which tells a
     // scope within one that acts as the account already.
     before_.user = static_cast<uid_t>(setfsuid(as->user));
-    if (before_.user == as->user && FileSystemGroup() == as->group) return;
+    if (before_.user == as->user && FileSystemGroup() == as->group) return 0;
     if (!ReadThreadGroups(before_.groups)) {
-      error = errno;
+      const int unread = errno;
       setfsuid(before_.user);
+      return unread;
     }
-  }
-  if (error == 0) {
     before_.group = static_cast<gid_t>(setfsgid(as->group));
     changed_ = true;
-    if (SetThreadGroups(as->groups) != 0) {
-      error = errno;
-    } else if (FileSystemUser() != as->user || FileSystemGroup() != as->group) {
-      error = EPERM;  // the system did not give it (a filter of its calls, say)
-    }
-  }
+    if (SetThreadGroups(as->groups) != 0) return errno;
+    // The system did not give it (a filter of its calls, say).
+    return FileSystemUser() != as->user || FileSystemGroup() != as->group ? EPERM : 0;
+  }();
   if (error == 0) return;
   refused_ = "cannot act as the account " + std::to_string(as->user) + " whose folder it is: " + std::strerror(error);
   // What was taken of it goes back at once.
