@@ -21,10 +21,6 @@ constexpr int kFallbackDepthBits = 16;
 // SDL makes no window with a longer side (some platforms fail on larger ones).
 constexpr int kLargestWindowSide = 16384;
 
-bool LargerThanAnyWindow(const GlWindowConfig& config) {
-  return config.width > kLargestWindowSide || config.height > kLargestWindowSide;
-}
-
 // Event filter keeping everything but the size changes of the window whose id
 // userdata points at.
 int IsNotSizeOf(void* userdata, SDL_Event* event) {
@@ -68,14 +64,10 @@ bool AskedForByName(const char* driver) {
 // own reason when it gave one (a display that is there but refused the
 // connection is told apart from one that is not there at all).
 std::string NoDisplayText() {
-  std::string text = "no display is named (DISPLAY and WAYLAND_DISPLAY are empty)";
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* name = SDL_getenv(variable);
-    if (name != nullptr && name[0] != '\0') {
-      text = std::string("no display answers at \"") + name + "\"";
-      break;
-    }
-  }
+  const char* name = SDL_getenv("DISPLAY");
+  if (name == nullptr || name[0] == '\0') name = SDL_getenv("WAYLAND_DISPLAY");
+  std::string text = name != nullptr && name[0] != '\0' ? std::string("no display answers at \"") + name + "\""
+                                                        : "no display is named (DISPLAY and WAYLAND_DISPLAY are empty)";
   const char* reason = SDL_GetError();
   if (reason != nullptr && reason[0] != '\0') text += std::string(" (") + reason + ")";
   return text;
@@ -122,7 +114,8 @@ class SdlGlWindow final : public GlWindow {
     }
     // Refused for its size, the window may still be made at another one;
     // any other refusal is the driver's.
-    if (!window_) return Fail(LargerThanAnyWindow(config) ? GlWindowError::SizeRefused : GlWindowError::CreateWindow);
+    const bool tooLarge = config.width > kLargestWindowSide || config.height > kLargestWindowSide;
+    if (!window_) return Fail(tooLarge ? GlWindowError::SizeRefused : GlWindowError::CreateWindow);
     if (!context_) return Fail(GlWindowError::CreateContext);
     if (SDL_GL_MakeCurrent(window_, context_) != 0) return Fail(GlWindowError::MakeCurrent);
 
@@ -218,11 +211,9 @@ class SdlGlWindow final : public GlWindow {
   }
 
   int RefreshRate() const override {
-    if (!window_) return 0;
     SDL_DisplayMode mode;
-    int display = SDL_GetWindowDisplayIndex(window_);
-    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
-    return mode.refresh_rate;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+    return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
   }
 
   int DepthBits() const override {
@@ -254,8 +245,8 @@ class SdlGlWindow final : public GlWindow {
     // takes it.
     const int display = AreaOfWindow(DisplayBounds(), window_ ? Place() : SDL_Rect{left, top, width, height});
     SDL_Rect usable;
-    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return false;
-    if (usable.w <= 0 || usable.h <= 0) return false;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+      return false;
     RememberFrame();
     *room = {.display = display, .width = usable.w, .height = usable.h, .frame = frame_};
     return true;
