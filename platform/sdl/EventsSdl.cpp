@@ -31,35 +31,25 @@ void WaitForEvent(uint32_t timeoutMs) {
 
 bool PollEvent(Event* event) {
   SDL_Event sdl{};
-  if (TakeQuitRequest()) {
-    sdl.type = SDL_QUIT;
-  } else if (!SDL_PollEvent(&sdl)) {
-    return false;
-  }
+  if (TakeQuitRequest()) sdl.type = SDL_QUIT;
+  if (sdl.type != SDL_QUIT && !SDL_PollEvent(&sdl)) return false;
   *event = Event{};
-  event->type = EventType::Other;
-  switch (sdl.type) {
-    case SDL_QUIT:
-      event->type = EventType::Quit;
-      break;
-    case SDL_MOUSEMOTION:
-      event->type = EventType::MouseMoved;
-      event->x = sdl.motion.x;
-      event->y = sdl.motion.y;
-      break;
-    case SDL_WINDOWEVENT:
-      for (const WindowEventType& known : kWindowEventTypes) {
-        if (known.sdl == sdl.window.event) event->type = known.type;
-      }
-      // A minimised window reports no usable size; keep the last one.
-      if (sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && sdl.window.data1 > 0 && sdl.window.data2 > 0) {
-        event->type = EventType::Resized;
-        event->width = sdl.window.data1;
-        event->height = sdl.window.data2;
-      }
-      break;
-    default:
-      break;
+  event->type = sdl.type == SDL_QUIT ? EventType::Quit : EventType::Other;
+  if (sdl.type == SDL_MOUSEMOTION) {
+    event->type = EventType::MouseMoved;
+    event->x = sdl.motion.x;
+    event->y = sdl.motion.y;
+  }
+  if (sdl.type == SDL_WINDOWEVENT) {
+    for (const WindowEventType& known : kWindowEventTypes) {
+      if (known.sdl == sdl.window.event) event->type = known.type;
+    }
+    // A minimised window reports no usable size; keep the last one.
+    if (sdl.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && sdl.window.data1 > 0 && sdl.window.data2 > 0) {
+      event->type = EventType::Resized;
+      event->width = sdl.window.data1;
+      event->height = sdl.window.data2;
+    }
   }
   return true;
 }
