@@ -71,19 +71,12 @@ MessageBoxReply ShowMessageBox(const std::string& title, const std::string& text
     case ChildAnswerEnd::Answered:
       break;
   }
-  switch (reply.report) {
-    case kBoxPressedYes:
-      return MessageBoxReply{FirstButton(buttons), true};
-    case kBoxPressedNo:
-    case kBoxPressedOk:
-      return MessageBoxReply{EscapeButton(buttons), true};
-    case kBoxWindowWent:
-      return escape(" (closed: its window went)");
-    case kBoxNotShown:
-      return unseen(reply.why);
-    default:
-      return unseen("the box process's report could not be read");
-  }
+  if (reply.report == kBoxPressedYes) return MessageBoxReply{FirstButton(buttons), true};
+  if (reply.report == kBoxPressedNo || reply.report == kBoxPressedOk)
+    return MessageBoxReply{EscapeButton(buttons), true};
+  if (reply.report == kBoxWindowWent) return escape(" (closed: its window went)");
+  if (reply.report == kBoxNotShown) return unseen(reply.why);
+  return unseen("the box process's report could not be read");
 }
 
 }  // namespace platform

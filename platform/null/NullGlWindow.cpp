@@ -15,9 +15,8 @@ bool NullGlWindow::Open(const GlWindowConfig& config) {
   error_ = GlWindowError::None;
   errorText_.clear();
   if (failOpenWith != GlWindowError::None) return Fail(failOpenWith, failOpenText);
-  if (largestSide > 0 && (config.width > largestSide || config.height > largestSide)) {
+  if (config.width > LargestWindowSide() || config.height > LargestWindowSide())
     return Fail(GlWindowError::SizeRefused, "Window is too large.");
-  }
   open_ = true;
   shown = !config.hidden;
   frameTold_ = true;
