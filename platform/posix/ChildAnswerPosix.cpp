@@ -47,9 +47,7 @@ void KillGroup(pid_t child) {
   setpgid(0, 0);
   for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM}) {
     struct sigaction current {};
-    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-      signal(signalNumber, SIG_DFL);
-    }
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) signal(signalNumber, SIG_DFL);
   }
   sigset_t none;
   sigemptyset(&none);

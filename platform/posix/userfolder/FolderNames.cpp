@@ -92,8 +92,7 @@ bool ListFolder(int folder, std::string_view namePattern, std::vector<DirectoryE
     struct stat info;
     outEntries.push_back({name, fstatat(listedFolder, name, &info, 0) == 0 && S_ISDIR(info.st_mode)});
   });
-  std::sort(outEntries.begin(), outEntries.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  std::ranges::sort(outEntries, {}, &DirectoryEntry::name);
   return listed;
 }
 
