@@ -39,11 +39,6 @@ constexpr int kOperationCount = static_cast<int>(std::size(kOperations));
 const char* const kStepNames[3][2] = {
     {"UserReadPath", "ReadFileBytes"}, {"UserWritePath", "ReplaceFileAtomically"}, {"UserWritePath", "RegistryWrite"}};
 
-// The file an operation works on, as the program names it.
-std::string FileOf(const Operation& operation) {
-  return operation.file != nullptr ? operation.file : platform::StoreFile();
-}
-
 // Holds the home's folders, then runs every operation twice: the first
 // pass makes the files and folders, the second is counted.
 bool TakeFolderAndRun(const std::string& home) {
@@ -51,7 +46,8 @@ bool TakeFolderAndRun(const std::string& home) {
     bool done = true;
     for (int step = 0; step < 4 * kOperationCount; step += 2) {
       const Operation& operation = kOperations[step / 2 % kOperationCount];
-      done = platform::SaveOrRead(FileOf(operation), operation.save, step, step + 1) && done;
+      const std::string file = operation.file != nullptr ? operation.file : platform::StoreFile();
+      done = platform::SaveOrRead(file, operation.save, step, step + 1) && done;
     }
     return done;
   });
