@@ -114,7 +114,7 @@ bool FollowLink(FolderWalk& walk, const WalkedFolder& in, WalkedFolder& met, uns
   if (--links < 0) return StopAt(walk, Stop::Link, ELOOP, met);
   const bool toAFile = (flags & kFollowLast) != 0;
   const std::string target = met.link + (toAFile ? "" : "/");
-  outEnd = WalkPath(met.link[0] == '/' ? Root() : in, target, kAsWritten | flags, links);
+  outEnd = WalkPath(met.link[0] == '/' ? Root() : in, target, kAsWritten | flags, &links);
   const bool missing = outEnd.Reached() && outEnd.atEnd.st_mode == 0;
   if (outEnd.Reached() && !missing) {
     const uid_t endOwner = toAFile ? outEnd.atEnd.st_uid : outEnd.Last().reached.st_uid;
@@ -314,7 +314,9 @@ WalkedFolder StartAt(Descriptor folder, const std::string& shown) {
 
 WalkedFolder Root() { return StartAt(Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"); }
 
-FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, int& links) {
+FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, int* links) {
+  int ownLinks = kMostLinks;
+  int& budget = links != nullptr ? *links : ownLinks;
   FolderWalk walk;
   walk.making = (flags & kMakeFolders) != 0;
   if (!from.folder.IsOpen()) {
@@ -336,7 +338,7 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
   if (!oneStep || !WalkedInOneStep(walk, names)) {
     for (const std::string& wanted : names) {
       WalkedFolder next;
-      if (!Enter(walk, wanted, flags, links, next)) return walk;
+      if (!Enter(walk, wanted, flags, budget, next)) return walk;
       // A folder just made is the account's own: another account's there
       // was put in its place.
       if (decides && WorksAsAnotherIn(next.reached, actingAs)) {
@@ -351,14 +353,9 @@ FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, in
   } else if (walk.name.empty()) {
     walk.atEnd = walk.Last().reached;
   } else if ((flags & kFollowLast) != 0) {
-    FollowToTheEnd(walk, flags, links);
+    FollowToTheEnd(walk, flags, budget);
   }
   return walk;
-}
-
-FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags) {
-  int links = kMostLinks;
-  return WalkPath(std::move(from), path, flags, links);
 }
 
 bool LeavesNoFile(const FolderWalk& walk) {
@@ -462,8 +459,7 @@ std::string LastName(const std::string& path) { return path.substr(path.rfind('/
 
 std::string JoinedName(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
-  if (folder.back() == '/') return folder + std::string(name);
-  return folder + "/" + std::string(name);
+  return folder + (folder.back() == '/' ? "" : "/") + std::string(name);
 }
 
 }  // namespace platform

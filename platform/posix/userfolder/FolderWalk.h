@@ -119,11 +119,10 @@ WalkedFolder Root();
 // followed as the account the thread acts as would follow it, and one of a
 // third account's only to what that account owns, so no other account's
 // link leads the player's run to the player's own files. Every link counts
-// against `links`, shared by the walks within a walk. Where it stops
-// short, stop, error and at say where and why (see Told).
-FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, int& links);
-// The same with a budget of its own.
-FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags);
+// against `links`, shared by the walks within a walk (none given: a budget
+// of its own). Where it stops short, stop, error and at say where and why
+// (see Told).
+FolderWalk WalkPath(WalkedFolder from, std::string_view path, unsigned flags, int* links = nullptr);
 
 // Whether a walk to a file that stopped short at a folder of its path
 // leaves no room for a file of that name: a folder missing, no folder,
