@@ -116,8 +116,7 @@ std::optional<WaitEnd> EndOf(short answer) {
 // OwnDescription::failed). One look that waits for nothing.
 bool HasComeBack(int fd) {
   pollfd look{fd, POLLOUT, 0};
-  return poll(&look, 1, 0) == 1 && (look.revents & POLLOUT) != 0 &&
-         (look.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+  return poll(&look, 1, 0) == 1 && (look.revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL)) == POLLOUT;
 }
 
 // Waits until the descriptor takes bytes, in poll, where a quit signal can
@@ -228,20 +227,18 @@ int WritingFd(TerminalStream& stream, const struct stat& status, int master, Pat
   // Where nothing can be opened (a socket, which is sent to without waiting
   // instead; a pipe whose reader has gone; a terminal of another account;
   // no /proc), the stream's descriptor serves.
-  int opened = gOwnDescriptionsAllowed.load() && ReopensAsItself(stream.fd, status, master)
-                   ? MoveAboveStandardStreams(open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
-                   : -1;
+  const int opened = gOwnDescriptionsAllowed.load() && ReopensAsItself(stream.fd, status, master)
+                         ? MoveAboveStandardStreams(open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+                         : -1;
   struct stat reopened {};
-  if (opened >= 0 && (fstat(opened, &reopened) != 0 || !SameStream(reopened, status))) {
-    close(opened);
-    opened = -1;
-  }
+  const bool same = opened >= 0 && fstat(opened, &reopened) == 0 && SameStream(reopened, status);
+  if (opened >= 0 && !same) close(opened);
   own.status = status;
   own.master = master;
   own.failed.store(false);
   own.known = true;
-  own.fd.store(opened, std::memory_order_release);
-  return opened >= 0 ? opened : stream.fd;
+  own.fd.store(same ? opened : -1, std::memory_order_release);
+  return same ? opened : stream.fd;
 }
 
 // A write through a description that blocks (the stream's own descriptor,
