@@ -48,10 +48,8 @@ int BitsPerPixel(Uint32 format) { return SDL_BYTESPERPIXEL(format) * 8; }
 // Drivers that draw where nobody can see. SDL falls back to them when no
 // display answers; a player would then get a program running with no window.
 bool ShowsNothing(const char* driver) {
-  for (const char* hidden : {"offscreen", "dummy", "evdev"}) {
-    if (SDL_strcasecmp(driver, hidden) == 0) return true;
-  }
-  return false;
+  const auto is = [driver](const char* hidden) { return SDL_strcasecmp(driver, hidden) == 0; };
+  return is("offscreen") || is("dummy") || is("evdev");
 }
 
 // True when SDL_VIDEODRIVER asks for the driver by name (tests draw offscreen).
@@ -89,12 +87,12 @@ class SdlGlWindow final : public GlWindow {
     error_ = GlWindowError::None;
     errorText_.clear();
     SDL_ClearError();
-    if (!StartVideo()) return FailWithText(GlWindowError::VideoUnavailable, NoDisplayText());
+    if (!StartVideo()) return Fail(GlWindowError::VideoUnavailable, NoDisplayText());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && ShowsNothing(driver) && !AskedForByName(driver)) {
       // Not a display a player sees: let go of it, so nothing keeps it.
       StopVideo();
-      return FailWithText(GlWindowError::VideoUnavailable, NoDisplayText());
+      return Fail(GlWindowError::VideoUnavailable, NoDisplayText());
     }
     WatchForDisplayLoss();
     // Neither the screen saver nor the monitor's power saving may start
@@ -356,9 +354,7 @@ class SdlGlWindow final : public GlWindow {
     if (frame.top > 0 || frame.left > 0 || frame.bottom > 0 || frame.right > 0) frame_ = frame;
   }
 
-  bool Fail(GlWindowError error) { return FailWithText(error, SDL_GetError()); }
-
-  bool FailWithText(GlWindowError error, std::string text) {
+  bool Fail(GlWindowError error, std::string text = SDL_GetError()) {
     error_ = error;
     errorText_ = std::move(text);
     Close();

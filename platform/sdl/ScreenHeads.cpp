@@ -15,12 +15,11 @@ int64_t AreaOf(const SDL_Rect& rect) { return static_cast<int64_t>(rect.w) * rec
 
 // How far the point lies outside the rectangle, squared; 0 inside it.
 int64_t DistanceSquared(const SDL_Rect& rect, const SDL_Point& point) {
-  const int64_t dx = point.x < rect.x             ? rect.x - point.x
-                     : point.x >= rect.x + rect.w ? point.x - (rect.x + rect.w - 1)
-                                                  : 0;
-  const int64_t dy = point.y < rect.y             ? rect.y - point.y
-                     : point.y >= rect.y + rect.h ? point.y - (rect.y + rect.h - 1)
-                                                  : 0;
+  const auto outside = [](int at, int start, int length) -> int64_t {
+    return at < start ? start - at : at >= start + length ? at - (start + length - 1) : 0;
+  };
+  const int64_t dx = outside(point.x, rect.x, rect.w);
+  const int64_t dy = outside(point.y, rect.y, rect.h);
   return dx * dx + dy * dy;
 }
 
