@@ -660,8 +660,7 @@ struct UserFolderLock::State {
 };
 
 bool UserFolderLock::IsSharedFileSystemType(int64_t type) {
-  return std::find(std::begin(kSharedFileSystemTypes), std::end(kSharedFileSystemTypes), type) !=
-         std::end(kSharedFileSystemTypes);
+  return std::ranges::find(kSharedFileSystemTypes, type) != std::end(kSharedFileSystemTypes);
 }
 
 UserFolderLock::UserFolderLock() : state_(std::make_unique<State>()) {}
