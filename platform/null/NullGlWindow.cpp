@@ -1,5 +1,6 @@
 #include "platform/null/NullGlWindow.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace platform {
@@ -40,18 +41,16 @@ bool NullGlWindow::Fail(GlWindowError error, const std::string& text) {
 
 bool NullGlWindow::EnterFullscreen(int width, int height, int bitsPerPixel) {
   if (!open_ || displays_.empty()) return false;
-  for (const DisplayMode& mode : displays_.front().modes) {
-    if (mode.width != width || mode.height != height) continue;
-    if (bitsPerPixel > 0 && mode.bitsPerPixel != bitsPerPixel) continue;
-    // Shown for the switch, then refused: a window that waited unseen is
-    // unseen again, as it was.
-    if (switchFailsAfterShowing) return false;
-    fullscreen = true;
-    desktopFullscreen = false;
-    shown = true;
-    return true;
-  }
-  return false;
+  const bool listed = std::ranges::any_of(displays_.front().modes, [&](const DisplayMode& mode) {
+    return mode.width == width && mode.height == height && (bitsPerPixel <= 0 || mode.bitsPerPixel == bitsPerPixel);
+  });
+  // Shown for the switch, then refused: a window that waited unseen is
+  // unseen again, as it was.
+  if (!listed || switchFailsAfterShowing) return false;
+  fullscreen = true;
+  desktopFullscreen = false;
+  shown = true;
+  return true;
 }
 
 bool NullGlWindow::EnterDesktopFullscreen() {

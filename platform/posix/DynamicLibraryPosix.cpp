@@ -22,8 +22,7 @@ DynamicLibrary* LoadDynamicLibrary(const char* path) {
 }
 
 void* FindLibrarySymbol(DynamicLibrary* library, const char* name) {
-  if (library == nullptr || name == nullptr) return nullptr;
-  return dlsym(library, name);
+  return library != nullptr && name != nullptr ? dlsym(library, name) : nullptr;
 }
 
 void UnloadDynamicLibrary(DynamicLibrary* library) {
