@@ -396,8 +396,7 @@ bool RemoveFile(std::string_view path) {
 
 std::string CurrentDirectory() {
   char buffer[4096];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
-  return buffer;
+  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : std::string();
 }
 
 }  // namespace platform

@@ -93,8 +93,7 @@ bool SystemSaysShared(int folderFd) {
   // A file system that will not say what it is counts as shared: the lock
   // file must then be had, and one lock too many costs a file, one too few
   // the player's results.
-  if (fstatfs(folderFd, &info) != 0) return true;
-  return UserFolderLock::IsSharedFileSystemType(static_cast<int64_t>(info.f_type));
+  return fstatfs(folderFd, &info) != 0 || UserFolderLock::IsSharedFileSystemType(static_cast<int64_t>(info.f_type));
 }
 
 // What the file system answers for a folder or a file the lock holds open
@@ -211,8 +210,7 @@ std::string LockFileTold(const LockFileMet& met, bool removed) {
 // How many folders, and lock files of one folder, held before are held on.
 constexpr size_t kMostFormers = 16;
 
-// Why a copy saves nothing more when another copy holds the folder now at
-// its path.
+// Why a copy saves nothing more where another copy holds the folder.
 constexpr const char* kTakenByAnotherCopy = "another copy took the folder now at its path";
 
 // A take's or a check's result, with its reason as a line tells it.
