@@ -215,9 +215,8 @@ class SdlGlWindow final : public GlWindow {
   }
 
   int DepthBits() const override {
-    if (!IsOpen()) return 0;
     int bits = 0;
-    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits);
+    if (IsOpen()) SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits);
     return bits;
   }
 
@@ -226,9 +225,8 @@ class SdlGlWindow final : public GlWindow {
   }
 
   bool GetPosition(int* x, int* y) const override {
-    if (!window_) return false;
-    SDL_GetWindowPosition(window_, x, y);
-    return true;
+    if (window_) SDL_GetWindowPosition(window_, x, y);
+    return window_ != nullptr;
   }
 
   void GetDrawableSize(int* width, int* height) const override {
@@ -325,17 +323,14 @@ class SdlGlWindow final : public GlWindow {
     if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return false;
     const SDL_Rect place = Place();
     const std::vector<SDL_Rect> heads = WindowManagerHeads(window_);
-    int head = -1;
+    const auto isTheDisplays = [&bounds](const SDL_Rect& head) { return SDL_RectEquals(&head, &bounds) == SDL_TRUE; };
+    const auto found = std::ranges::find_if(heads, isTheDisplays);
+    const int head = static_cast<int>(found - heads.begin());
     bool shared = false;
-    for (int i = 0; i < static_cast<int>(heads.size()); ++i) {
-      if (head < 0 && SDL_RectEquals(&heads[i], &bounds) == SDL_TRUE) {
-        head = i;
-      } else {
-        shared = shared || SDL_HasIntersection(&heads[i], &place) == SDL_TRUE;
-      }
-    }
+    for (int i = 0; i < static_cast<int>(heads.size()); ++i)
+      shared = shared || (i != head && SDL_HasIntersection(&heads[i], &place) == SDL_TRUE);
     SDL_Rect part;
-    if (head < 0 || !shared || !UncoveredPart(heads, head, &part)) return false;
+    if (found == heads.end() || !shared || !UncoveredPart(heads, head, &part)) return false;
     SDL_SetWindowSize(window_, std::max(part.w / 2, 1), std::max(part.h / 2, 1));
     SDL_SetWindowPosition(window_, part.x + part.w / 4, part.y + part.h / 4);
     return true;
