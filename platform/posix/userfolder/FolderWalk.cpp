@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ranges>
 
 #include "platform/FileSystem.h"
 #include "platform/posix/SameFile.h"
@@ -130,21 +131,19 @@ bool FollowLink(FolderWalk& walk, const WalkedFolder& in, WalkedFolder& met, uns
 // go name by name.
 bool WalkedInOneStep(FolderWalk& walk, const std::vector<std::string>& names) {
   if (names.empty() || Answers().openFolder != nullptr) return false;
-  WalkedFolder last;
   std::string joined;
-  last.shown = walk.folders.back().shown;
+  std::string shown = walk.folders.back().shown;
   for (const std::string& name : names) {
     joined += name + "/";
-    last.shown = JoinedName(last.shown, name);
+    shown = JoinedName(shown, name);
   }
   open_how how{};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  Descriptor folder(static_cast<int>(syscall(SYS_openat2, walk.Folder(), joined.c_str(), &how, sizeof how)));
-  if (!folder.IsOpen() || StatusOf(folder.Get(), last.reached, last.disk) != 0) return false;
-  last.folder = SharedDescriptor(std::move(folder));
+  WalkedFolder last = StartAt(
+      Descriptor(static_cast<int>(syscall(SYS_openat2, walk.Folder(), joined.c_str(), &how, sizeof how))), shown);
+  if (last.error != 0) return false;
   last.name = names.back();
-  last.atName = last.reached;
   walk.folders.push_back(std::move(last));
   return true;
 }
@@ -439,12 +438,9 @@ std::string FolderPathNow(int folder, const std::string& fallback) {
 
 std::vector<std::string> NamesOf(std::string_view path) {
   std::vector<std::string> names;
-  for (size_t start = 0; start <= path.size();) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    const std::string_view name = path.substr(start, slash - start);
+  for (const auto part : std::views::split(path, '/')) {
+    const std::string_view name(part.begin(), part.end());
     if (!name.empty() && name != ".") names.emplace_back(name);
-    start = slash + 1;
   }
   return names;
 }
