@@ -66,11 +66,10 @@ void Measure(const std::string& who, const std::string& home) {
     const int first = 2 * (kOperationCount + i);
     syscount::CallsByName both = steps[first];
     for (const auto& [name, count] : steps[first + 1]) both[name] += count;
-    const int total = syscount::TotalOf(both);
     // Each time the thread takes the folder's owner's identity, it sets its
     // groups twice: to the owner's, and back to its own.
     std::printf("  %-24s %4d calls, acted as the folder's owner %d times (%d setfsuid/setfsgid/setgroups calls), %s\n",
-                kOperations[i].what, total, both["setgroups"] / 2,
+                kOperations[i].what, syscount::TotalOf(both), both["setgroups"] / 2,
                 both["setfsuid"] + both["setfsgid"] + both["setgroups"],
                 kOperations[i].file != nullptr ? kOperations[i].file : "the registry store");
     for (int part = 0; part < 2; ++part)

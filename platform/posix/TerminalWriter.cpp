@@ -47,7 +47,6 @@ std::atomic<bool> gOwnDescriptionsAllowed{true};
 // kept a write waiting; 0 before. Under the lock.
 int64_t gGiveUpAt = 0;
 
-// The monotonic clock, in microseconds and in milliseconds.
 int64_t NowMicroseconds() { return static_cast<int64_t>(HighResCounter() / (HighResFrequency() / 1000000)); }
 int64_t NowMilliseconds() { return NowMicroseconds() / 1000; }
 
