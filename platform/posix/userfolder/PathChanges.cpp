@@ -68,10 +68,7 @@ Went WhatBecameOf(int folder) {
 }
 
 size_t FirstChanged(const std::vector<WalkedFolder>& walked, const FolderWalk& now) {
-  size_t level = 0;
-  while (level < walked.size() && level < now.folders.size() && SameAsWalked(now.folders[level], walked[level]))
-    ++level;
-  return level;
+  return static_cast<size_t>(std::ranges::mismatch(now.folders, walked, SameAsWalked).in1 - now.folders.begin());
 }
 
 bool DiskLeftItsPath(const std::vector<WalkedFolder>& walked, const FolderWalk& now, size_t changed) {
