@@ -293,8 +293,7 @@ class SdlGlWindow final : public GlWindow {
   }
 
   void StopVideo() {
-    if (!videoStarted_) return;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
   }
 
