@@ -46,10 +46,10 @@ using FileUpdate = std::function<bool(std::string_view held, std::string& outByt
 // Saves, as ReplaceFileAtomically does, what `update` makes of the file's
 // bytes read in the same step: in the very folder each try writes in, with
 // a lock on it from the read to the rename that every other copy's update
-// there waits for (two seconds at most, then it fails), unless this copy
-// holds that folder locked (the user folder). A file that is there but
-// cannot be read, or whose bytes `update` refuses, is kept as it is, and
-// the save fails. With maxBytes 0, nothing is read or locked.
+// there on this machine waits for (some two seconds, then it fails), unless
+// this copy holds that folder locked (the user folder). A file that is
+// there but cannot be read, or whose bytes `update` refuses, is kept as it
+// is, and the save fails. With maxBytes 0, nothing is read or locked.
 bool UpdateFileAtomically(const std::string& path, size_t maxBytes, const FileUpdate& update,
                           std::string* outReason = nullptr);
 

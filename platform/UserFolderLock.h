@@ -16,12 +16,12 @@
 // disk one that no lock can be taken on changes nothing. A lock file that
 // is there but cannot be opened at all may be held by a copy of another
 // account through a mount: the folder cannot be locked then.
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct stat;
 
 namespace platform {
 

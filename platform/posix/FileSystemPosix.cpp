@@ -68,15 +68,6 @@ bool TakesNoSecondName(int linkError) {
          linkError == EMLINK;
 }
 
-// Reads up to the buffer's size, asking again when a signal cuts the read
-// short: the count, 0 at the end, -1 on failure.
-ssize_t ReadSome(int fd, char* buffer, size_t size) {
-  for (;;) {
-    const ssize_t got = read(fd, buffer, size);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
 // Copies the regular file at the name in the open folder (whose access is
 // like) to a new name there, never over another: made with its access,
 // written, and made to last before anything counts on it. False, with errno

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/posix/userfolder/FileWrites.h"
 #include "platform/tests/support/ChildProcess.h"
+#include "platform/tests/support/SystemCallFilter.h"
 #include "platform/tests/support/TempFolder.h"
 
 namespace {
@@ -345,27 +348,57 @@ TEST_F(RegistryStoreTest, AStoreWithoutItsFinalLineEndIsReadWhenItsLastLineReads
   EXPECT_EQ(readFullscreen, fullscreen);
 }
 
-// A store the save finds there but cannot read is kept as it is: the save
-// reads it in the step that writes it, and writes nothing over what it
-// could not read.
-TEST_F(RegistryStoreTest, AStoreTheSaveCannotReadIsKeptAsItIs) {
+// A store the save finds there but cannot read (its account may not, or the
+// disk fails the read) is kept as it is: the save reads it in the step that
+// writes it, and writes nothing over what it could not read. Once the
+// player mends it, the next save reads it afresh, whatever the run's last
+// read found, and keeps every value, the one whose save failed included.
+TEST_F(RegistryStoreTest, AStoreTheSaveCannotReadIsKeptAsItIsUntilItReads) {
+  const struct {
+    const char* what;
+    int error;  // the read's; EACCES by the store's mode, any other from the system
+  } rows[] = {{"a store its account may not read", EACCES}, {"a store the disk fails to read", EIO}};
   // As an ordinary account, whom permission bits stop, where the test is root.
   ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
   const uid_t* account = geteuid() == 0 ? &platform::kOrdinaryAccount : nullptr;
-  WriteStoreFile("; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nKept=s:yes\n");
-  ASSERT_EQ(chmod(storePath_.c_str(), 0), 0);
-  const std::string said = platform::ReportFromChild(
-      [&]() -> std::string {
-        RegistryWrite(kAppKey, "Profile", RegistryValueType::Text, "bob", 3);
-        std::string lines;
-        for (const std::string& line : gDiagnostics) lines += line + "\n";
-        return lines;
-      },
-      account);
-  EXPECT_EQ(said, "Registry store '" + storePath_ + "' was not saved: it is there but could not be read (" +
-                      std::strerror(EACCES) + "), so it is kept as it is\n");
-  ASSERT_EQ(chmod(storePath_.c_str(), 0644), 0);
-  EXPECT_EQ(ReadStoreFile(), "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nKept=s:yes\n");
+  const std::string kept = "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nKept=s:yes\n";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    // A file of its own each: a store left alone is said once per run.
+    storePath_ = scratch_ / (std::to_string(row.error) + ".reg");
+    WriteStoreFile(kept);
+    ASSERT_EQ(chown(storePath_.c_str(), account != nullptr ? *account : geteuid(), -1), 0);
+    ASSERT_EQ(chmod(storePath_.c_str(), row.error == EACCES ? 0 : 0644), 0);
+    const std::string said = platform::ReportFromChild(
+        [&]() -> std::string {
+          setenv("VYRE_REGISTRY", storePath_.c_str(), 1);
+          const auto atTheStartAndAtASave = [] {
+            char profile[8] = {};
+            RegistryRead(kAppKey, "Profile", profile, sizeof profile);
+            RegistryWrite(kAppKey, "Profile", RegistryValueType::Text, "bob", 3);
+          };
+          if (row.error == EACCES) {
+            atTheStartAndAtASave();
+            chmod(storePath_.c_str(), 0644);
+          } else if (const std::string why = platform::OnAThreadWhereCallsFail(
+                         {SYS_read}, row.error, [] {}, atTheStartAndAtASave);
+                     !why.empty()) {
+            return "no filter: " + why;
+          }
+          const bool mended = RegistryWrite(kAppKey, "Music", RegistryValueType::Text, "7", 1);
+          std::string lines = mended ? "" : "not saved once mended\n";
+          for (const std::string& line : gDiagnostics) lines += line + "\n";
+          return lines;
+        },
+        account);
+    if (said.rfind("no filter: ", 0) == 0) GTEST_SKIP() << "needs seccomp to fail a thread's reads (" << said << ")";
+    const std::string store = "Registry store '" + storePath_ + "' ";
+    const std::string why = std::strerror(row.error);
+    EXPECT_EQ(said, store + "cannot be read: " + why + "; its values are ignored and the file is kept as it is\n" +
+                        store + "was not saved: it is there but could not be read (" + why +
+                        "), so it is kept as it is\n");
+    EXPECT_EQ(ReadStoreFile(), kept + "Profile=s:bob\nMusic=s:7\n; end of store\n");
+  }
 }
 
 // What the run set is its own until it is on disk: a value whose save

@@ -133,7 +133,8 @@ TEST(StoreFolder, OneCopysTwoFoldersAreEachOthersOwn) {
 // user folder at the path of root's own store (a run as root in the
 // player's home), which root's store never writes in. A folder the store's
 // take held before it took the user folder as its own stays held, and is
-// taken back when it is put back.
+// taken back when it is put back. A value a run kept out of its store
+// could not save is its own still.
 TEST(StoreFolder, OnlyWhatTheOtherTakeMadeOrHoldsAsOneAccountIsItsOwn) {
   using Paths = platform::TwoFoldersHome;
   const struct {
@@ -189,6 +190,11 @@ TEST(StoreFolder, OnlyWhatTheOtherTakeMadeOrHoldsAsOneAccountIsItsOwn) {
       if (rename(at.store.c_str(), (at.store + ".old").c_str()) != 0) report += "not moved away\n";
       row.change(at);
       SaveProfile("bob");
+      // Saved or not, a value is the run's, one set once it keeps out too.
+      SaveProfile("dora");
+      char profile[8] = {};
+      platform::RegistryRead(kAppKey, "Profile", profile, sizeof profile);
+      if (std::string(profile) != "dora") report += "the run reads its profile as " + std::string(profile) + "\n";
       return 0;
     });
     EXPECT_EQ(end.ended, "exit 0");
@@ -330,54 +336,61 @@ TEST(StoreFolder, ATemporaryIsNeverWrittenWithoutItsLock) {
 
 // A store save whose folder the player moves away at each try's rename
 // fails; the player then puts the first folder back over the one made
-// again. The next save reads the store in the folder it writes in: the
-// player's value stays, and so does the value of the failed save, which
-// went with it, as the player's own run and as root's in the player's home.
+// again, or leaves it away. The next save reads the store in the folder it
+// writes in: the player's value stays where it stood, and the value of the
+// failed save goes with the next save, as the player's own run and as
+// root's in the player's home.
 std::string gMovedAtRename;  // the folder moved away at the renames of the store's temporary
 int gMovesAway = 0;
 
 TEST(StoreFolder, ASaveThatFailedAtEachTryLeavesTheNextSavesEveryValue) {
   for (const bool asRoot : {false, true}) {
-    SCOPED_TRACE(asRoot ? "root's run in the player's home" : "the player's own run");
-    if (asRoot && geteuid() != 0) {
-      std::printf("root's run is not tried: it needs root.\n");
-      continue;
+    for (const bool putBack : {true, false}) {
+      SCOPED_TRACE(std::string(asRoot ? "root's run in the player's home" : "the player's own run") +
+                   (putBack ? ", the first folder put back" : ", the folder made again kept"));
+      if (asRoot && geteuid() != 0) {
+        std::printf("root's run is not tried: it needs root.\n");
+        continue;
+      }
+      platform::ScopedTempFolder scratch("vyre-store-each-try");
+      ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+      const uid_t player = asRoot ? platform::kOrdinaryAccount : geteuid();
+      const platform::TwoFoldersHome at = platform::MakeTwoFoldersHome(scratch.Path(), player, false);
+      const std::string& folder = at.store;
+      platform::MakeFolderOf(folder, player);
+      platform::WriteFileOf(folder + "/Novaliths.reg", kPlayersStore, player);
+      gMovedAtRename = folder;
+      gMovesAway = 0;
+      const platform::ChildEnd end = platform::RunInChildStartedInTheHome(at, [&](std::string& report) {
+        const platform::FileAnswers movesAway = {.rename = [](int at, const char* from, const char* to) {
+          const std::string away = gMovedAtRename + ".away" + std::to_string(gMovesAway + 1);
+          if (gMovesAway < 3 && std::strncmp(from, "Novaliths.reg.tmp", 17) == 0 &&
+              rename(gMovedAtRename.c_str(), away.c_str()) == 0)
+            ++gMovesAway;
+          return renameat(at, from, at, to) == 0 ? 0 : errno;
+        }};
+        platform::SetFileAnswers(&movesAway);
+        if (SaveProfile("bob")) report += "saved at a try\n";
+        platform::SetFileAnswers(nullptr);
+        if (putBack && rename((gMovedAtRename + ".away1").c_str(), gMovedAtRename.c_str()) != 0)
+          report += "not put back\n";
+        const int32_t width = 1024;
+        if (!platform::RegistryWrite(std::string(kAppKey) + "\\Display", "Width", platform::RegistryValueType::Binary,
+                                     &width, sizeof width))
+          report += "the exit's save failed\n";
+        return 0;
+      });
+      EXPECT_EQ(end.ended, "exit 0");
+      EXPECT_EQ(end.report, "");
+      const std::string madeAgain = platform::MadeAgainLine(folder, platform::kStoreFolderLines);
+      EXPECT_EQ(end.terminal, madeAgain + madeAgain + madeAgain + "Registry store '" + folder +
+                                  "/Novaliths.reg' was not saved: its folder was removed or moved away during each "
+                                  "try to save the file\n" +
+                                  (putBack ? platform::PutBackLine(folder, platform::kStoreFolderLines) : ""));
+      EXPECT_EQ(Lacks(folder + "/Novaliths.reg", {"Profile=s:bob", "Width=b:00040000"}), "");
+      EXPECT_EQ(Lacks((putBack ? folder : folder + ".away1") + "/Novaliths.reg", {"Kept=s:yes"}), "");
+      EXPECT_EQ(platform::RootsInOthersFolders(at.home), "");
     }
-    platform::ScopedTempFolder scratch("vyre-store-each-try");
-    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
-    const uid_t player = asRoot ? platform::kOrdinaryAccount : geteuid();
-    const platform::TwoFoldersHome at = platform::MakeTwoFoldersHome(scratch.Path(), player, false);
-    const std::string& folder = at.store;
-    platform::MakeFolderOf(folder, player);
-    platform::WriteFileOf(folder + "/Novaliths.reg", kPlayersStore, player);
-    gMovedAtRename = folder;
-    const platform::ChildEnd end = platform::RunInChildStartedInTheHome(at, [&](std::string& report) {
-      const platform::FileAnswers movesAway = {.rename = [](int at, const char* from, const char* to) {
-        const std::string away = gMovedAtRename + ".away" + std::to_string(gMovesAway + 1);
-        if (gMovesAway < 3 && std::strncmp(from, "Novaliths.reg.tmp", 17) == 0 &&
-            rename(gMovedAtRename.c_str(), away.c_str()) == 0)
-          ++gMovesAway;
-        return renameat(at, from, at, to) == 0 ? 0 : errno;
-      }};
-      platform::SetFileAnswers(&movesAway);
-      if (SaveProfile("bob")) report += "saved at a try\n";
-      platform::SetFileAnswers(nullptr);
-      if (rename((gMovedAtRename + ".away1").c_str(), gMovedAtRename.c_str()) != 0) report += "not put back\n";
-      const int32_t width = 1024;
-      if (!platform::RegistryWrite(std::string(kAppKey) + "\\Display", "Width", platform::RegistryValueType::Binary,
-                                   &width, sizeof width))
-        report += "the exit's save failed\n";
-      return 0;
-    });
-    EXPECT_EQ(end.ended, "exit 0");
-    EXPECT_EQ(end.report, "");
-    const std::string madeAgain = platform::MadeAgainLine(folder, platform::kStoreFolderLines);
-    EXPECT_EQ(end.terminal, madeAgain + madeAgain + madeAgain + "Registry store '" + folder +
-                                "/Novaliths.reg' was not saved: its folder was removed or moved away during each "
-                                "try to save the file\n" +
-                                platform::PutBackLine(folder, platform::kStoreFolderLines));
-    EXPECT_EQ(Lacks(folder + "/Novaliths.reg", {"Kept=s:yes", "Profile=s:bob", "Width=b:00040000"}), "");
-    EXPECT_EQ(platform::RootsInOthersFolders(at.home), "");
   }
 }
 

@@ -245,12 +245,15 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
   return true;
 }
 
-// Keeps every other copy's update out of the walk's folder until outLock
-// goes. A folder this copy holds with its lock (the user folder) needs no
-// other; one that may not be read, or whose file system locks nothing, has
-// none. False, with the reason, where another holds it throughout the wait.
+// Keeps every other copy's update on this machine out of the walk's folder
+// until outLock goes (a folder's lock holds on one machine, also on a file
+// system others share). A folder this copy holds with its lock (the user
+// folder) needs no other; one that may not be read, or whose file system
+// locks nothing, has none. False, with the reason, where another holds it
+// throughout the wait.
 bool LockForUpdate(const WalkedFolder& folder, Descriptor& outLock, std::string& outWhy) {
-  outLock = OpenForReading(folder.folder.Get());
+  // A description of its own, which nothing else holds open once it goes.
+  outLock = Descriptor(openat(folder.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!outLock.IsOpen() || LockWithin(outLock.Get(), 1) != EWOULDBLOCK || LockedByThisCopy(folder.reached)) return true;
   return LockWithin(outLock.Get(), kMostFolderLockTries) != EWOULDBLOCK ||
          Failed(outWhy, "another copy of the program kept its folder locked for over two seconds");
@@ -288,8 +291,8 @@ bool SaveOnce(const FileAccess& file, const std::string& target, const FileUpdat
   if (maxBytes > 0 && !LockForUpdate(outWalk.EndFolder(), lock, why)) return Failed(outReason, file.Why(outWalk, why));
   // Nor is a name at the end of the links that is there but is no file that
   // could have been read (a FIFO, a device, a folder), nor a file this run's
-  // read could not read. Nothing there is a new file: the write says what
-  // keeps it from being made.
+  // read could not read (an update reads it itself, now). Nothing there is a
+  // new file: the write says what keeps it from being made.
   Access replaced;
   const bool replacing = ReadAccess(folder, name, replaced);
   std::string bytes;
@@ -298,7 +301,7 @@ bool SaveOnce(const FileAccess& file, const std::string& target, const FileUpdat
     why = std::strerror(errno);
   } else if (replacing && !S_ISREG(replaced.info.st_mode)) {
     why = WhatStands(replaced.info, std::string(), true);
-  } else if (replacing && !WasReadWhole(target, outReason)) {
+  } else if (replacing && maxBytes == 0 && !WasReadWhole(target, outReason)) {
     return false;
   } else if (Updated(folder, name, update, maxBytes, bytes, why) &&
              WriteInPlace(folder, name, replacing ? &replaced : nullptr, bytes, why)) {

@@ -175,17 +175,22 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
   return true;
 }
 
+ssize_t ReadSome(int fd, char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t got = read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
 bool ReadAllBytes(int fd, size_t maxBytes, std::string& outBytes) {
   char buffer[65536];
-  for (ssize_t got = 1; got != 0 && outBytes.size() < maxBytes;) {
-    got = read(fd, buffer, std::min(sizeof buffer, maxBytes - outBytes.size()));
+  ssize_t got = 1;
+  while (got > 0 && outBytes.size() < maxBytes) {
+    got = ReadSome(fd, buffer, std::min(sizeof buffer, maxBytes - outBytes.size()));
     if (got > 0) outBytes.append(buffer, static_cast<size_t>(got));
-    if (got < 0 && errno != EINTR) {
-      outBytes.clear();
-      return false;
-    }
   }
-  return true;
+  if (got < 0) outBytes.clear();
+  return got >= 0;
 }
 
 int RenameInFolder(int folder, const std::string& from, const std::string& to) {

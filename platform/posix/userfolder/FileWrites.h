@@ -45,6 +45,10 @@ int MakeNewFile(int folder, const std::string& name, const Access* like);
 // nothing (ENOSPC).
 bool WriteAllBytes(int fd, std::string_view bytes);
 
+// Reads up to the buffer's size, asking again when a signal cuts the read
+// short: the count, 0 at the end, -1 with errno on failure.
+ssize_t ReadSome(int fd, char* buffer, size_t size);
+
 // Reads the file open at fd to its end, or to maxBytes (outBytes); false,
 // with errno and no bytes, when a read fails.
 bool ReadAllBytes(int fd, size_t maxBytes, std::string& outBytes);

@@ -231,8 +231,8 @@ bool IsStorePath(const std::string& path) {
 }  // namespace
 
 bool LockedByThisCopy(const struct stat& folder) {
-  return (gUser.take != nullptr && gUser.take->HoldsLocked(folder)) ||
-         (gStore.take != nullptr && gStore.take->HoldsLocked(folder));
+  // The registry store's folder is taken without locks.
+  return gUser.take != nullptr && gUser.take->HoldsLocked(folder);
 }
 
 void KeepOutOfUserFolder() {
