@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ranges>
 
 #include "platform/FileSystem.h"
 #include "platform/posix/SameFile.h"
@@ -438,9 +437,14 @@ std::string FolderPathNow(int folder, const std::string& fallback) {
 
 std::vector<std::string> NamesOf(std::string_view path) {
   std::vector<std::string> names;
-  for (const auto part : std::views::split(path, '/')) {
-    const std::string_view name(part.begin(), part.end());
+  // Split by hand: clang's fuzz build, on this standard library, takes no
+  // split view of a string_view.
+  for (size_t start = 0; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view name = path.substr(start, slash - start);
     if (!name.empty() && name != ".") names.emplace_back(name);
+    start = slash + 1;
   }
   return names;
 }
