@@ -49,13 +49,12 @@ uint32_t RegistryRead(std::string_view keyPath, std::string_view valueName, void
 // The stored type of a value, or false when it is missing.
 bool RegistryValueTypeOf(std::string_view keyPath, std::string_view valueName, RegistryValueType* outType);
 
-// Stores a value, creating the key (and the store file) when missing, and
-// rewrites the store file atomically, read and written in one step (see
-// UpdateFileAtomically), so that no value another save put there is lost.
-// Text loses any trailing NUL bytes. False when the file cannot be written
-// (the old file stays whole) or when the existing file is ignored (see
-// RegistryDiagnostic): it is kept as it is, never written over; and always
-// in a run that keeps out of the store's folder or of the user folder (see
+// Stores a value, creating the key (and the store file) when missing: the
+// store file is read and rewritten in one step (see UpdateFileAtomically),
+// losing no value another save put there. Text loses any trailing NUL
+// bytes. False when the file cannot be written (the old file stays whole)
+// or is ignored (see RegistryDiagnostic), kept as it is; and always in a
+// run that keeps out of the store's folder or of the user folder (see
 // UserFolder.h). A value not saved is the run's still: reads give it, and
 // the next save of its store file that goes through writes it.
 bool RegistryWrite(std::string_view keyPath, std::string_view valueName, RegistryValueType type, const void* data,

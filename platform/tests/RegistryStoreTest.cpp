@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/RegistryStore.h"
@@ -398,6 +400,45 @@ TEST_F(RegistryStoreTest, AStoreTheSaveCannotReadIsKeptAsItIsUntilItReads) {
                         store + "was not saved: it is there but could not be read (" + why +
                         "), so it is kept as it is\n");
     EXPECT_EQ(ReadStoreFile(), kept + "Profile=s:bob\nMusic=s:7\n; end of store\n");
+  }
+}
+
+// A store save writes only over the very file it read: another's store put
+// in its place between the read and the rename (a copy on another machine
+// sharing the folder, which the folder's lock does not stop, or a hand), or
+// one put where none stood, is kept, and the save fails, saying so. The
+// next save reads that one and keeps its values, the failed save's too.
+std::string gPutInPlace;  // moved over the store as the save writes its temporary
+std::string gStore;
+
+TEST_F(RegistryStoreTest, AStoreSaveWritesOnlyOverTheFileItRead) {
+  const std::string theirs = "; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nTheirs=s:yes\n";
+  for (const bool stood : {true, false}) {
+    SCOPED_TRACE(stood ? "another store put in the place of the one read" : "a store put where none stood");
+    // A file of its own each: a failed save is said once per run.
+    storePath_ = scratch_ / (stood ? "stood.reg" : "none.reg");
+    setenv("VYRE_REGISTRY", storePath_.c_str(), 1);
+    gDiagnostics.clear();
+    if (stood) WriteStoreFile("; Vyre registry store\n[Software\\Velk Software Studio\\Novaliths]\nMine=s:yes\n");
+    gStore = storePath_;
+    gPutInPlace = storePath_ + ".theirs";
+    std::ofstream(gPutInPlace) << theirs;
+    const platform::FileAnswers putInPlace = {.writeBytes = [](int fd, const void* bytes, size_t count) {
+      if (!gPutInPlace.empty() && std::rename(std::exchange(gPutInPlace, std::string()).c_str(), gStore.c_str()) != 0)
+        std::abort();
+      return write(fd, bytes, count);
+    }};
+    platform::SetFileAnswers(&putInPlace);
+    EXPECT_FALSE(RegistryWrite(kAppKey, "Profile", RegistryValueType::Text, "bob", 3));
+    platform::SetFileAnswers(nullptr);
+    EXPECT_EQ(gDiagnostics, std::vector<std::string>{"Registry store '" + storePath_ +
+                                                     "' was not saved: the file was replaced by another while it "
+                                                     "was saved"});
+    EXPECT_EQ(ReadStoreFile(), theirs);
+    EXPECT_TRUE(RegistryWrite(kAppKey, "Music", RegistryValueType::Text, "7", 1));
+    EXPECT_EQ(ReadStoreFile(), theirs + "Profile=s:bob\nMusic=s:7\n; end of store\n");
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+      EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "a temporary left: " << entry.path();
   }
 }
 

@@ -63,6 +63,11 @@ int StandsAtItsName(int folder, const std::string& name, const struct stat& file
   return SameFile(named, file) ? 0 : EEXIST;
 }
 
+// An update whose file was replaced meanwhile (by another machine's copy,
+// which the folder's lock does not stop, or by a hand) writes nothing.
+constexpr const char* kReplacedMeanwhile = "the file was replaced by another while it was saved";
+constexpr struct stat kNothing {};
+
 // Removes the name from the open folder where, as it is looked at last, it
 // holds the file open at fd: another put there before that look stays. The
 // system removes by name alone, so one swapped in between the look and the
@@ -187,9 +192,10 @@ int RemoveTemporariesIn(int folder, const std::string& namePattern) {
 
 // Writes the bytes to a new temporary file beside the name in the open
 // folder and renames it over the name, which holds the file `replaced`
-// lets in (none: a new file). False, with errno's words in outWhy, where a
-// step fails; no temporary of the save's is left then.
-bool WriteInPlace(int folder, const std::string& name, const Access* replaced, std::string_view bytes,
+// lets in (none: a new file), and only over that one where `onlyOverIt`.
+// False, with errno's words in outWhy, where a step fails; no temporary of
+// the save's is left then.
+bool WriteInPlace(int folder, const std::string& name, const Access* replaced, bool onlyOverIt, std::string_view bytes,
                   std::string& outWhy) {
   // The temporary lets in no one the file it replaces keeps out (through a
   // link, the file it leads to) from the moment it is made: a file the
@@ -230,6 +236,11 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
   };
   // What stands at the temporary's name then is not this save's to remove.
   if (ok && (error = StandsAtItsName(folder, temp, written)) != 0) return Failed(outWhy, went(error));
+  if (ok && onlyOverIt &&
+      StandsAtItsName(folder, name, replaced != nullptr ? replaced->info : kNothing) != (replaced ? 0 : ENOENT)) {
+    RemoveIfItHolds(folder, temp, pinned.Get());
+    return Failed(outWhy, kReplacedMeanwhile);
+  }
   if (ok) {
     error = RenameInFolder(folder, temp, name);
     ok = error == 0;
@@ -246,11 +257,9 @@ bool WriteInPlace(int folder, const std::string& name, const Access* replaced, s
 }
 
 // Keeps every other copy's update on this machine out of the walk's folder
-// until outLock goes (a folder's lock holds on one machine, also on a file
-// system others share). A folder this copy holds with its lock (the user
+// until outLock goes. A folder this copy holds with its lock (the user
 // folder) needs no other; one that may not be read, or whose file system
-// locks nothing, has none. False, with the reason, where another holds it
-// throughout the wait.
+// locks nothing, has none. False, with the reason, where another holds it.
 bool LockForUpdate(const WalkedFolder& folder, Descriptor& outLock, std::string& outWhy) {
   // A description of its own, which nothing else holds open once it goes.
   outLock = Descriptor(openat(folder.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -304,7 +313,7 @@ bool SaveOnce(const FileAccess& file, const std::string& target, const FileUpdat
   } else if (replacing && maxBytes == 0 && !WasReadWhole(target, outReason)) {
     return false;
   } else if (Updated(folder, name, update, maxBytes, bytes, why) &&
-             WriteInPlace(folder, name, replacing ? &replaced : nullptr, bytes, why)) {
+             WriteInPlace(folder, name, replacing ? &replaced : nullptr, maxBytes > 0, bytes, why)) {
     return true;
   }
   return Failed(outReason, file.Why(outWalk, why));
